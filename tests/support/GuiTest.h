@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QtGlobal>
+#include <QtTest>
+
+#include <clocale>
+
+#include <cstdlib>
+#include <cstdio>
+
+// A GUI test draws into a real window (xcb under the suite's Xvfb). Without a display it is
+// skipped (exit code 77, which CTest reports as skipped) rather than failing.
+#define QUORLIN_GUI_TEST_MAIN(TestObject)                                                      \
+    int main(int argc, char **argv)                                                            \
+    {                                                                                          \
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {                                          \
+            std::fprintf(stderr, "no DISPLAY: GUI test skipped\n");                            \
+            return 77;                                                                         \
+        }                                                                                      \
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);                            \
+        QGuiApplication app(argc, argv);                                                       \
+        std::setlocale(LC_NUMERIC, "C");                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                             \
+        TestObject tc;                                                                         \
+        return QTest::qExec(&tc, argc, argv);                                                  \
+    }
