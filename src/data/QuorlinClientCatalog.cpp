@@ -1,0 +1,174 @@
+// The catalogue and resource-site endpoints.
+#include "LocalStore.h"
+#include "QuorlinClient.h"
+#include "QuorlinClientCore.h"
+#include "TextRules.h"
+
+using quorlin::text::textEqualsIgnoringCase;
+using quorlin::wire::BodyWriter;
+using Core = QuorlinClientCore;
+
+QCoro::Task<Result<HomeData>> QuorlinClient::getHome()
+{
+    std::shared_ptr<bool> alive = m_alive;
+    Result<HomeData> result = co_await Core::get<HomeData>(this, QStringLiteral("api/tv/home"), {});
+    if (!*alive)
+        co_return Core::gone();
+    if (!result)
+        co_return result;
+    HomeData home = std::move(result.value());
+    if (!home.continueWatching.isEmpty()) {
+        // The server's list replaces the local one; a title known on both sides keeps the
+        // newer entry, so a position whose sync has not reached the server is not rolled back.
+        QList<WatchHistoryItem> merged = LocalStore::dedupeHistory(home.continueWatching);
+        const QList<WatchHistoryItem> local = m_store->watchHistory();
+        QHash<QString, qsizetype> localByKey;
+        for (qsizetype i = 0; i < local.size(); ++i)
+            localByKey.insert(local[i].dedupeKey(), i);
+        for (WatchHistoryItem &entry : merged) {
+            auto it = localByKey.constFind(entry.dedupeKey());
+            if (it != localByKey.constEnd() && local[*it].timestamp > entry.timestamp)
+                entry = local[*it];
+        }
+        merged = LocalStore::dedupeHistory(merged);
+        m_store->setWatchHistory(merged);
+        home.continueWatching = merged;
+    } else {
+        home.continueWatching = m_store->watchHistory();
+    }
+    co_return home;
+}
+
+QCoro::Task<Result<ChannelsData>> QuorlinClient::getChannels()
+{
+    return Core::get<ChannelsData>(this, QStringLiteral("api/tv/channels"), {});
+}
+
+QCoro::Task<Result<FilmPageData>> QuorlinClient::getFilms(QString channel, QString genre, QString region,
+                                                          QString year, QString sort, int page, int limit)
+{
+    return Core::get<FilmPageData>(this, QStringLiteral("api/tv/films"),
+                                   {{QStringLiteral("channel"), channel},
+                                    {QStringLiteral("genre"), genre},
+                                    {QStringLiteral("region"), region},
+                                    {QStringLiteral("year"), year},
+                                    {QStringLiteral("sort"), sort},
+                                    {QStringLiteral("page"), QString::number(page)},
+                                    {QStringLiteral("limit"), QString::number(limit)}});
+}
+
+QCoro::Task<Result<FilmPageData>> QuorlinClient::searchFilms(QString keyword, int page, int limit)
+{
+    return Core::get<FilmPageData>(this, QStringLiteral("api/tv/search"),
+                                   {{QStringLiteral("q"), keyword},
+                                    {QStringLiteral("page"), QString::number(page)},
+                                    {QStringLiteral("limit"), QString::number(limit)}});
+}
+
+QCoro::Task<Result<FilmDetailData>> QuorlinClient::getFilmDetail(qint64 id, QString doubanId, QString title)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    Result<FilmDetailData> result;
+    if (id >= 1)
+        result = co_await Core::get<FilmDetailData>(this, QStringLiteral("api/tv/film/") + QString::number(id), {});
+    else
+        result = co_await Core::get<FilmDetailData>(this, QStringLiteral("api/tv/film"),
+                                                    {{QStringLiteral("douban_id"), doubanId},
+                                                     {QStringLiteral("title"), title}});
+    if (!*alive)
+        co_return Core::gone();
+    if (!result)
+        co_return result;
+    FilmDetailData detail = std::move(result.value());
+    const FilmCard &film = detail.film;
+    if (m_store->authToken().isEmpty())
+        detail.isFavorited = m_store->isLocalFavorited(film.id, film.doubanId, film.title);
+    std::optional<WatchHistoryItem> local;
+    for (const WatchHistoryItem &entry : m_store->watchHistory()) {
+        if ((film.id > 0 && entry.contentId == film.id)
+            || (!film.title.isEmpty() && textEqualsIgnoringCase(entry.title, film.title))) {
+            local = entry;
+            break;
+        }
+    }
+    if (local && (!detail.watchHistory || local->timestamp > detail.watchHistory->timestamp))
+        detail.watchHistory = local;
+    co_return detail;
+}
+
+QCoro::Task<Result<QList<VodSourceInfo>>> QuorlinClient::getVodSources()
+{
+    Result<VodSourcesData> result = co_await Core::get<VodSourcesData>(this, QStringLiteral("api/tv/vod/sources"), {});
+    if (!result)
+        co_return result.error();
+    co_return result->sources;
+}
+
+QCoro::Task<Result<QList<VodMatchResult>>> QuorlinClient::matchVod(qint64 contentId, QString doubanId, QString title,
+                                                                   QString year, bool force)
+{
+    const auto body = BodyWriter()
+                          .add("content_id", contentId)
+                          .add("douban_id", doubanId)
+                          .add("title", title)
+                          .add("year", year)
+                          .add("force", force)
+                          .result();
+    Result<VodMatchData> result = co_await Core::post<VodMatchData>(this, QStringLiteral("api/tv/vod/match"), body);
+    if (!result)
+        co_return result.error();
+    co_return result->matches;
+}
+
+QCoro::Task<Result<QList<VodDramaItem>>> QuorlinClient::searchVodBySource(QString sourceKey, QString keyword,
+                                                                          int page, int limit)
+{
+    const auto body = BodyWriter()
+                          .add("source_key", sourceKey)
+                          .add("keyword", keyword)
+                          .add("page", page)
+                          .add("limit", limit)
+                          .result();
+    Result<VodSearchData> result = co_await Core::post<VodSearchData>(this, QStringLiteral("api/tv/vod/search"), body);
+    if (!result)
+        co_return result.error();
+    co_return result->list;
+}
+
+QCoro::Task<Result<VodDetailData>> QuorlinClient::getVodDetail(QString sourceKey, QString vodId, QString vodName)
+{
+    const auto body = BodyWriter().add("source_key", sourceKey).add("vod_id", vodId).add("vod_name", vodName).result();
+    return Core::post<VodDetailData>(this, QStringLiteral("api/tv/vod/detail"), body);
+}
+
+QCoro::Task<Result<VodParseData>> QuorlinClient::parseVod(QString sourceKey, QString url)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    const auto body = BodyWriter().add("source_key", sourceKey).add("url", url).result();
+    Result<VodParseData> result = co_await Core::post<VodParseData>(this, QStringLiteral("api/tv/vod/parse"), body);
+    if (!*alive)
+        co_return Core::gone();
+    if (!result)
+        co_return result;
+    VodParseData data = std::move(result.value());
+    data.playUrl = resolveURL(data.playUrl);
+    data.proxyUrl = resolveURL(data.proxyUrl);
+    co_return data;
+}
+
+QCoro::Task<Result<AppUpdateInfo>> QuorlinClient::getAppVersion(QString platform)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    Result<AppUpdateInfo> result = co_await Core::get<AppUpdateInfo>(this, QStringLiteral("api/tv/app/version"),
+                                                                     {{QStringLiteral("platform"), platform}});
+    if (!*alive)
+        co_return Core::gone();
+    if (!result)
+        co_return result;
+    AppUpdateInfo info = std::move(result.value());
+    if (!info.apkUrl.isEmpty())
+        info.apkUrl = resolveURL(info.apkUrl);
+    if (!info.downloadUrl.isEmpty())
+        info.downloadUrl = resolveURL(info.downloadUrl);
+    co_return info;
+}
