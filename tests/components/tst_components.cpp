@@ -377,7 +377,8 @@ private slots:
         QVERIFY(sameColor(colorOf(msg), QuorlinColors::textMuted()));
         QCOMPARE(msg->property("font").value<QFont>().pixelSize(), 13);
         // Centred both ways, 14 between spinner and message.
-        const QPointF sp = spin->mapToItem(l, QPointF(spin->width() / 2, 0));
+        // (the spinner turns: map its untransformed position through its parent)
+        const QPointF sp = spin->parentItem()->mapToItem(l, spin->position() + QPointF(spin->width() / 2, 0));
         const QPointF mp = msg->mapToItem(l, QPointF(msg->width() / 2, 0));
         QVERIFY(qAbs(sp.x() - 300) <= 0.5);
         QVERIFY(qAbs(mp.x() - 300) <= 0.5);
