@@ -8,10 +8,24 @@ using quorlin::text::textEqualsIgnoringCase;
 using quorlin::wire::BodyWriter;
 using Core = QuorlinClientCore;
 
+namespace {
+
+QuorlinClient::Query filmQuery(const QString &doubanId, const QString &title)
+{
+    return {{QStringLiteral("douban_id"), doubanId}, {QStringLiteral("title"), title}};
+}
+
+QuorlinClient::Query platformQuery(const QString &platform)
+{
+    return {{QStringLiteral("platform"), platform}};
+}
+
+} // namespace
+
 QCoro::Task<Result<HomeData>> QuorlinClient::getHome()
 {
     std::shared_ptr<bool> alive = m_alive;
-    Result<HomeData> result = co_await Core::get<HomeData>(this, QStringLiteral("api/tv/home"), {});
+    Result<HomeData> result = co_await Core::get<HomeData>(this, QString::fromUtf8("api/tv/home"), Query());
     if (!*alive)
         co_return Core::gone();
     if (!result)
@@ -41,40 +55,40 @@ QCoro::Task<Result<HomeData>> QuorlinClient::getHome()
 
 QCoro::Task<Result<ChannelsData>> QuorlinClient::getChannels()
 {
-    return Core::get<ChannelsData>(this, QStringLiteral("api/tv/channels"), {});
+    return Core::get<ChannelsData>(this, QString::fromUtf8("api/tv/channels"), {});
 }
 
 QCoro::Task<Result<FilmPageData>> QuorlinClient::getFilms(QString channel, QString genre, QString region,
                                                           QString year, QString sort, int page, int limit)
 {
-    return Core::get<FilmPageData>(this, QStringLiteral("api/tv/films"),
-                                   {{QStringLiteral("channel"), channel},
-                                    {QStringLiteral("genre"), genre},
-                                    {QStringLiteral("region"), region},
-                                    {QStringLiteral("year"), year},
-                                    {QStringLiteral("sort"), sort},
-                                    {QStringLiteral("page"), QString::number(page)},
-                                    {QStringLiteral("limit"), QString::number(limit)}});
+    return Core::get<FilmPageData>(this, QString::fromUtf8("api/tv/films"),
+                                   {{QString::fromUtf8("channel"), channel},
+                                    {QString::fromUtf8("genre"), genre},
+                                    {QString::fromUtf8("region"), region},
+                                    {QString::fromUtf8("year"), year},
+                                    {QString::fromUtf8("sort"), sort},
+                                    {QString::fromUtf8("page"), QString::number(page)},
+                                    {QString::fromUtf8("limit"), QString::number(limit)}});
 }
 
 QCoro::Task<Result<FilmPageData>> QuorlinClient::searchFilms(QString keyword, int page, int limit)
 {
-    return Core::get<FilmPageData>(this, QStringLiteral("api/tv/search"),
-                                   {{QStringLiteral("q"), keyword},
-                                    {QStringLiteral("page"), QString::number(page)},
-                                    {QStringLiteral("limit"), QString::number(limit)}});
+    return Core::get<FilmPageData>(this, QString::fromUtf8("api/tv/search"),
+                                   {{QString::fromUtf8("q"), keyword},
+                                    {QString::fromUtf8("page"), QString::number(page)},
+                                    {QString::fromUtf8("limit"), QString::number(limit)}});
 }
 
 QCoro::Task<Result<FilmDetailData>> QuorlinClient::getFilmDetail(qint64 id, QString doubanId, QString title)
 {
     std::shared_ptr<bool> alive = m_alive;
-    Result<FilmDetailData> result;
+    QString path = QString::fromUtf8("api/tv/film");
+    Query query;
     if (id >= 1)
-        result = co_await Core::get<FilmDetailData>(this, QStringLiteral("api/tv/film/") + QString::number(id), {});
+        path += QLatin1Char('/') + QString::number(id);
     else
-        result = co_await Core::get<FilmDetailData>(this, QStringLiteral("api/tv/film"),
-                                                    {{QStringLiteral("douban_id"), doubanId},
-                                                     {QStringLiteral("title"), title}});
+        query = filmQuery(doubanId, title);
+    Result<FilmDetailData> result = co_await Core::get<FilmDetailData>(this, path, query);
     if (!*alive)
         co_return Core::gone();
     if (!result)
@@ -98,7 +112,7 @@ QCoro::Task<Result<FilmDetailData>> QuorlinClient::getFilmDetail(qint64 id, QStr
 
 QCoro::Task<Result<QList<VodSourceInfo>>> QuorlinClient::getVodSources()
 {
-    Result<VodSourcesData> result = co_await Core::get<VodSourcesData>(this, QStringLiteral("api/tv/vod/sources"), {});
+    Result<VodSourcesData> result = co_await Core::get<VodSourcesData>(this, QString::fromUtf8("api/tv/vod/sources"), Query());
     if (!result)
         co_return result.error();
     co_return result->sources;
@@ -114,7 +128,7 @@ QCoro::Task<Result<QList<VodMatchResult>>> QuorlinClient::matchVod(qint64 conten
                           .add("year", year)
                           .add("force", force)
                           .result();
-    Result<VodMatchData> result = co_await Core::post<VodMatchData>(this, QStringLiteral("api/tv/vod/match"), body);
+    Result<VodMatchData> result = co_await Core::post<VodMatchData>(this, QString::fromUtf8("api/tv/vod/match"), body);
     if (!result)
         co_return result.error();
     co_return result->matches;
@@ -129,7 +143,7 @@ QCoro::Task<Result<QList<VodDramaItem>>> QuorlinClient::searchVodBySource(QStrin
                           .add("page", page)
                           .add("limit", limit)
                           .result();
-    Result<VodSearchData> result = co_await Core::post<VodSearchData>(this, QStringLiteral("api/tv/vod/search"), body);
+    Result<VodSearchData> result = co_await Core::post<VodSearchData>(this, QString::fromUtf8("api/tv/vod/search"), body);
     if (!result)
         co_return result.error();
     co_return result->list;
@@ -138,14 +152,14 @@ QCoro::Task<Result<QList<VodDramaItem>>> QuorlinClient::searchVodBySource(QStrin
 QCoro::Task<Result<VodDetailData>> QuorlinClient::getVodDetail(QString sourceKey, QString vodId, QString vodName)
 {
     const auto body = BodyWriter().add("source_key", sourceKey).add("vod_id", vodId).add("vod_name", vodName).result();
-    return Core::post<VodDetailData>(this, QStringLiteral("api/tv/vod/detail"), body);
+    return Core::post<VodDetailData>(this, QString::fromUtf8("api/tv/vod/detail"), body);
 }
 
 QCoro::Task<Result<VodParseData>> QuorlinClient::parseVod(QString sourceKey, QString url)
 {
     std::shared_ptr<bool> alive = m_alive;
     const auto body = BodyWriter().add("source_key", sourceKey).add("url", url).result();
-    Result<VodParseData> result = co_await Core::post<VodParseData>(this, QStringLiteral("api/tv/vod/parse"), body);
+    Result<VodParseData> result = co_await Core::post<VodParseData>(this, QString::fromUtf8("api/tv/vod/parse"), body);
     if (!*alive)
         co_return Core::gone();
     if (!result)
@@ -159,8 +173,8 @@ QCoro::Task<Result<VodParseData>> QuorlinClient::parseVod(QString sourceKey, QSt
 QCoro::Task<Result<AppUpdateInfo>> QuorlinClient::getAppVersion(QString platform)
 {
     std::shared_ptr<bool> alive = m_alive;
-    Result<AppUpdateInfo> result = co_await Core::get<AppUpdateInfo>(this, QStringLiteral("api/tv/app/version"),
-                                                                     {{QStringLiteral("platform"), platform}});
+    Result<AppUpdateInfo> result = co_await Core::get<AppUpdateInfo>(this, QString::fromUtf8("api/tv/app/version"),
+                                                                     platformQuery(platform));
     if (!*alive)
         co_return Core::gone();
     if (!result)

@@ -69,7 +69,7 @@ std::optional<QByteArray> idsBody(const QList<qint64> &ids)
 
 QuorlinClient::Query page(int page, int limit)
 {
-    return {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(limit)}};
+    return {{QString::fromUtf8("page"), QString::number(page)}, {QString::fromUtf8("limit"), QString::number(limit)}};
 }
 
 } // namespace
@@ -85,7 +85,7 @@ QCoro::Task<std::optional<MemberProfile>> QuorlinClient::refreshMember()
     co_await m_store->tokenReady();
     if (!*alive || !hasToken())
         co_return std::nullopt;
-    Result<MemberProfile> result = co_await Core::get<MemberProfile>(this, QStringLiteral("api/tv/auth/me"), {});
+    Result<MemberProfile> result = co_await Core::get<MemberProfile>(this, QString::fromUtf8("api/tv/auth/me"), Query());
     if (!*alive)
         co_return std::nullopt;
     if (result) {
@@ -100,14 +100,14 @@ QCoro::Task<Result<MemberProfile>> QuorlinClient::loginWithPassword(QString emai
     std::shared_ptr<bool> alive = m_alive;
     const auto body = BodyWriter().add("email", email).add("password", password).result();
     Result<PasswordLoginData> result =
-        co_await Core::post<PasswordLoginData>(this, QStringLiteral("api/tv/auth/login"), body);
+        co_await Core::post<PasswordLoginData>(this, QString::fromUtf8("api/tv/auth/login"), body);
     if (!*alive)
         co_return Core::gone();
     if (!result)
         co_return result.error();
     const PasswordLoginData &login = result.value();
     if (login.token.isEmpty() || !login.member)
-        co_return QuorlinError::serverError(QStringLiteral("登录凭证无效"));
+        co_return QuorlinError::serverError(QString::fromUtf8("登录凭证无效"));
     const MemberProfile member = *login.member;
     m_store->setAuthToken(login.token);
     m_store->setMember(member);
@@ -132,7 +132,7 @@ QCoro::Task<void> QuorlinClient::syncLocalDataToCloud()
         items.append(favoriteBody(f.contentId, f));
     const auto body = BodyWriter().addJson("items", quorlin::wire::jsonArray(items)).result();
     Result<FavoriteListData> result =
-        co_await Core::post<FavoriteListData>(this, QStringLiteral("api/tv/favorites/sync"), body);
+        co_await Core::post<FavoriteListData>(this, QString::fromUtf8("api/tv/favorites/sync"), body);
     if (!*alive)
         co_return;
     if (result && result->itemsStatus == ListStatus::Complete)
@@ -147,7 +147,7 @@ QCoro::Task<void> QuorlinClient::syncHistoryItems(QList<WatchHistoryItem> entrie
         items.append(syncItemBody(h));
     const auto body = BodyWriter().addJson("items", quorlin::wire::jsonArray(items)).result();
     Result<HistoryListData> result =
-        co_await Core::post<HistoryListData>(this, QStringLiteral("api/member/history/sync"), body);
+        co_await Core::post<HistoryListData>(this, QString::fromUtf8("api/member/history/sync"), body);
     if (!*alive)
         co_return;
     if (result && result->itemsStatus == ListStatus::Complete)
@@ -161,7 +161,7 @@ QCoro::Task<void> QuorlinClient::logout()
     if (!*alive)
         co_return;
     if (hasToken()) {
-        co_await Core::post<EmptyPayload>(this, QStringLiteral("api/tv/auth/logout"), QByteArray("{}"));
+        co_await Core::post<EmptyPayload>(this, QString::fromUtf8("api/tv/auth/logout"), QByteArray("{}"));
         if (!*alive)
             co_return;
     }
@@ -178,7 +178,7 @@ QCoro::Task<QList<FavoriteItem>> QuorlinClient::getFavorites()
     if (!hasToken())
         co_return store->favorites();
     Result<FavoriteListData> result =
-        co_await Core::get<FavoriteListData>(this, QStringLiteral("api/tv/favorites"), page(1, 50));
+        co_await Core::get<FavoriteListData>(this, QString::fromUtf8("api/tv/favorites"), page(1, 50));
     if (!*alive)
         co_return {};
     if (result && result->itemsStatus == ListStatus::Complete) {
@@ -198,7 +198,7 @@ QCoro::Task<bool> QuorlinClient::toggleFavorite(FilmCard film)
     if (!hasToken())
         co_return fallback;
     Result<FavoriteToggleData> result =
-        co_await Core::post<FavoriteToggleData>(this, QStringLiteral("api/tv/favorites/toggle"), toggleBody(film));
+        co_await Core::post<FavoriteToggleData>(this, QString::fromUtf8("api/tv/favorites/toggle"), toggleBody(film));
     if (!*alive)
         co_return fallback;
     co_return result ? result->favorited : fallback;
@@ -214,11 +214,12 @@ QCoro::Task<void> QuorlinClient::deleteFavoriteItem(FavoriteItem item)
     if (!hasToken())
         co_return;
     if (item.id >= 1) {
-        co_await Core::postVoid(this, QStringLiteral("api/tv/favorites/delete"), idsBody({item.id}));
+        const QList<qint64> own{item.id};
+        co_await Core::postVoid(this, QString::fromUtf8("api/tv/favorites/delete"), idsBody(own));
         co_return;
     }
     Result<FavoriteListData> lookup =
-        co_await Core::get<FavoriteListData>(this, QStringLiteral("api/tv/favorites"), page(1, favoritesPageLimit));
+        co_await Core::get<FavoriteListData>(this, QString::fromUtf8("api/tv/favorites"), page(1, favoritesPageLimit));
     if (!*alive || !lookup)
         co_return;
     QList<qint64> ids;
@@ -231,7 +232,7 @@ QCoro::Task<void> QuorlinClient::deleteFavoriteItem(FavoriteItem item)
     }
     if (ids.isEmpty())
         co_return;
-    co_await Core::postVoid(this, QStringLiteral("api/tv/favorites/delete"), idsBody(ids));
+    co_await Core::postVoid(this, QString::fromUtf8("api/tv/favorites/delete"), idsBody(ids));
 }
 
 QCoro::Task<void> QuorlinClient::clearFavorites(QList<FavoriteItem> knownItems)
@@ -255,7 +256,7 @@ QCoro::Task<void> QuorlinClient::clearFavorites(QList<FavoriteItem> knownItems)
         addId(f.id);
     for (int p = 1; p <= favoritesMaxPages; ++p) {
         Result<FavoriteListData> result =
-            co_await Core::get<FavoriteListData>(this, QStringLiteral("api/tv/favorites"), page(p, favoritesPageLimit));
+            co_await Core::get<FavoriteListData>(this, QString::fromUtf8("api/tv/favorites"), page(p, favoritesPageLimit));
         if (!*alive)
             co_return;
         if (!result)
@@ -267,7 +268,7 @@ QCoro::Task<void> QuorlinClient::clearFavorites(QList<FavoriteItem> knownItems)
     }
     if (ids.isEmpty())
         co_return;
-    co_await Core::postVoid(this, QStringLiteral("api/tv/favorites/delete"), idsBody(ids));
+    co_await Core::postVoid(this, QString::fromUtf8("api/tv/favorites/delete"), idsBody(ids));
 }
 
 QCoro::Task<QList<WatchHistoryItem>> QuorlinClient::getHistory()
@@ -280,7 +281,7 @@ QCoro::Task<QList<WatchHistoryItem>> QuorlinClient::getHistory()
     if (!hasToken())
         co_return store->watchHistory();
     Result<HistoryListData> result =
-        co_await Core::get<HistoryListData>(this, QStringLiteral("api/member/history"), {});
+        co_await Core::get<HistoryListData>(this, QString::fromUtf8("api/member/history"), Query());
     if (!*alive)
         co_return {};
     if (result && result->itemsStatus == ListStatus::Complete) {
@@ -310,7 +311,7 @@ QCoro::Task<void> QuorlinClient::deleteHistoryItem(WatchHistoryItem item)
     };
     addId(item.serverId);
     Result<HistoryListData> lookup =
-        co_await Core::get<HistoryListData>(this, QStringLiteral("api/member/history"), {});
+        co_await Core::get<HistoryListData>(this, QString::fromUtf8("api/member/history"), Query());
     if (!*alive)
         co_return;
     if (lookup) {
@@ -325,7 +326,7 @@ QCoro::Task<void> QuorlinClient::deleteHistoryItem(WatchHistoryItem item)
     if (ids.isEmpty())
         co_return;
     const auto body = BodyWriter().addIds("ids", ids).add("all", false).result();
-    co_await Core::postVoid(this, QStringLiteral("api/member/history/delete"), body);
+    co_await Core::postVoid(this, QString::fromUtf8("api/member/history/delete"), body);
 }
 
 QCoro::Task<void> QuorlinClient::clearHistory()
@@ -337,8 +338,8 @@ QCoro::Task<void> QuorlinClient::clearHistory()
     m_store->setWatchHistory({});
     if (!hasToken())
         co_return;
-    const auto body = BodyWriter().addIds("ids", {}).add("all", true).result();
-    co_await Core::postVoid(this, QStringLiteral("api/member/history/delete"), body);
+    const auto body = BodyWriter().addIds("ids", QList<qint64>()).add("all", true).result();
+    co_await Core::postVoid(this, QString::fromUtf8("api/member/history/delete"), body);
 }
 
 QCoro::Task<void> QuorlinClient::saveHistoryItem(WatchHistoryItem item)
@@ -350,5 +351,7 @@ QCoro::Task<void> QuorlinClient::saveHistoryItem(WatchHistoryItem item)
     m_store->upsertHistory(item);
     if (!hasToken())
         co_return;
-    co_await syncHistoryItems({item});
+    QList<WatchHistoryItem> one;
+    one.append(item);
+    co_await syncHistoryItems(one);
 }

@@ -74,6 +74,14 @@ TokenStore::TokenStore(const QString &service, const QString &key, QObject *pare
     m_loadedFuture = m_loaded.future();
 }
 
+TokenStore *TokenStore::inMemory(QObject *parent)
+{
+    auto *store = new TokenStore(QString(), QString(), parent);
+    store->m_memoryOnly = true;
+    store->m_persistent = false;
+    return store;
+}
+
 TokenStore::~TokenStore()
 {
     *m_alive = false;
@@ -93,6 +101,10 @@ void TokenStore::load()
         return;
     m_state = State::Loading;
     m_loaded.start();
+    if (m_memoryOnly) {
+        finishLoad(QString(), false);
+        return;
+    }
     readOnce(m_alive);
 }
 
@@ -151,6 +163,8 @@ QCoro::Task<bool> TokenStore::store(QString token)
     m_token = token;
     if (changed)
         emit tokenChanged();
+    if (m_memoryOnly)
+        co_return false;
     Pending pending{token, std::make_shared<QPromise<bool>>()};
     pending.done->start();
     QFuture<bool> done = pending.done->future();

@@ -31,6 +31,9 @@ public:
 
     explicit TokenStore(QObject *parent = nullptr);
     TokenStore(const QString &service, const QString &key, QObject *parent = nullptr);
+    // A store that never touches the secret store: the token lives in memory only (tests and
+    // tools that must not see the user's token).
+    static TokenStore *inMemory(QObject *parent = nullptr);
     ~TokenStore() override;
 
     // Time-outs of one secret-store job (default 10 s); tests shrink them.
@@ -85,7 +88,8 @@ private:
     bool m_foundStored = false;
     bool m_persistent = true;
     bool m_timedOut = false;
-    bool m_touched = false; // store() was called: the start-up read no longer sets the token
+    bool m_touched = false;
+    bool m_memoryOnly = false; // store() was called: the start-up read no longer sets the token
     QPromise<void> m_loaded;
     QFuture<void> m_loadedFuture;
     std::deque<Pending> m_queue;
