@@ -82,9 +82,8 @@ MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_outp
     setOption(m_mpv, "tls-ca-file", "/etc/ssl/certs/ca-certificates.crt");
     setOption(m_mpv, "hwdec", headless ? "no" : "auto-safe");
     // Without icy=0 ffmpeg's http layer adds an Icy-MetaData header to every request,
-    // the playlist's sub-requests included.
+    // the playlist's segment requests included.
     setOption(m_mpv, "stream-lavf-o", "icy=0");
-    setOption(m_mpv, "demuxer-lavf-o", "icy=0");
     setOption(m_mpv, "input-default-bindings", "no");
     setOption(m_mpv, "input-vo-keyboard", "no");
     setOption(m_mpv, "osc", "no");
