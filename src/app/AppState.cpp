@@ -175,4 +175,11 @@ void AppState::setServerURLValue(const QString &url)
 void AppState::reloadHome(bool silent)
 {
     Q_UNUSED(silent);
+    if (!m_client)
+        setHomeLoading(false);
+}
+
+void AppState::startUp()
+{
+    reloadHome(false);
 }

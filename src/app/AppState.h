@@ -91,6 +91,10 @@ public:
     bool showSplash() const { return m_showSplash; }
     void setShowSplash(bool show);
 
+    // The root view's start-up work, started once when it is first shown: the home feed with
+    // the loading screen, then the member refresh.
+    Q_INVOKABLE void startUp();
+
     // Home feed -----------------------------------------------------------------------------
     // Starts a home load that nobody waits for (the retry button, the reload command).
     Q_INVOKABLE void reloadHome(bool silent);

@@ -12,7 +12,11 @@ Item {
     Rectangle {
         id: background
         anchors.fill: parent
-        color: "#07090E"
+        gradient: Gradient {
+            GradientStop { position: 0; color: QuorlinColors.ambientTop }
+            GradientStop { position: 0.5; color: QuorlinColors.ambientMiddle }
+            GradientStop { position: 1; color: QuorlinColors.ambientBottom }
+        }
     }
 
     Item {
@@ -52,16 +56,15 @@ Item {
         visible: root.appState.hasToast
         // Purely visual: no handler here, so clicks reach the layers below.
 
-        Rectangle {
+        LiquidGlassPanel {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 34
             width: toastText.implicitWidth + 36
             height: toastText.implicitHeight + 20
-            radius: 2
-            color: Qt.rgba(0.06, 0.07, 0.1, 0.9)
-            border.color: Qt.rgba(0.83, 0.69, 0.42, 0.55)
-            border.width: 1
+            dockStyle: true
+            goldRim: true
+            cornerRadius: 2
 
             Text {
                 id: toastText
@@ -69,9 +72,9 @@ Item {
                 anchors.centerIn: parent
                 text: root.appState.toastMessage
                 textFormat: Text.PlainText
-                color: "#F3D9A4"
+                color: QuorlinColors.goldLight
                 font.family: "Noto Sans CJK SC"
-                font.pixelSize: 13.5
+                font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
                 font.weight: Font.Medium
             }
         }

@@ -36,3 +36,13 @@ QString ScreenCatalog::missingText(int kind)
 {
     return QStringLiteral("此页面（%1）尚未加入本版本").arg(modelName(kind));
 }
+
+QUrl ScreenCatalog::sharedViewUrl(const QString &name)
+{
+    for (const char *folder : {"theme", "components"}) {
+        const QString path = QStringLiteral("/Quorlin/%1/%2.qml").arg(QLatin1String(folder), name);
+        if (QFile::exists(QLatin1Char(':') + path))
+            return QUrl(QStringLiteral("qrc:") + path);
+    }
+    return {};
+}

@@ -20,6 +20,9 @@ public:
     Q_INVOKABLE static QString modelName(int kind);
     // The screen's QML address, or an empty address while that screen is not part of the build.
     Q_INVOKABLE static QUrl screenUrl(int kind);
+    // The address of a shared QML view (theme/ or components/) by its name, or an empty
+    // address while it is not part of the build.
+    Q_INVOKABLE static QUrl sharedViewUrl(const QString &name);
     // The text shown in place of a screen that is not part of the build.
     Q_INVOKABLE static QString missingText(int kind);
 };

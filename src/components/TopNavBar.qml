@@ -81,7 +81,28 @@ Item {
             height: logo.implicitHeight
             anchors.verticalCenter: parent.verticalCenter
 
-            QuorlinLogo { id: logo }
+            // The brand logo; a plain wordmark while the drawn logo is not part of the build.
+            Loader {
+                id: logo
+                Component.onCompleted: {
+                    const url = ScreenCatalog.sharedViewUrl("QuorlinLogo")
+                    if (url.toString() !== "")
+                        setSource(url)
+                    else
+                        sourceComponent = wordmark
+                }
+            }
+            Component {
+                id: wordmark
+                Text {
+                    text: "澜映"
+                    textFormat: Text.PlainText
+                    color: QuorlinColors.goldLight
+                    font.family: "Noto Sans CJK SC"
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+            }
             MouseArea {
                 id: logoMouse
                 anchors.fill: parent
@@ -211,7 +232,7 @@ Item {
                         textFormat: Text.PlainText
                         color: QuorlinColors.textMuted
                         font.family: "monospace"
-                        font.pixelSize: 10.5
+                        font.pixelSize: 11 // 10.5 rounded: pixel sizes are whole
                         font.weight: Font.Medium
                     }
                 }
@@ -293,6 +314,14 @@ Item {
         signal clicked()
 
         readonly property bool hovered: tabMouse.containsMouse
+        // Hover eases in and out over 0.12 s; a change of `active` shows at once.
+        property real hoverLevel: hovered ? 1 : 0
+        Behavior on hoverLevel { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+
+        function mix(a, b, t) {
+            return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t,
+                           a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t)
+        }
 
         implicitWidth: tabLabel.implicitWidth + 26
         implicitHeight: tabLabel.implicitHeight + 12
@@ -303,16 +332,10 @@ Item {
             anchors.fill: parent
             radius: 2
             color: tab.active ? QuorlinColors.alpha(QuorlinColors.goldPrimary, 0.18)
-                              : (tab.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
+                              : Qt.rgba(1, 1, 1, 0.06 * tab.hoverLevel)
             border.width: tab.active ? 1 : 0
             border.color: QuorlinColors.alpha(QuorlinColors.goldPrimary, 0.65)
-            Behavior on color {
-                enabled: !tab.activeChanging
-                ColorAnimation { duration: 120; easing.type: Easing.OutQuad }
-            }
         }
-        property bool activeChanging: false
-        onActiveChanged: { activeChanging = true; Qt.callLater(() => { tab.activeChanging = false }) }
 
         Text {
             id: tabLabel
@@ -321,14 +344,10 @@ Item {
             textFormat: Text.PlainText
             maximumLineCount: 1
             color: tab.active ? QuorlinColors.goldLight
-                              : (tab.hovered ? QuorlinColors.textPrimary : QuorlinColors.textSecondary)
+                              : tab.mix(QuorlinColors.textSecondary, QuorlinColors.textPrimary, tab.hoverLevel)
             font.family: "Noto Sans CJK SC"
             font.pixelSize: 14
             font.weight: tab.active ? Font.DemiBold : Font.Medium
-            Behavior on color {
-                enabled: !tab.activeChanging
-                ColorAnimation { duration: 120; easing.type: Easing.OutQuad }
-            }
         }
         MouseArea {
             id: tabMouse
