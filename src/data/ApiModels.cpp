@@ -120,11 +120,8 @@ QString FilmCard::stableId() const
 
 QString FilmCard::cleanRate() const { return trimmedRate(rate); }
 
-std::optional<FilmCard> FilmCard::decode(const QJsonValue &value)
+FilmCard FilmCard::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     FilmCard c;
     c.id = r.decodeInt64(K("id"));
@@ -165,11 +162,8 @@ size_t qHash(const FilmCard &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<TvSubCategory> TvSubCategory::decode(const QJsonValue &value)
+TvSubCategory TvSubCategory::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     TvSubCategory s;
     s.id = r.decodeInt64(K("id"));
@@ -190,11 +184,8 @@ size_t qHash(const TvSubCategory &v, size_t seed) noexcept
     return Hasher{seed}.add(v.id).add(v.title).add(v.key).add(v.kind).seed;
 }
 
-std::optional<TvChannel> TvChannel::decode(const QJsonValue &value)
+TvChannel TvChannel::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     TvChannel c;
     c.id = r.decodeInt64(K("id"));
@@ -215,11 +206,8 @@ size_t qHash(const TvChannel &v, size_t seed) noexcept
     return Hasher{seed}.add(v.id).add(v.title).add(v.path).add(v.subCategories).seed;
 }
 
-std::optional<TvShelf> TvShelf::decode(const QJsonValue &value)
+TvShelf TvShelf::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     TvShelf s;
     s.id = r.decodeString(K("id"));
@@ -242,11 +230,8 @@ size_t qHash(const TvShelf &v, size_t seed) noexcept
     return Hasher{seed}.add(v.id).add(v.title).add(v.layout).add(v.channel).add(v.items).seed;
 }
 
-std::optional<SortOption> SortOption::decode(const QJsonValue &value)
+SortOption SortOption::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     SortOption s;
     s.label = r.decodeString(K("label"));
@@ -264,11 +249,8 @@ size_t qHash(const SortOption &v, size_t seed) noexcept
     return Hasher{seed}.add(v.label).add(v.value).seed;
 }
 
-std::optional<FilterPresets> FilterPresets::decode(const QJsonValue &value)
+FilterPresets FilterPresets::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     FilterPresets f;
     f.genres = stringList(r, "genres");
@@ -278,11 +260,8 @@ std::optional<FilterPresets> FilterPresets::decode(const QJsonValue &value)
     return f;
 }
 
-std::optional<ChannelsData> ChannelsData::decode(const QJsonValue &value)
+ChannelsData ChannelsData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     ChannelsData c;
     c.channels = recordList<TvChannel>(r, "channels");
@@ -290,11 +269,8 @@ std::optional<ChannelsData> ChannelsData::decode(const QJsonValue &value)
     return c;
 }
 
-std::optional<FilmPageData> FilmPageData::decode(const QJsonValue &value)
+FilmPageData FilmPageData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     FilmPageData p;
     p.items = recordList<FilmCard>(r, "items");
@@ -308,11 +284,8 @@ std::optional<FilmPageData> FilmPageData::decode(const QJsonValue &value)
 // ---------------------------------------------------------------------------------------------
 // Resource-site records
 
-std::optional<VodSourceInfo> VodSourceInfo::decode(const QJsonValue &value)
+VodSourceInfo VodSourceInfo::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     VodSourceInfo s;
     s.key = r.decodeString(K("key"));
@@ -334,11 +307,8 @@ size_t qHash(const VodSourceInfo &v, size_t seed) noexcept
     return Hasher{seed}.add(v.key).add(v.name).add(v.priority).add(v.sortOrder).add(v.type).seed;
 }
 
-std::optional<VodSourcesData> VodSourcesData::decode(const QJsonValue &value)
+VodSourcesData VodSourcesData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     VodSourcesData d;
     d.sources = recordList<VodSourceInfo>(r, "sources");
@@ -346,11 +316,8 @@ std::optional<VodSourcesData> VodSourcesData::decode(const QJsonValue &value)
     return d;
 }
 
-std::optional<VodDramaItem> VodDramaItem::decode(const QJsonValue &value)
+VodDramaItem VodDramaItem::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     VodDramaItem i;
     i.id = r.decodeInt64(K("id"));
@@ -455,11 +422,8 @@ size_t qHash(const VodDramaItem &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<VodSearchData> VodSearchData::decode(const QJsonValue &value)
+VodSearchData VodSearchData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     VodSearchData d;
     d.list = recordList<VodDramaItem>(r, "list");
@@ -472,11 +436,8 @@ std::optional<VodSearchData> VodSearchData::decode(const QJsonValue &value)
 
 QString VodMatchResult::id() const { return sourceKey + QLatin1Char(':') + QString::number(vodId); }
 
-std::optional<VodMatchResult> VodMatchResult::decode(const QJsonValue &value)
+VodMatchResult VodMatchResult::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     VodMatchResult m;
     m.sourceKey = r.decodeString(K("source_key"));
@@ -501,11 +462,8 @@ size_t qHash(const VodMatchResult &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<VodMatchData> VodMatchData::decode(const QJsonValue &value)
+VodMatchData VodMatchData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     VodMatchData d;
     d.cached = r.decodeBool(K("cached"));
@@ -513,11 +471,8 @@ std::optional<VodMatchData> VodMatchData::decode(const QJsonValue &value)
     return d;
 }
 
-std::optional<VodEpisode> VodEpisode::decode(const QJsonValue &value)
+VodEpisode VodEpisode::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     VodEpisode e;
     e.name = r.decodeString(K("name"));
@@ -535,11 +490,8 @@ size_t qHash(const VodEpisode &v, size_t seed) noexcept
     return Hasher{seed}.add(v.name).add(v.url).seed;
 }
 
-std::optional<VodDetailData> VodDetailData::decode(const QJsonValue &value)
+VodDetailData VodDetailData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     VodDetailData d;
     d.id = r.decodeInt64(K("id"));
@@ -561,11 +513,8 @@ std::optional<VodDetailData> VodDetailData::decode(const QJsonValue &value)
     return d;
 }
 
-std::optional<VodParseData> VodParseData::decode(const QJsonValue &value)
+VodParseData VodParseData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     VodParseData d;
     d.playUrl = r.decodeString(K("play_url"));
@@ -690,11 +639,8 @@ QString cleanHTMLBlurb(const QString &html)
 // ---------------------------------------------------------------------------------------------
 // Member, history, favourites, update
 
-std::optional<MemberProfile> MemberProfile::decode(const QJsonValue &value)
+MemberProfile MemberProfile::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     MemberProfile m;
     m.id = r.decodeInt64(K("id"));
@@ -735,11 +681,8 @@ size_t qHash(const MemberProfile &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<PasswordLoginData> PasswordLoginData::decode(const QJsonValue &value)
+PasswordLoginData PasswordLoginData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     PasswordLoginData d;
     d.token = r.decodeString(K("token"));
@@ -770,11 +713,8 @@ qint64 WatchHistoryItem::computedPercent() const
     return 0;
 }
 
-std::optional<WatchHistoryItem> WatchHistoryItem::decode(const QJsonValue &value)
+WatchHistoryItem WatchHistoryItem::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     WatchHistoryItem h;
     h.id = r.decodeString(K("id"));
@@ -842,11 +782,8 @@ size_t qHash(const WatchHistoryItem &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<HistoryListData> HistoryListData::decode(const QJsonValue &value)
+HistoryListData HistoryListData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     HistoryListData d;
     auto items = r.decodeList<WatchHistoryItem>(K("items"));
@@ -876,11 +813,8 @@ FilmCard FavoriteItem::toFilmCard() const
     return c;
 }
 
-std::optional<FavoriteItem> FavoriteItem::decode(const QJsonValue &value)
+FavoriteItem FavoriteItem::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     FavoriteItem f;
     f.id = r.decodeInt64(K("id"));
@@ -926,11 +860,8 @@ size_t qHash(const FavoriteItem &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<FavoriteListData> FavoriteListData::decode(const QJsonValue &value)
+FavoriteListData FavoriteListData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     FavoriteListData d;
     auto items = r.decodeList<FavoriteItem>(K("items"));
@@ -940,11 +871,8 @@ std::optional<FavoriteListData> FavoriteListData::decode(const QJsonValue &value
     return d;
 }
 
-std::optional<FavoriteToggleData> FavoriteToggleData::decode(const QJsonValue &value)
+FavoriteToggleData FavoriteToggleData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     FavoriteToggleData d;
     d.favorited = r.decodeBool(K("favorited"));
@@ -952,11 +880,8 @@ std::optional<FavoriteToggleData> FavoriteToggleData::decode(const QJsonValue &v
     return d;
 }
 
-std::optional<AppUpdateInfo> AppUpdateInfo::decode(const QJsonValue &value)
+AppUpdateInfo AppUpdateInfo::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     AppUpdateInfo a;
     a.platform = r.decodeString(K("platform"));
@@ -978,11 +903,8 @@ std::optional<AppUpdateInfo> AppUpdateInfo::decode(const QJsonValue &value)
 // ---------------------------------------------------------------------------------------------
 // Home feed and film detail
 
-std::optional<HomeData> HomeData::decode(const QJsonValue &value)
+HomeData HomeData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     HomeData h;
     h.siteName = r.decodeString(K("site_name"), QStringLiteral("澜映"));
@@ -993,11 +915,8 @@ std::optional<HomeData> HomeData::decode(const QJsonValue &value)
     return h;
 }
 
-std::optional<FilmDetailData> FilmDetailData::decode(const QJsonValue &value)
+FilmDetailData FilmDetailData::fromObject(const QJsonObject &o)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
     const KeyedReader r(o);
     FilmDetailData d;
     d.film = r.decodeNested<FilmCard>(K("film")).value_or(FilmCard{});

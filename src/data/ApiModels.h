@@ -141,7 +141,11 @@ public:
     // `rate` trimmed; empty when it is empty, "0" or "0.0".
     QString cleanRate() const;
 
-    static std::optional<FilmCard> decode(const QJsonValue &value);
+    static FilmCard fromObject(const QJsonObject &object);
+    static std::optional<FilmCard> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<FilmCard>(value);
+    }
     friend bool operator==(const FilmCard &a, const FilmCard &b);
 };
 size_t qHash(const FilmCard &v, size_t seed = 0) noexcept;
@@ -160,7 +164,11 @@ public:
     QString key;
     QString kind = QStringLiteral("genre");
 
-    static std::optional<TvSubCategory> decode(const QJsonValue &value);
+    static TvSubCategory fromObject(const QJsonObject &object);
+    static std::optional<TvSubCategory> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<TvSubCategory>(value);
+    }
     friend bool operator==(const TvSubCategory &a, const TvSubCategory &b);
 };
 size_t qHash(const TvSubCategory &v, size_t seed = 0) noexcept;
@@ -180,7 +188,11 @@ public:
     QList<TvSubCategory> subCategories;
 
     QVariantList subCategoriesList() const { return quorlin::toVariantList(subCategories); }
-    static std::optional<TvChannel> decode(const QJsonValue &value);
+    static TvChannel fromObject(const QJsonObject &object);
+    static std::optional<TvChannel> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<TvChannel>(value);
+    }
     friend bool operator==(const TvChannel &a, const TvChannel &b);
 };
 size_t qHash(const TvChannel &v, size_t seed = 0) noexcept;
@@ -202,7 +214,11 @@ public:
     QList<FilmCard> items;
 
     QVariantList itemsList() const { return quorlin::toVariantList(items); }
-    static std::optional<TvShelf> decode(const QJsonValue &value);
+    static TvShelf fromObject(const QJsonObject &object);
+    static std::optional<TvShelf> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<TvShelf>(value);
+    }
     friend bool operator==(const TvShelf &a, const TvShelf &b);
 };
 size_t qHash(const TvShelf &v, size_t seed = 0) noexcept;
@@ -220,7 +236,11 @@ public:
 
     // `value` when not empty (untrimmed), else `label`.
     QString id() const { return value.isEmpty() ? label : value; }
-    static std::optional<SortOption> decode(const QJsonValue &value);
+    static SortOption fromObject(const QJsonObject &object);
+    static std::optional<SortOption> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<SortOption>(value);
+    }
     friend bool operator==(const SortOption &a, const SortOption &b);
 };
 size_t qHash(const SortOption &v, size_t seed = 0) noexcept;
@@ -240,7 +260,11 @@ public:
     QList<SortOption> sorts;
 
     QVariantList sortsList() const { return quorlin::toVariantList(sorts); }
-    static std::optional<FilterPresets> decode(const QJsonValue &value);
+    static FilterPresets fromObject(const QJsonObject &object);
+    static std::optional<FilterPresets> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<FilterPresets>(value);
+    }
 };
 
 struct ChannelsData
@@ -255,7 +279,11 @@ public:
 
     QVariantList channelsList() const { return quorlin::toVariantList(channels); }
     FilterPresets filtersValue() const { return filters; }
-    static std::optional<ChannelsData> decode(const QJsonValue &value);
+    static ChannelsData fromObject(const QJsonObject &object);
+    static std::optional<ChannelsData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<ChannelsData>(value);
+    }
 };
 
 struct FilmPageData
@@ -275,7 +303,11 @@ public:
     qint64 totalPages = 1; // at least 1
 
     QVariantList itemsList() const { return quorlin::toVariantList(items); }
-    static std::optional<FilmPageData> decode(const QJsonValue &value);
+    static FilmPageData fromObject(const QJsonObject &object);
+    static std::optional<FilmPageData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<FilmPageData>(value);
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -299,7 +331,11 @@ public:
 
     // Identity in lists.
     const QString &id() const { return key; }
-    static std::optional<VodSourceInfo> decode(const QJsonValue &value);
+    static VodSourceInfo fromObject(const QJsonObject &object);
+    static std::optional<VodSourceInfo> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<VodSourceInfo>(value);
+    }
     friend bool operator==(const VodSourceInfo &a, const VodSourceInfo &b);
 };
 size_t qHash(const VodSourceInfo &v, size_t seed = 0) noexcept;
@@ -315,7 +351,11 @@ public:
     QString selectedKey;
 
     QVariantList sourcesList() const { return quorlin::toVariantList(sources); }
-    static std::optional<VodSourcesData> decode(const QJsonValue &value);
+    static VodSourcesData fromObject(const QJsonObject &object);
+    static std::optional<VodSourcesData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<VodSourcesData>(value);
+    }
 };
 
 struct VodDramaItem
@@ -361,7 +401,11 @@ public:
     QString vodClass;
 
     Q_INVOKABLE FilmCard toFilmCard() const;
-    static std::optional<VodDramaItem> decode(const QJsonValue &value);
+    static VodDramaItem fromObject(const QJsonObject &object);
+    static std::optional<VodDramaItem> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<VodDramaItem>(value);
+    }
     friend bool operator==(const VodDramaItem &a, const VodDramaItem &b);
 };
 size_t qHash(const VodDramaItem &v, size_t seed = 0) noexcept;
@@ -383,7 +427,11 @@ public:
     qint64 total = 0;
 
     QVariantList itemsList() const { return quorlin::toVariantList(list); }
-    static std::optional<VodSearchData> decode(const QJsonValue &value);
+    static VodSearchData fromObject(const QJsonObject &object);
+    static std::optional<VodSearchData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<VodSearchData>(value);
+    }
 };
 
 struct VodMatchResult
@@ -405,7 +453,11 @@ public:
 
     // "<sourceKey>:<vodId>".
     QString id() const;
-    static std::optional<VodMatchResult> decode(const QJsonValue &value);
+    static VodMatchResult fromObject(const QJsonObject &object);
+    static std::optional<VodMatchResult> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<VodMatchResult>(value);
+    }
     friend bool operator==(const VodMatchResult &a, const VodMatchResult &b);
 };
 size_t qHash(const VodMatchResult &v, size_t seed = 0) noexcept;
@@ -421,7 +473,11 @@ public:
     QList<VodMatchResult> matches;
 
     QVariantList matchesList() const { return quorlin::toVariantList(matches); }
-    static std::optional<VodMatchData> decode(const QJsonValue &value);
+    static VodMatchData fromObject(const QJsonObject &object);
+    static std::optional<VodMatchData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<VodMatchData>(value);
+    }
 };
 
 struct VodEpisode
@@ -437,7 +493,11 @@ public:
 
     // "<name>::<url>".
     QString id() const { return name + QStringLiteral("::") + url; }
-    static std::optional<VodEpisode> decode(const QJsonValue &value);
+    static VodEpisode fromObject(const QJsonObject &object);
+    static std::optional<VodEpisode> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<VodEpisode>(value);
+    }
     friend bool operator==(const VodEpisode &a, const VodEpisode &b);
 };
 size_t qHash(const VodEpisode &v, size_t seed = 0) noexcept;
@@ -481,7 +541,11 @@ public:
     QList<VodEpisode> episodes;
 
     QVariantList episodesList() const { return quorlin::toVariantList(episodes); }
-    static std::optional<VodDetailData> decode(const QJsonValue &value);
+    static VodDetailData fromObject(const QJsonObject &object);
+    static std::optional<VodDetailData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<VodDetailData>(value);
+    }
 };
 
 struct VodParseData
@@ -494,7 +558,11 @@ public:
     QString playUrl;
     QString proxyUrl;
 
-    static std::optional<VodParseData> decode(const QJsonValue &value);
+    static VodParseData fromObject(const QJsonObject &object);
+    static std::optional<VodParseData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<VodParseData>(value);
+    }
 };
 
 // What the player is asked to play. Each creation draws a new random identifier, and equality
@@ -602,7 +670,11 @@ public:
     bool isVip = false;
     QString vipExpiresAt;
 
-    static std::optional<MemberProfile> decode(const QJsonValue &value);
+    static MemberProfile fromObject(const QJsonObject &object);
+    static std::optional<MemberProfile> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<MemberProfile>(value);
+    }
     std::optional<QJsonObject> encode() const;
     friend bool operator==(const MemberProfile &a, const MemberProfile &b);
 };
@@ -621,7 +693,11 @@ public:
 
     bool hasMember() const { return member.has_value(); }
     QVariant memberValue() const { return quorlin::toVariant(member); }
-    static std::optional<PasswordLoginData> decode(const QJsonValue &value);
+    static PasswordLoginData fromObject(const QJsonObject &object);
+    static std::optional<PasswordLoginData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<PasswordLoginData>(value);
+    }
 };
 
 struct WatchHistoryItem
@@ -671,7 +747,11 @@ public:
     qint64 computedPercent() const;
 
     // An empty decoded id is replaced by "<contentId>-<sourceKey>-<vodId>-<title>".
-    static std::optional<WatchHistoryItem> decode(const QJsonValue &value);
+    static WatchHistoryItem fromObject(const QJsonObject &object);
+    static std::optional<WatchHistoryItem> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<WatchHistoryItem>(value);
+    }
     // std::nullopt when progress or duration is not finite.
     std::optional<QJsonObject> encode() const;
     friend bool operator==(const WatchHistoryItem &a, const WatchHistoryItem &b);
@@ -690,7 +770,11 @@ public:
     quorlin::json::ListStatus itemsStatus = quorlin::json::ListStatus::Absent;
 
     QVariantList itemsList() const { return quorlin::toVariantList(items); }
-    static std::optional<HistoryListData> decode(const QJsonValue &value);
+    static HistoryListData fromObject(const QJsonObject &object);
+    static std::optional<HistoryListData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<HistoryListData>(value);
+    }
 };
 
 struct FavoriteItem
@@ -722,7 +806,11 @@ public:
     QString stableId() const;
     Q_INVOKABLE FilmCard toFilmCard() const;
 
-    static std::optional<FavoriteItem> decode(const QJsonValue &value);
+    static FavoriteItem fromObject(const QJsonObject &object);
+    static std::optional<FavoriteItem> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<FavoriteItem>(value);
+    }
     std::optional<QJsonObject> encode() const;
     friend bool operator==(const FavoriteItem &a, const FavoriteItem &b);
 };
@@ -741,7 +829,11 @@ public:
     quorlin::json::ListStatus itemsStatus = quorlin::json::ListStatus::Absent;
 
     QVariantList itemsList() const { return quorlin::toVariantList(items); }
-    static std::optional<FavoriteListData> decode(const QJsonValue &value);
+    static FavoriteListData fromObject(const QJsonObject &object);
+    static std::optional<FavoriteListData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<FavoriteListData>(value);
+    }
 };
 
 struct FavoriteToggleData
@@ -757,7 +849,11 @@ public:
 
     bool hasItem() const { return item.has_value(); }
     QVariant itemValue() const { return quorlin::toVariant(item); }
-    static std::optional<FavoriteToggleData> decode(const QJsonValue &value);
+    static FavoriteToggleData fromObject(const QJsonObject &object);
+    static std::optional<FavoriteToggleData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<FavoriteToggleData>(value);
+    }
 };
 
 struct AppUpdateInfo
@@ -792,7 +888,11 @@ public:
     QString changelog;
     QString updatedAt;
 
-    static std::optional<AppUpdateInfo> decode(const QJsonValue &value);
+    static AppUpdateInfo fromObject(const QJsonObject &object);
+    static std::optional<AppUpdateInfo> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<AppUpdateInfo>(value);
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -818,7 +918,11 @@ public:
     QVariantList heroList() const { return quorlin::toVariantList(hero); }
     QVariantList continueWatchingList() const { return quorlin::toVariantList(continueWatching); }
     QVariantList shelvesList() const { return quorlin::toVariantList(shelves); }
-    static std::optional<HomeData> decode(const QJsonValue &value);
+    static HomeData fromObject(const QJsonObject &object);
+    static std::optional<HomeData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<HomeData>(value);
+    }
 };
 
 struct FilmDetailData
@@ -842,5 +946,9 @@ public:
     QVariantList relatedList() const { return quorlin::toVariantList(related); }
     bool hasWatchHistory() const { return watchHistory.has_value(); }
     QVariant watchHistoryValue() const { return quorlin::toVariant(watchHistory); }
-    static std::optional<FilmDetailData> decode(const QJsonValue &value);
+    static FilmDetailData fromObject(const QJsonObject &object);
+    static std::optional<FilmDetailData> decode(const QJsonValue &value)
+    {
+        return quorlin::json::decodeRecord<FilmDetailData>(value);
+    }
 };

@@ -10,9 +10,10 @@
 
 namespace quorlin::json {
 
-std::optional<qint64> wholeNumber(const QJsonValue &v)
+template <typename V>
+std::optional<qint64> wholeNumber(const V &v)
 {
-    if (!v.isDouble())
+    if (v.type() != QJsonValue::Double)
         return std::nullopt;
     // toInteger gives its default only when the stored number is not a whole value in range;
     // two different defaults tell that case apart from a real value equal to a default.
@@ -149,42 +150,43 @@ std::optional<double> parseRealText(QStringView text)
     return std::nullopt;
 }
 
-QString numberText(const QJsonValue &number)
+QString realText(double d)
 {
-    if (const std::optional<qint64> whole = wholeNumber(number))
-        return QString::number(*whole);
-    const double d = number.toDouble();
     if (std::isfinite(d) && d != std::trunc(d) && std::fabs(d) >= 0.0001)
         return QString::number(d, 'f', QLocale::FloatingPointShortest);
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
-std::optional<QString> readText(const QJsonValue &v)
+template <typename V>
+std::optional<QString> readText(const V &v)
 {
     switch (v.type()) {
     case QJsonValue::String:
         return v.toString();
     case QJsonValue::Double:
-        return numberText(v);
+        if (const std::optional<qint64> whole = wholeNumber(v))
+            return QString::number(*whole);
+        return realText(v.toDouble());
     default:
         return std::nullopt;
     }
 }
 
-std::optional<qint64> readInteger(const QJsonValue &v)
+template <typename V>
+std::optional<qint64> readInteger(const V &v)
 {
     switch (v.type()) {
     case QJsonValue::Double:
         return wholeNumber(v);
-    case QJsonValue::String: {
+    case QJsonValue::String:
         return parseIntegerText(v.toString());
-    }
     default:
         return std::nullopt;
     }
 }
 
-std::optional<double> readReal(const QJsonValue &v)
+template <typename V>
+std::optional<double> readReal(const V &v)
 {
     switch (v.type()) {
     case QJsonValue::Double:
@@ -196,14 +198,26 @@ std::optional<double> readReal(const QJsonValue &v)
     }
 }
 
-bool readBool(const QJsonValue &v)
+template <typename V>
+bool readBool(const V &v)
 {
-    if (v.isBool())
+    if (v.type() == QJsonValue::Bool)
         return v.toBool();
     if (const std::optional<qint64> n = wholeNumber(v))
         return *n != 0;
     return false;
 }
+
+template std::optional<qint64> wholeNumber(const QJsonValue &);
+template std::optional<qint64> wholeNumber(const QJsonValueConstRef &);
+template std::optional<QString> readText(const QJsonValue &);
+template std::optional<QString> readText(const QJsonValueConstRef &);
+template std::optional<qint64> readInteger(const QJsonValue &);
+template std::optional<qint64> readInteger(const QJsonValueConstRef &);
+template std::optional<double> readReal(const QJsonValue &);
+template std::optional<double> readReal(const QJsonValueConstRef &);
+template bool readBool(const QJsonValue &);
+template bool readBool(const QJsonValueConstRef &);
 
 DecodedList<QString> decodeStringListValue(const QJsonValue &v)
 {
@@ -216,8 +230,9 @@ DecodedList<QString> decodeStringListValue(const QJsonValue &v)
     const QJsonArray array = v.toArray();
     QList<QString> items;
     items.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isString())
+    for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it) {
+        const QJsonValueConstRef element = *it;
+        if (element.type() != QJsonValue::String)
             return out;
         items.append(element.toString());
     }
