@@ -1,7 +1,8 @@
 // Decoding speed of the two answers that matter most: a large home feed (about 5,000 cards
-// across shelves, about 5 MB) and one 36-item resource-site search page. Each full decode
-// (parse + lenient reading into records) is measured beside the raw QJsonDocument parse of the
-// same bytes in the same run, and the ratio is printed at the end.
+// across shelves, about 4.5 MB) and one 36-item resource-site search page. Each full decode
+// (ApiEnvelope<T>::decode of the body: parse + lenient reading into records) is measured beside
+// the raw QJsonDocument::fromJson parse of the same bytes in the same run, and the ratios are
+// printed at the end.
 #include "ApiModels.h"
 
 #include <QJsonArray>
@@ -191,8 +192,23 @@ void BM_SearchFullDecode(benchmark::State &state)
     setBytes(state, body);
 }
 
+// The same answer through QJsonDocument and the QJsonValue readers (the path of stored values),
+// for comparison.
+void BM_HomeQJsonDocumentDecode(benchmark::State &state)
+{
+    const QByteArray &body = homeBody();
+    for (auto _ : state) {
+        auto envelope = ApiEnvelope<HomeData>::decode(QJsonValue(QJsonDocument::fromJson(body).object()));
+        if (!envelope || !envelope->data || envelope->data->shelves.isEmpty())
+            state.SkipWithError("home feed did not decode");
+        benchmark::DoNotOptimize(envelope);
+    }
+    setBytes(state, body);
+}
+
 BENCHMARK(BM_HomeRawParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeFullDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeQJsonDocumentDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchRawParse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchFullDecode)->Unit(benchmark::kMicrosecond);
 
@@ -204,7 +220,7 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            if (run.iterations > 0)
+            if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
                 nsPerIteration[run.benchmark_name()] =
                     run.real_accumulated_time * 1e9 / double(run.iterations);
         ConsoleReporter::ReportRuns(runs);
@@ -229,18 +245,8 @@ int main(int argc, char **argv)
                     name, r->second / 1e6, f->second / 1e6, f->second / r->second);
     };
     ratio("home feed", "BM_HomeRawParse", "BM_HomeFullDecode");
+    ratio("home feed through QJsonDocument", "BM_HomeRawParse", "BM_HomeQJsonDocumentDecode");
     ratio("search page", "BM_SearchRawParse", "BM_SearchFullDecode");
     benchmark::Shutdown();
     return 0;
-}
-namespace {
-void BM_HomeDecodeOnly(benchmark::State &state)
-{
-    const QJsonObject doc = QJsonDocument::fromJson(homeBody()).object();
-    for (auto _ : state) {
-        auto e = ApiEnvelope<HomeData>::decode(QJsonValue(doc));
-        benchmark::DoNotOptimize(e);
-    }
-}
-BENCHMARK(BM_HomeDecodeOnly)->Unit(benchmark::kMillisecond);
 }

@@ -10,22 +10,6 @@
 
 namespace quorlin::json {
 
-template <typename V>
-std::optional<qint64> wholeNumber(const V &v)
-{
-    if (v.type() != QJsonValue::Double)
-        return std::nullopt;
-    // toInteger gives its default only when the stored number is not a whole value in range;
-    // two different defaults tell that case apart from a real value equal to a default.
-    const qint64 a = v.toInteger(0);
-    if (a != 0)
-        return a;
-    const qint64 b = v.toInteger(1);
-    if (b == 0)
-        return qint64(0);
-    return std::nullopt;
-}
-
 std::optional<qint64> parseIntegerText(QStringView text)
 {
     qsizetype begin = 0;
@@ -156,68 +140,6 @@ QString realText(double d)
         return QString::number(d, 'f', QLocale::FloatingPointShortest);
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
-
-template <typename V>
-std::optional<QString> readText(const V &v)
-{
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double:
-        if (const std::optional<qint64> whole = wholeNumber(v))
-            return QString::number(*whole);
-        return realText(v.toDouble());
-    default:
-        return std::nullopt;
-    }
-}
-
-template <typename V>
-std::optional<qint64> readInteger(const V &v)
-{
-    switch (v.type()) {
-    case QJsonValue::Double:
-        return wholeNumber(v);
-    case QJsonValue::String:
-        return parseIntegerText(v.toString());
-    default:
-        return std::nullopt;
-    }
-}
-
-template <typename V>
-std::optional<double> readReal(const V &v)
-{
-    switch (v.type()) {
-    case QJsonValue::Double:
-        return v.toDouble();
-    case QJsonValue::String:
-        return parseRealText(v.toString());
-    default:
-        return std::nullopt;
-    }
-}
-
-template <typename V>
-bool readBool(const V &v)
-{
-    if (v.type() == QJsonValue::Bool)
-        return v.toBool();
-    if (const std::optional<qint64> n = wholeNumber(v))
-        return *n != 0;
-    return false;
-}
-
-template std::optional<qint64> wholeNumber(const QJsonValue &);
-template std::optional<qint64> wholeNumber(const QJsonValueConstRef &);
-template std::optional<QString> readText(const QJsonValue &);
-template std::optional<QString> readText(const QJsonValueConstRef &);
-template std::optional<qint64> readInteger(const QJsonValue &);
-template std::optional<qint64> readInteger(const QJsonValueConstRef &);
-template std::optional<double> readReal(const QJsonValue &);
-template std::optional<double> readReal(const QJsonValueConstRef &);
-template bool readBool(const QJsonValue &);
-template bool readBool(const QJsonValueConstRef &);
 
 DecodedList<QString> decodeStringListValue(const QJsonValue &v)
 {

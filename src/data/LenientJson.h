@@ -22,6 +22,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "FastJson.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -47,6 +49,72 @@ std::optional<double> parseRealText(QStringView text);
 // Text of a JSON number that is not a whole number in range: the shortest text that reads back
 // as the same double (plain decimal for fractions of magnitude 0.0001 and more).
 QString realText(double d);
+
+template <typename V>
+std::optional<qint64> wholeNumber(const V &v)
+{
+    if (v.type() != QJsonValue::Double)
+        return std::nullopt;
+    // toInteger gives its default only when the stored number is not a whole value in range;
+    // two different defaults tell that case apart from a real value equal to a default.
+    const qint64 a = v.toInteger(0);
+    if (a != 0)
+        return a;
+    if (v.toInteger(1) == 0)
+        return qint64(0);
+    return std::nullopt;
+}
+
+template <typename V>
+std::optional<QString> readText(const V &v)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double:
+        if (const std::optional<qint64> whole = wholeNumber(v))
+            return QString::number(*whole);
+        return realText(v.toDouble());
+    default:
+        return std::nullopt;
+    }
+}
+
+template <typename V>
+std::optional<qint64> readInteger(const V &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Double:
+        return wholeNumber(v);
+    case QJsonValue::String:
+        return parseIntegerText(v.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+template <typename V>
+std::optional<double> readReal(const V &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Double:
+        return v.toDouble();
+    case QJsonValue::String:
+        return parseRealText(v.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+template <typename V>
+bool readBool(const V &v)
+{
+    if (v.type() == QJsonValue::Bool)
+        return v.toBool();
+    if (const std::optional<qint64> n = wholeNumber(v))
+        return *n != 0;
+    return false;
+}
 
 enum class ListStatus {
     Absent,    // key missing or JSON null
@@ -117,6 +185,88 @@ public:
 
 private:
     const QJsonObject &m_object;
+};
+
+// The same reads over a body parsed by FastDocument (the client's answers).
+class FastReader
+{
+public:
+    explicit FastReader(FastValue object) : m_object(object) {}
+
+    QString decodeString(QLatin1StringView key, const QString &defaultValue = {}) const
+    {
+        return readText(m_object.member(key)).value_or(defaultValue);
+    }
+    qint64 decodeInt(QLatin1StringView key, qint64 defaultValue = 0) const
+    {
+        return readInteger(m_object.member(key)).value_or(defaultValue);
+    }
+    qint64 decodeInt64(QLatin1StringView key, qint64 defaultValue = 0) const
+    {
+        return decodeInt(key, defaultValue);
+    }
+    double decodeDouble(QLatin1StringView key, double defaultValue = 0.0) const
+    {
+        return readReal(m_object.member(key)).value_or(defaultValue);
+    }
+    bool decodeBool(QLatin1StringView key) const { return readBool(m_object.member(key)); }
+
+    DecodedList<QString> decodeStringList(QLatin1StringView key) const
+    {
+        DecodedList<QString> out;
+        const FastValue v = m_object.member(key);
+        if (v.isUndefined() || v.isNull())
+            return out;
+        out.status = ListStatus::Malformed;
+        if (!v.isArray())
+            return out;
+        QList<QString> items;
+        items.reserve(v.size());
+        for (const FastValue element : v) {
+            if (element.type() != QJsonValue::String)
+                return out;
+            items.append(element.toString());
+        }
+        out.items = std::move(items);
+        out.status = ListStatus::Complete;
+        return out;
+    }
+
+    // T needs `static std::optional<T> decode(const FastValue &)`.
+    template <typename T>
+    DecodedList<T> decodeList(QLatin1StringView key) const
+    {
+        DecodedList<T> out;
+        const FastValue v = m_object.member(key);
+        if (v.isUndefined() || v.isNull())
+            return out;
+        out.status = ListStatus::Malformed;
+        if (!v.isArray())
+            return out;
+        QList<T> items;
+        items.reserve(v.size());
+        for (const FastValue element : v) {
+            std::optional<T> item = T::decode(element);
+            if (!item)
+                return out;
+            items.append(std::move(*item));
+        }
+        out.items = std::move(items);
+        out.status = ListStatus::Complete;
+        return out;
+    }
+
+    template <typename T>
+    std::optional<T> decodeNested(QLatin1StringView key) const
+    {
+        const FastValue v = m_object.member(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        return T::decode(v);
+    }
+
+private:
+    FastValue m_object;
 };
 
 class JsonWriter
