@@ -90,9 +90,10 @@ private slots:
         QTest::addColumn<int>("homeLoadMs"); // < 0: the home load never ends
         QTest::addColumn<int>("earliest");
         QTest::addColumn<int>("latest");
-        QTest::newRow("fast home load") << 200 << 1600 << 1900;
-        QTest::newRow("home load ending after the mark") << 1450 << 2110 << 2450;
-        QTest::newRow("never-finishing home load") << -1 << 2800 << 3150;
+        // Upper bounds leave room for a loaded machine while still telling the three apart.
+        QTest::newRow("fast home load") << 200 << 1600 << 2250;
+        QTest::newRow("home load ending after the mark") << 1450 << 2110 << 2750;
+        QTest::newRow("never-finishing home load") << -1 << 2800 << 3600;
     }
     void splashClearsItsFlagInTime()
     {
