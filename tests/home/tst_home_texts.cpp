@@ -1,0 +1,93 @@
+#include "HomeFormat.h"
+
+#include <QtTest>
+
+using namespace quorlin::home;
+
+// The home screen's derived texts: hero facts line, episode label and watched share.
+class TestHomeTexts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void metaLine_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QStringList>("genres");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QString>("episodeInfo");
+        QTest::addColumn<QString>("expected");
+
+        const QString dot = QStringLiteral(" \u00B7 ");
+        QTest::newRow("all but region") << "8.6" << QStringList{"A", "B", "C"} << "2024" << ""
+                                        << "E" << (QStringLiteral("★ 8.6") + dot + "A / B" + dot
+                                                   + "2024" + dot + "E");
+        QTest::newRow("nothing") << "" << QStringList{} << "" << "" << "" << "";
+        QTest::newRow("one genre alone") << "" << QStringList{"剧情"} << "" << "" << "" << "剧情";
+        QTest::newRow("region only") << "" << QStringList{} << "" << "美国" << "" << "美国";
+        QTest::newRow("every segment")
+            << "9.1" << QStringList{"动作", "科幻"} << "2023" << "中国大陆" << "更新至12集"
+            << (QStringLiteral("★ 9.1") + dot + "动作 / 科幻" + dot + "2023" + dot + "中国大陆" + dot
+                + "更新至12集");
+        // Texts are used as they are, blanks included.
+        QTest::newRow("untrimmed year") << "" << QStringList{} << " 2020 " << "" << "" << " 2020 ";
+        QTest::newRow("empty genres still join") << "" << QStringList{"", "B"} << "" << "" << ""
+                                                 << " / B";
+        QTest::newRow("two empty genres") << "" << QStringList{"", ""} << "1999" << "" << ""
+                                          << (QStringLiteral(" / ") + dot + "1999");
+        QTest::newRow("single empty genre") << "" << QStringList{""} << "1999" << "" << "" << "1999";
+    }
+    void metaLine()
+    {
+        QFETCH(QString, rate);
+        QFETCH(QStringList, genres);
+        QFETCH(QString, year);
+        QFETCH(QString, region);
+        QFETCH(QString, episodeInfo);
+        QFETCH(QString, expected);
+        QCOMPARE(quorlin::home::metaLine(rate, genres, year, region, episodeInfo), expected);
+    }
+
+    void episodeLabel_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("episode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first episode") << "" << 0 << "第1集";
+        QTest::newRow("tenth episode") << "" << 9 << "第10集";
+        QTest::newRow("stored label wins") << "正片" << 3 << "正片";
+        QTest::newRow("blank stored label is kept") << " " << 3 << " ";
+        QTest::newRow("largest index does not wrap") << "" << INT_MAX << "第2147483648集";
+    }
+    void episodeLabel()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, episode);
+        QFETCH(QString, expected);
+        QCOMPARE(quorlin::home::episodeLabel(stored, episode), expected);
+    }
+
+    void percent_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("fill");
+        QTest::newRow("zero: no text, empty bar") << 0 << "" << 0.0;
+        QTest::newRow("one") << 1 << "1%" << 2.48;
+        QTest::newRow("half") << 50 << "50%" << 124.0;
+        QTest::newRow("full") << 100 << "100%" << 248.0;
+        QTest::newRow("negative") << -5 << "" << 0.0;
+        QTest::newRow("over full is capped in the bar") << 150 << "150%" << 248.0;
+    }
+    void percent()
+    {
+        QFETCH(int, percent);
+        QFETCH(QString, text);
+        QFETCH(double, fill);
+        QCOMPARE(percentText(percent), text);
+        QCOMPARE(progressWidth(248.0, percent), fill);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHomeTexts)
+#include "tst_home_texts.moc"
