@@ -73,11 +73,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("fill");
         QTest::newRow("zero: no text, empty bar") << 0 << "" << 0.0;
-        QTest::newRow("one") << 1 << "1%" << 2.48;
-        QTest::newRow("half") << 50 << "50%" << 124.0;
-        QTest::newRow("full") << 100 << "100%" << 248.0;
+        QTest::newRow("one") << 1 << "1%" << 0.01;
+        QTest::newRow("half") << 50 << "50%" << 0.5;
+        QTest::newRow("full") << 100 << "100%" << 1.0;
         QTest::newRow("negative") << -5 << "" << 0.0;
-        QTest::newRow("over full is capped in the bar") << 150 << "150%" << 248.0;
+        QTest::newRow("over full is capped in the bar") << 150 << "150%" << 1.0;
     }
     void percent()
     {
@@ -85,7 +85,36 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, fill);
         QCOMPARE(percentText(percent), text);
-        QCOMPARE(progressWidth(248.0, percent), fill);
+        QCOMPARE(progressFraction(percent) + 1.0, fill + 1.0);
+    }
+
+    // Wheel events over a sideways row: what scrolls the row and what goes on to the page.
+    void rowScroll_data()
+    {
+        QTest::addColumn<QPointF>("pixel");
+        QTest::addColumn<QPointF>("angle");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("vertical wheel goes to the page") << QPointF() << QPointF(0, -120) << false << 0.0 << false;
+        QTest::newRow("shift + wheel down scrolls on") << QPointF() << QPointF(0, -120) << true << 120.0 << true;
+        QTest::newRow("shift + wheel up scrolls back") << QPointF() << QPointF(0, 120) << true << -120.0 << true;
+        QTest::newRow("tilt wheel") << QPointF() << QPointF(-120, 0) << false << 120.0 << true;
+        QTest::newRow("trackpad swipe left") << QPointF(-35, 4) << QPointF(-280, 32) << false << 35.0 << false;
+        QTest::newRow("trackpad mostly vertical") << QPointF(3, -40) << QPointF(24, -320) << false << 0.0 << false;
+        QTest::newRow("trackpad vertical with shift") << QPointF(0, -40) << QPointF(0, -320) << true << 40.0 << false;
+        QTest::newRow("nothing") << QPointF() << QPointF() << true << 0.0 << false;
+    }
+    void rowScroll()
+    {
+        QFETCH(QPointF, pixel);
+        QFETCH(QPointF, angle);
+        QFETCH(bool, shift);
+        QFETCH(double, dx);
+        QFETCH(bool, animated);
+        const auto step = quorlin::home::rowScroll(pixel.x(), pixel.y(), angle.x(), angle.y(), shift);
+        QCOMPARE(step.dx + 1000.0, dx + 1000.0);
+        QCOMPARE(step.animated, animated);
     }
 };
 

@@ -20,7 +20,17 @@ QString episodeLabel(const QString &storedLabel, int episodeIndex);
 // The watched share shown on a card ("37%"), or empty below 1 %.
 QString percentText(int percent);
 
-// The width of a progress fill for a track of `trackWidth` at `percent` (clamped 0…100).
-double progressWidth(double trackWidth, int percent);
+// The filled share of a progress bar at `percent`, clamped to 0…1.
+double progressFraction(int percent);
+
+// How far a sideways row scrolls for one wheel event (positive: towards its end), and whether
+// the step is animated (a wheel notch) or followed directly (a trackpad). A trackpad's or tilt
+// wheel's sideways movement scrolls the row, and so does a vertical wheel with Shift held; a
+// plain vertical movement gives 0 and is left to the page.
+struct RowScroll {
+    double dx = 0;
+    bool animated = false;
+};
+RowScroll rowScroll(double pixelX, double pixelY, double angleX, double angleY, bool shift);
 
 } // namespace quorlin::home
