@@ -1,0 +1,60 @@
+import QtQuick
+import Quorlin
+
+// The glass panel: a translucent fill, a white sheen over the upper half, the content, and a
+// rim stroked inside the edge, all clipped to the panel.
+// Properties: dockStyle (darker, denser fill), goldRim (gold rim and stronger sheen),
+// cornerRadius. Children become the panel's content and lie between the sheen and the rim.
+// The panel's implicit size is its content's.
+Item {
+    id: panel
+
+    property bool dockStyle: false
+    property bool goldRim: false
+    property real cornerRadius: 2
+    default property alias content: contentHolder.data
+
+    implicitWidth: contentHolder.childrenRect.width
+    implicitHeight: contentHolder.childrenRect.height
+    clip: true
+
+    Rectangle {
+        id: fill
+        objectName: "glassFill"
+        anchors.fill: parent
+        radius: panel.cornerRadius
+        antialiasing: true
+        color: panel.dockStyle ? QuorlinColors.glassDock : QuorlinColors.glassBase
+    }
+
+    Rectangle {
+        id: sheen
+        objectName: "glassSheen"
+        readonly property real sheenOpacity: panel.goldRim ? 0.09 : 0.05
+        anchors.fill: parent
+        radius: panel.cornerRadius
+        antialiasing: true
+        gradient: Gradient {
+            GradientStop { position: 0; color: QuorlinColors.alpha("white", sheen.sheenOpacity) }
+            GradientStop { position: 0.5; color: "transparent" }
+        }
+    }
+
+    Item {
+        id: contentHolder
+        anchors.fill: parent
+    }
+
+    GradientBox {
+        id: rim
+        objectName: "glassRim"
+        anchors.fill: parent
+        radius: panel.cornerRadius
+        borderWidth: panel.goldRim ? 1.15 : 0.75
+        borderColors: panel.goldRim
+            ? [QuorlinColors.alpha(QuorlinColors.goldLight, 0.85),
+               QuorlinColors.alpha(QuorlinColors.goldPrimary, 0.45),
+               QuorlinColors.alpha(QuorlinColors.goldDeep, 0.65)]
+            : [QuorlinColors.alpha("white", 0.16), QuorlinColors.alpha("white", 0.06)]
+    }
+}

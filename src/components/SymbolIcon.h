@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+// One symbol of the icon set, tinted in one colour.
+// QML: SymbolIcon { name: "chevron.left"; color: QuorlinColors.textPrimary; size: 13 }
+// `name` is the platform symbol name ("play.fill", "magnifyingglass", ...); each lives in
+// qrc:/Quorlin/resources/icons/<name>.svg. `size` is the side of the square the symbol fits
+// in (a symbol drawn "at font N" uses size N). An unknown name draws nothing (`valid` false).
+class SymbolIcon : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged)
+    Q_PROPERTY(bool valid READ valid NOTIFY nameChanged)
+
+public:
+    explicit SymbolIcon(QQuickItem *parent = nullptr);
+
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    qreal size() const { return m_size; }
+    void setSize(qreal size);
+    bool valid() const;
+
+    void paint(QPainter *painter) override;
+
+    // Whether the icon set holds a symbol of this name.
+    Q_INVOKABLE static bool hasSymbol(const QString &name);
+    // The resource path of a symbol's drawing.
+    static QString resourcePath(const QString &name);
+
+signals:
+    void nameChanged();
+    void colorChanged();
+    void sizeChanged();
+
+private:
+    QString m_name;
+    QColor m_color = Qt::white;
+    qreal m_size = 16;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// The shared poster grid: one adaptive column description, 166 to 190 px wide, 18 px apart.
+// A grid fits as many columns of at least `posterGridMinimum` as its width allows; the columns
+// share the width equally but never grow beyond `posterGridMaximum`.
+class QuorlinMetrics : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(qreal posterGridMinimum READ posterGridMinimum CONSTANT)
+    Q_PROPERTY(qreal posterGridMaximum READ posterGridMaximum CONSTANT)
+    Q_PROPERTY(qreal posterGridSpacing READ posterGridSpacing CONSTANT)
+
+public:
+    explicit QuorlinMetrics(QObject *parent = nullptr);
+
+    static constexpr qreal posterGridMinimum() { return 166; }
+    static constexpr qreal posterGridMaximum() { return 190; }
+    static constexpr qreal posterGridSpacing() { return 18; }
+
+    // Adaptive grid of `minimum`…`maximum` wide columns `spacing` apart in `width`.
+    static int adaptiveColumnCount(qreal width, qreal minimum, qreal maximum, qreal spacing);
+    static qreal adaptiveColumnWidth(qreal width, qreal minimum, qreal maximum, qreal spacing);
+
+    // The poster grid's column count (at least 1) and column width for a container `width`.
+    Q_INVOKABLE static int posterGridColumnCount(qreal width);
+    Q_INVOKABLE static qreal posterGridColumnWidth(qreal width);
+    // The same for any adaptive column (other grids, e.g. episode lists, use their own bounds).
+    Q_INVOKABLE static int columnCount(qreal width, qreal minimum, qreal maximum, qreal spacing)
+    {
+        return adaptiveColumnCount(width, minimum, maximum, spacing);
+    }
+    Q_INVOKABLE static qreal columnWidth(qreal width, qreal minimum, qreal maximum, qreal spacing)
+    {
+        return adaptiveColumnWidth(width, minimum, maximum, spacing);
+    }
+};

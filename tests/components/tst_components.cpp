@@ -1,0 +1,396 @@
+#include "ComponentScene.h"
+#include "GuiTest.h"
+#include "PointerCursorTracker.h"
+#include "QuorlinColors.h"
+#include "SymbolIcon.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+// The shared components drawn in a real window: sizes, texts, clicks and hover looks.
+class TestComponents : public QObject
+{
+    Q_OBJECT
+
+    static QColor colorOf(QObject *o, const char *prop = "color")
+    {
+        return o->property(prop).value<QColor>();
+    }
+    static bool sameColor(const QColor &a, const QColor &b)
+    {
+        return qAbs(a.redF() - b.redF()) < 0.01 && qAbs(a.greenF() - b.greenF()) < 0.01
+            && qAbs(a.blueF() - b.blueF()) < 0.01 && qAbs(a.alphaF() - b.alphaF()) < 0.01;
+    }
+    static qint64 handHolders() { return PointerCursorTracker::shared()->activeCount(); }
+
+private slots:
+    void everySymbolTheScreensNameExists()
+    {
+        // The symbol names the screens, top bar and player ask for.
+        const QStringList names = {
+            "arrow.clockwise", "arrow.counterclockwise", "arrow.down.circle.fill",
+            "arrow.right.circle.fill", "arrow.triangle.2.circlepath",
+            "arrow.up.left.and.arrow.down.right", "backward.end.fill", "forward.end.fill",
+            "checkmark", "chevron.down", "chevron.left", "exclamationmark.triangle.fill", "film",
+            "film.stack", "gauge.with.needle", "gearshape", "globe", "hd.circle", "heart",
+            "heart.fill", "info.circle", "list.bullet", "magnifyingglass", "pause.fill",
+            "play.fill", "person", "person.fill", "person.crop.circle.fill", "pip.enter",
+            "rectangle.portrait.and.arrow.right", "sparkles", "speaker.slash.fill",
+            "speaker.wave.2.fill", "trash", "trash.slash", "wifi.exclamationmark", "xmark",
+            "xmark.circle.fill"};
+        for (const QString &n : names)
+            QVERIFY2(SymbolIcon::hasSymbol(n), qPrintable(n));
+        QVERIFY(!SymbolIcon::hasSymbol(QStringLiteral("no.such.symbol")));
+        QVERIFY(!SymbolIcon::hasSymbol(QString()));
+    }
+
+    void symbolIsTintedInItsColour()
+    {
+        ComponentScene s;
+        QVERIFY(s.load(R"(
+            SymbolIcon { objectName: "icon"; x: 10; y: 10; name: "play.fill"; size: 40; color: "#FF0000" }
+        )", QSize(80, 80)));
+        auto *icon = s.find<SymbolIcon>("icon");
+        QVERIFY(icon);
+        QVERIFY(icon->valid());
+        QCOMPARE(icon->implicitWidth(), 40.0);
+        QImage img;
+        QTRY_VERIFY_WITH_TIMEOUT((img = s.window->grabWindow()).pixelColor(28, 30).red() > 200, 3000);
+        const QColor mid = img.pixelColor(28, 30);
+        QVERIFY2(mid.green() < 40 && mid.blue() < 40, qPrintable(mid.name()));
+        s.screenshot(QStringLiteral("symbol-icon"));
+    }
+
+    void goldButton()
+    {
+        ComponentScene s;
+        QVERIFY(s.load(R"(
+            Column {
+                x: 40; y: 40; spacing: 20
+                MacGoldButton { objectName: "play"; title: "立即播放"; systemImage: "play.fill" }
+                MacGoldButton { objectName: "off"; title: "重试"; disabled: true }
+            }
+        )"));
+        auto *play = s.find("play");
+        auto *off = s.find("off");
+        QVERIFY(play && off);
+        auto *label = play->findChild<QQuickItem *>("label");
+        auto *symbol = play->findChild<QQuickItem *>("symbol");
+        QCOMPARE(label->property("text").toString(), QStringLiteral("立即播放"));
+        QCOMPARE(label->property("font").value<QFont>().pixelSize(), 14);
+        QVERIFY(sameColor(colorOf(label), QuorlinColors::goldOnSurface()));
+        QVERIFY(symbol->isVisible());
+        QVERIFY(!off->findChild<QQuickItem *>("symbol")->isVisible());
+        // 18 left and right, 10 above and below, 6 between symbol and title.
+        QCOMPARE(play->width(), symbol->width() + 6 + label->width() + 36);
+        QCOMPARE(play->height(), std::max(symbol->height(), label->height()) + 20);
+        QCOMPARE(play->opacity(), 1.0);
+        QCOMPARE(off->opacity(), 0.55);
+
+        QSignalSpy playClicks(play, SIGNAL(clicked()));
+        QSignalSpy offClicks(off, SIGNAL(clicked()));
+        s.click(play);
+        s.click(off);
+        QCOMPARE(playClicks.size(), 1);
+        QCOMPARE(offClicks.size(), 0);
+
+        s.moveTo(QPoint(600, 500));
+        QTRY_COMPARE_WITH_TIMEOUT(handHolders(), 0, 2000);
+        s.hover(play);
+        QTRY_VERIFY_WITH_TIMEOUT(play->property("isHovered").toBool(), 2000);
+        QCOMPARE(handHolders(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(play->property("hoverAmount").toReal(), 1.0, 2000);
+        auto *fill = play->findChild<QObject *>("goldFill");
+        QVERIFY(qAbs(fill->property("brightness").toReal() - 0.06) < 1e-6);
+        s.screenshot(QStringLiteral("gold-buttons-hovered"));
+
+        // A disabled button still follows the pointer but takes no hand cursor.
+        s.hover(off);
+        QTRY_VERIFY_WITH_TIMEOUT(off->property("isHovered").toBool(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(handHolders(), 0, 2000);
+        // Enabling it under the pointer gives the hand only at the next entry.
+        off->setProperty("disabled", false);
+        QCOMPARE(handHolders(), 0);
+        s.moveTo(QPoint(600, 500));
+        s.hover(off);
+        QTRY_COMPARE_WITH_TIMEOUT(handHolders(), 1, 2000);
+        s.moveTo(QPoint(600, 500));
+        QTRY_COMPARE_WITH_TIMEOUT(handHolders(), 0, 2000);
+    }
+
+    void outlineButtonLooks_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<bool>("dock");
+        QTest::addColumn<bool>("goldRim");
+        QTest::addColumn<bool>("goldText");
+        QTest::addColumn<int>("padX");
+        QTest::addColumn<int>("padY");
+        QTest::newRow("plain") << false << false << false << false << false << false << 16 << 10;
+        QTest::newRow("plain hovered") << false << false << true << false << true << true << 16 << 10;
+        QTest::newRow("active") << true << false << false << true << true << true << 16 << 10;
+        QTest::newRow("compact") << false << true << false << false << false << false << 12 << 7;
+        QTest::newRow("active compact hovered") << true << true << true << true << true << true << 12 << 7;
+    }
+    void outlineButtonLooks()
+    {
+        QFETCH(bool, active);
+        QFETCH(bool, compact);
+        QFETCH(bool, hovered);
+        QFETCH(bool, dock);
+        QFETCH(bool, goldRim);
+        QFETCH(bool, goldText);
+        QFETCH(int, padX);
+        QFETCH(int, padY);
+        ComponentScene s;
+        QVERIFY(s.load(QByteArray(R"(
+            MacOutlineButton { objectName: "b"; x: 40; y: 40; title: "查看详情"; systemImage: "info.circle"
+                               active: )") + (active ? "true" : "false") + "; compact: "
+                       + (compact ? "true" : "false") + " }"));
+        auto *b = s.find("b");
+        QVERIFY(b);
+        s.moveTo(QPoint(600, 500));
+        if (hovered)
+            s.hover(b);
+        QTRY_COMPARE_WITH_TIMEOUT(b->property("isHovered").toBool(), hovered, 2000);
+        auto *glass = b->findChild<QQuickItem *>("glass");
+        auto *label = b->findChild<QQuickItem *>("label");
+        auto *symbol = b->findChild<QQuickItem *>("symbol");
+        QCOMPARE(glass->property("dockStyle").toBool(), dock);
+        QCOMPARE(glass->property("goldRim").toBool(), goldRim);
+        const QColor want = goldText ? QuorlinColors::goldLight() : QuorlinColors::textPrimary();
+        QTRY_VERIFY_WITH_TIMEOUT(sameColor(colorOf(label), want), 2000);
+        QCOMPARE(label->property("font").value<QFont>().pixelSize(), compact ? 13 : 14);
+        QCOMPARE(b->width(), symbol->width() + 6 + label->width() + 2 * padX);
+        QCOMPARE(b->height(), std::max(symbol->height(), label->height()) + 2 * padY);
+        s.screenshot(QStringLiteral("outline-button-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    void glassChip_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("rim");
+        QTest::addColumn<qreal>("rimWidth");
+        const QColor gold = QuorlinColors::goldPrimary();
+        QTest::newRow("rest") << false << false << QuorlinColors::textSecondary()
+                              << QuorlinColors::hairlineRim() << 0.75;
+        QTest::newRow("hovered") << false << true << QuorlinColors::textPrimary()
+                                 << QuorlinColors::alpha(gold, 0.45) << 0.75;
+        QTest::newRow("selected") << true << false << QuorlinColors::goldLight()
+                                  << QuorlinColors::alpha(gold, 0.78) << 1.1;
+        QTest::newRow("selected and hovered keeps the selected look")
+            << true << true << QuorlinColors::goldLight() << QuorlinColors::alpha(gold, 0.78) << 1.1;
+    }
+    void glassChip()
+    {
+        QFETCH(bool, selected);
+        QFETCH(bool, hovered);
+        QFETCH(QColor, text);
+        QFETCH(QColor, rim);
+        QFETCH(qreal, rimWidth);
+        ComponentScene s;
+        QVERIFY(s.load(QByteArray("MacGlassChip { objectName: 'c'; x: 40; y: 40; label: '全部资源'; selected: ")
+                       + (selected ? "true" : "false") + " }"));
+        auto *c = s.find("c");
+        s.moveTo(QPoint(600, 500));
+        if (hovered)
+            s.hover(c);
+        QTRY_COMPARE_WITH_TIMEOUT(c->property("isHovered").toBool(), hovered, 2000);
+        auto *label = c->findChild<QQuickItem *>("label");
+        auto *bg = c->findChild<QQuickItem *>("chipBackground");
+        QTRY_VERIFY_WITH_TIMEOUT(sameColor(colorOf(label), text), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(sameColor(colorOf(bg, "rimColor"), rim), 2000);
+        QCOMPARE(bg->property("rimWidth").toReal(), rimWidth);
+        QCOMPARE(c->width(), label->width() + 26);
+        QCOMPARE(c->height(), label->height() + 14);
+        QCOMPARE(label->property("font").value<QFont>().pixelSize(), 13);
+    }
+
+    void sectionHeaderShowsItsButtonOnlyWithLabelAndAction_data()
+    {
+        QTest::addColumn<QByteArray>("props");
+        QTest::addColumn<bool>("button");
+        QTest::newRow("label and action") << QByteArray("actionLabel: '更多'; hasAction: true") << true;
+        QTest::newRow("label only") << QByteArray("actionLabel: '更多'") << false;
+        QTest::newRow("action only") << QByteArray("hasAction: true") << false;
+        QTest::newRow("neither") << QByteArray() << false;
+    }
+    void sectionHeaderShowsItsButtonOnlyWithLabelAndAction()
+    {
+        QFETCH(QByteArray, props);
+        QFETCH(bool, button);
+        ComponentScene s;
+        QVERIFY(s.load("MacSectionHeader { objectName: 'h'; x: 20; y: 20; width: 600; title: '最近搜索'; "
+                       + props + " }"));
+        auto *h = s.find("h");
+        auto *btn = h->findChild<QQuickItem *>("actionButton");
+        QCOMPARE(btn->isVisible(), button);
+        auto *marker = h->findChild<QQuickItem *>("marker");
+        QCOMPARE(marker->width(), 3.0);
+        QCOMPARE(marker->height(), 17.0);
+        auto *heading = h->findChild<QQuickItem *>("heading");
+        QCOMPARE(heading->property("text").toString(), QStringLiteral("最近搜索"));
+        QCOMPARE(heading->property("font").value<QFont>().pixelSize(), 18);
+        if (button) {
+            QCOMPARE(btn->property("compact").toBool(), true);
+            QCOMPARE(btn->property("active").toBool(), false);
+            // At the right end of the row.
+            QCOMPARE(btn->mapToItem(h, QPointF(btn->width(), 0)).x(), 600.0);
+            QSignalSpy actions(h, SIGNAL(action()));
+            s.click(btn);
+            QCOMPARE(actions.size(), 1);
+            s.screenshot(QStringLiteral("section-header"));
+        }
+    }
+
+    void posterCard_data()
+    {
+        QTest::addColumn<QVariantMap>("film");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("rating");
+        QTest::addColumn<QString>("image");
+        const QVariantMap base{{"title", "长安的荔枝"}, {"poster", "http://127.0.0.1:1/p.jpg"},
+                               {"backdrop", "http://127.0.0.1:1/b.jpg"}, {"episodeInfo", "更新至12集"},
+                               {"year", "2025"}, {"cleanRate", "8.5"}};
+        QTest::newRow("everything") << base << "更新至12集" << "8.5" << "http://127.0.0.1:1/p.jpg";
+        QVariantMap m = base;
+        m["episodeInfo"] = "";
+        m["poster"] = "";
+        QTest::newRow("year caption, backdrop picture") << m << "2025" << "8.5" << "http://127.0.0.1:1/b.jpg";
+        m["year"] = "";
+        m["cleanRate"] = "";
+        QTest::newRow("no caption, no rating") << m << "" << "" << "http://127.0.0.1:1/b.jpg";
+    }
+    void posterCard()
+    {
+        QFETCH(QVariantMap, film);
+        QFETCH(QString, caption);
+        QFETCH(QString, rating);
+        QFETCH(QString, image);
+        ComponentScene s;
+        QVERIFY(s.load("MacPosterCard { objectName: 'card'; x: 60; y: 40; width: 170 }"));
+        auto *card = s.find("card");
+        card->setProperty("film", film);
+        auto *poster = card->findChild<QQuickItem *>("poster");
+        QCOMPARE(poster->width(), 170.0);
+        QCOMPARE(poster->height(), 255.0);
+        QCOMPARE(card->width(), 170.0);
+        auto *title = card->findChild<QQuickItem *>("title");
+        QCOMPARE(title->property("text").toString(), film.value("title").toString());
+        QCOMPARE(title->y(), 255.0 + 7);
+        QCOMPARE(card->height(), 255.0 + 7 + title->height());
+        auto *cap = card->findChild<QQuickItem *>("caption");
+        QCOMPARE(cap->isVisible(), !caption.isEmpty());
+        QCOMPARE(cap->property("text").toString(), caption);
+        auto *badge = card->findChild<QQuickItem *>("ratingBadge");
+        QCOMPARE(badge->isVisible(), !rating.isEmpty());
+        QCOMPARE(badge->findChild<QQuickItem *>("ratingText")->property("text").toString(), rating);
+        QVERIFY(card->findChild<QQuickItem *>("bottomShade")->isVisible());
+        QCOMPARE(card->property("imageUrl").toString(), image);
+    }
+
+    void posterCardHover()
+    {
+        ComponentScene s;
+        QVERIFY(s.load(R"(
+            Row {
+                x: 60; y: 40; spacing: 18
+                MacPosterCard { objectName: "a"; width: 170; film: ({ title: "第一部", year: "2023", cleanRate: "9.1" }) }
+                MacPosterCard { objectName: "b"; width: 170; film: ({ title: "第二部", episodeInfo: "全24集" }) }
+            }
+        )"));
+        auto *a = s.find("a");
+        auto *b = s.find("b");
+        QSignalSpy taps(a, SIGNAL(tapped()));
+        s.moveTo(QPoint(850, 560));
+        s.hover(a);
+        QTRY_VERIFY_WITH_TIMEOUT(a->property("isHovered").toBool(), 2000);
+        QCOMPARE(a->z(), 1.0);
+        QCOMPARE(b->z(), 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(a->scale() - 1.028) < 1e-6, 2000);
+        auto *title = a->findChild<QQuickItem *>("title");
+        QVERIFY(sameColor(colorOf(title), QuorlinColors::goldLight()));
+        QVERIFY(a->findChild<QQuickItem *>("hoverRim")->isVisible());
+        QCOMPARE(handHolders(), 1);
+        s.screenshot(QStringLiteral("poster-cards-hovered"));
+        s.click(a);
+        QCOMPARE(taps.size(), 1);
+        s.moveTo(QPoint(850, 560));
+        QTRY_COMPARE_WITH_TIMEOUT(a->scale(), 1.0, 2000);
+        QCOMPARE(a->z(), 0.0);
+        QVERIFY(!a->findChild<QQuickItem *>("hoverRim")->isVisible());
+        QVERIFY(sameColor(colorOf(title), QuorlinColors::textPrimary()));
+        QCOMPARE(handHolders(), 0);
+    }
+
+    void glassPanelLooks_data()
+    {
+        QTest::addColumn<bool>("dock");
+        QTest::addColumn<bool>("gold");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<qreal>("rimWidth");
+        QTest::addColumn<qreal>("sheen");
+        QTest::newRow("light faint") << false << false << QuorlinColors::glassBase() << 0.75 << 0.05;
+        QTest::newRow("light gold") << false << true << QuorlinColors::glassBase() << 1.15 << 0.09;
+        QTest::newRow("dock faint") << true << false << QuorlinColors::glassDock() << 0.75 << 0.05;
+        QTest::newRow("dock gold") << true << true << QuorlinColors::glassDock() << 1.15 << 0.09;
+    }
+    void glassPanelLooks()
+    {
+        QFETCH(bool, dock);
+        QFETCH(bool, gold);
+        QFETCH(QColor, fill);
+        QFETCH(qreal, rimWidth);
+        QFETCH(qreal, sheen);
+        ComponentScene s;
+        QVERIFY(s.load(QByteArray("LiquidGlassPanel { objectName: 'p'; x: 20; y: 20; cornerRadius: 0; dockStyle: ")
+                       + (dock ? "true" : "false") + "; goldRim: " + (gold ? "true" : "false")
+                       + "\n Text { objectName: 'inner'; text: '内容'; color: 'white'; padding: 20 } }"));
+        auto *p = s.find("p");
+        auto *inner = s.find("inner");
+        QCOMPARE(p->width(), inner->width());
+        QCOMPARE(p->height(), inner->height());
+        QVERIFY(sameColor(colorOf(p->findChild<QObject *>("glassFill")), fill));
+        QCOMPARE(p->findChild<QObject *>("glassRim")->property("borderWidth").toReal(), rimWidth);
+        // The content lies above the sheen and below the rim.
+        auto *rim = p->findChild<QQuickItem *>("glassRim");
+        auto *sheenItem = p->findChild<QQuickItem *>("glassSheen");
+        const auto kids = p->childItems();
+        QVERIFY(kids.indexOf(sheenItem) < kids.indexOf(inner->parentItem()));
+        QVERIFY(kids.indexOf(inner->parentItem()) < kids.indexOf(rim));
+        QVERIFY(qAbs(sheenItem->property("sheenOpacity").toReal() - sheen) < 1e-9);
+    }
+
+    void loadingView()
+    {
+        ComponentScene s;
+        QVERIFY(s.load("MacLoadingView { objectName: 'l'; anchors.fill: parent; message: '正在加载首页…' }",
+                       QSize(600, 400)));
+        auto *l = s.find("l");
+        auto *msg = l->findChild<QQuickItem *>("message");
+        auto *spin = l->findChild<QQuickItem *>("spinner");
+        QCOMPARE(msg->property("text").toString(), QStringLiteral("正在加载首页…"));
+        QVERIFY(sameColor(colorOf(msg), QuorlinColors::textMuted()));
+        QCOMPARE(msg->property("font").value<QFont>().pixelSize(), 13);
+        // Centred both ways, 14 between spinner and message.
+        // (the spinner turns: map its untransformed position through its parent)
+        const QPointF sp = spin->parentItem()->mapToItem(l, spin->position() + QPointF(spin->width() / 2, 0));
+        const QPointF mp = msg->mapToItem(l, QPointF(msg->width() / 2, 0));
+        QVERIFY(qAbs(sp.x() - 300) <= 0.5);
+        QVERIFY(qAbs(mp.x() - 300) <= 0.5);
+        QCOMPARE(mp.y(), sp.y() + spin->height() + 14);
+        const qreal top = sp.y();
+        const qreal bottom = mp.y() + msg->height();
+        QVERIFY(qAbs((top + bottom) / 2 - 200) <= 0.5);
+        const qreal r0 = spin->rotation();
+        QTRY_VERIFY_WITH_TIMEOUT(spin->rotation() != r0, 2000);
+        s.screenshot(QStringLiteral("loading-view"));
+    }
+};
+
+QUORLIN_GUI_TEST_MAIN(TestComponents)
+#include "tst_components.moc"

@@ -1,0 +1,131 @@
+#pragma once
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests. It runs in a thread of its own, so a test
+// can block on (or spin an event loop for) the client under test while the server answers.
+//
+//   quorlin::test::TestHttpServer server;            // listens on a free port at once
+//   server.route("GET", "/api/tv/home", Reply::json(R"({"code":0,"data":{}})"));
+//   server.route("POST", "/api/tv/vod/parse", [](const Request &r) { return Reply::json(...); });
+//   server.enqueue("GET", "/api/tv/favorites", Reply::status(500));   // one-shot, used first
+//   server.serveFiles("/media/", dir);               // GET/HEAD with Range (206) support
+//   ... drive the client ...
+//   QVERIFY(server.waitForRequests(3, 5000));
+//   const QList<Request> log = server.requests();    // every request, in arrival order
+//
+// Routes match on method and path (the target without its query). A route whose path holds
+// "?" matches the whole raw target instead. One-shot answers (enqueue) are used before the
+// route of the same key, first in, first out. A request nothing matches gets 404 with an
+// envelope {"code":404,"msg":"no route"}.
+//
+// Answers can be scripted beyond status, headers and body: a delay before anything is sent,
+// a trickled body (a few bytes at a time), no answer at all (the connection stays open), or a
+// closed connection (before anything, or after the headers and part of the body).
+// Connections are kept alive unless the request or the reply says "Connection: close".
+//
+// All methods are thread-safe; handlers run on the server's thread.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+
+namespace quorlin::test {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+struct Request {
+    QByteArray method;
+    QByteArray target;   // raw request target as sent, e.g. "/api/tv/search?q=C%2B%2B&page=1"
+    QByteArray path;     // the target before "?" (still percent-encoded)
+    HeaderList headers;  // in the order received, names as sent
+    QByteArray body;
+    int connection = 0;  // serial number of the TCP connection that carried it (1, 2, ...)
+
+    // The first header of that name (case-insensitive); empty when absent.
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+    // The decoded query (QUrlQuery over the raw query; values via queryValue()).
+    QUrlQuery query() const;
+    // One query value, fully percent-decoded ("%2B" -> "+", "+" stays "+").
+    QString queryValue(const QString &name) const;
+    bool hasQueryItem(const QString &name) const;
+};
+
+struct Reply {
+    enum class Mode {
+        Normal,        // send status, headers and body
+        NeverAnswer,   // read the request, send nothing, keep the connection open
+        Close,         // close the connection without sending anything
+        CloseMidBody,  // send headers (full Content-Length) and half the body, then close
+    };
+    int status = 200;
+    HeaderList headers;     // Content-Length and Connection are added unless given here
+    QByteArray body;
+    int delayMs = 0;        // wait this long before sending anything
+    int trickleBytes = 0;   // > 0: send the body this many bytes at a time ...
+    int trickleIntervalMs = 0; // ... with this pause between chunks
+    Mode mode = Mode::Normal;
+
+    static Reply json(const QByteArray &body, int status = 200);
+    static Reply text(const QByteArray &body, int status = 200,
+                      const QByteArray &contentType = "text/plain; charset=utf-8");
+    static Reply withStatus(int status);   // empty body
+    static Reply neverAnswer();
+    static Reply close();
+    static Reply redirect(int status, const QByteArray &location);
+
+    Reply &header(const QByteArray &name, const QByteArray &value);
+    Reply &delay(int ms);
+    Reply &trickle(int bytes, int intervalMs);
+};
+
+using Handler = std::function<Reply(const Request &)>;
+
+class TestHttpServer {
+public:
+    // Listens on 127.0.0.1:port (0: a free port) at once; check isListening().
+    explicit TestHttpServer(quint16 port = 0);
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer &) = delete;
+    TestHttpServer &operator=(const TestHttpServer &) = delete;
+
+    bool isListening() const;
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" followed by path (which should start with "/" when given).
+    QString baseUrl(const QString &path = {}) const;
+    QUrl url(const QString &path = {}) const;
+
+    void route(const QByteArray &method, const QByteArray &path, const Reply &reply);
+    void route(const QByteArray &method, const QByteArray &path, Handler handler);
+    void enqueue(const QByteArray &method, const QByteArray &path, const Reply &reply);
+    // Answers every request nothing else matched (instead of the 404).
+    void setFallback(Handler handler);
+    // Serves files of dir below the path prefix (e.g. "/media/"), GET and HEAD, with
+    // "Accept-Ranges: bytes" and single Range requests (206, 416 when unsatisfiable).
+    void serveFiles(const QByteArray &prefix, const QString &dir);
+    // Drops every route, queued answer, fallback and served folder.
+    void clearRoutes();
+
+    QList<Request> requests() const;
+    // The logged requests whose path equals path (any method when method is empty).
+    QList<Request> requests(const QByteArray &method, const QByteArray &path) const;
+    int requestCount() const;
+    void clearRequests();
+    // Spins the caller's event loop until at least count requests arrived or timeoutMs passed.
+    bool waitForRequests(int count, int timeoutMs = 5000) const;
+    // Number of TCP connections accepted so far.
+    int connectionCount() const;
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+} // namespace quorlin::test
