@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace quorlin::home;
 
 // The home screen's derived texts: hero facts line, episode label and watched share.
@@ -51,18 +53,20 @@ private slots:
     void episodeLabel_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<int>("episode");
+        QTest::addColumn<qint64>("episode");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first episode") << "" << 0 << "第1集";
-        QTest::newRow("tenth episode") << "" << 9 << "第10集";
-        QTest::newRow("stored label wins") << "正片" << 3 << "正片";
-        QTest::newRow("blank stored label is kept") << " " << 3 << " ";
-        QTest::newRow("largest index does not wrap") << "" << INT_MAX << "第2147483648集";
+        QTest::newRow("first episode") << "" << qint64(0) << "第1集";
+        QTest::newRow("tenth episode") << "" << qint64(9) << "第10集";
+        QTest::newRow("stored label wins") << "正片" << qint64(3) << "正片";
+        QTest::newRow("blank stored label is kept") << " " << qint64(3) << " ";
+        QTest::newRow("past 32 bits") << "" << qint64(INT_MAX) << "第2147483648集";
+        QTest::newRow("largest index does not wrap") << "" << std::numeric_limits<qint64>::max()
+                                                     << "第9223372036854775808集";
     }
     void episodeLabel()
     {
         QFETCH(QString, stored);
-        QFETCH(int, episode);
+        QFETCH(qint64, episode);
         QFETCH(QString, expected);
         QCOMPARE(quorlin::home::episodeLabel(stored, episode), expected);
     }

@@ -15,7 +15,7 @@ QString metaLine(const QString &cleanRate, const QStringList &genres, const QStr
 
 // The episode label of a continue-watching card: the stored label, or "第N集" counted
 // from 1 for the stored 0-based episode index.
-QString episodeLabel(const QString &storedLabel, int episodeIndex);
+QString episodeLabel(const QString &storedLabel, qint64 episodeIndex);
 
 // The watched share shown on a card ("37%"), or empty below 1 %.
 QString percentText(int percent);
