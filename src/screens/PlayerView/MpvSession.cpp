@@ -1,0 +1,404 @@
+#include "MpvSession.h"
+
+#include "MpvRenderHost.h"
+
+#include <QMetaObject>
+#include <QUrl>
+
+#include <algorithm>
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+enum ObserveId : quint64 {
+    kPause = 1,
+    kPausedForCache,
+    kCoreIdle,
+    kTimePos,
+    kDuration,
+    kEofReached,
+    kDWidth,
+    kDHeight,
+    kSeeking,
+};
+
+constexpr double kTickInterval = 0.5;
+
+void setOption(mpv_handle *mpv, const char *name, const char *value)
+{
+    mpv_set_option_string(mpv, name, value);
+}
+
+} // namespace
+
+const char *MpvSession::userAgent()
+{
+    return "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 Chrome/126.0 "
+           "Safari/537.36";
+}
+
+bool MpvSession::isPlayableAddress(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.isRelative())
+        return false;
+    const QString scheme = parsed.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    return !parsed.host().isEmpty();
+}
+
+MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_output(output)
+{
+    // mpv refuses any numeric locale but "C" (a Qt application may have changed it).
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv)
+        return;
+    const bool headless = output == Output::Headless;
+    setOption(m_mpv, "vo", headless ? "null" : "libmpv");
+    if (headless) {
+        setOption(m_mpv, "ao", "null");
+        setOption(m_mpv, "untimed", "yes");
+        setOption(m_mpv, "ao-null-untimed", "yes");
+    }
+    setOption(m_mpv, "user-agent", userAgent());
+    setOption(m_mpv, "referrer", "");
+    setOption(m_mpv, "http-header-fields", "");
+    setOption(m_mpv, "cookies", "no");
+    setOption(m_mpv, "keep-open", "yes");
+    setOption(m_mpv, "idle", "yes");
+    setOption(m_mpv, "ytdl", "no");
+    setOption(m_mpv, "load-scripts", "no");
+    setOption(m_mpv, "config", "no");
+    setOption(m_mpv, "terminal", "no");
+    setOption(m_mpv, "msg-level", "all=no");
+    setOption(m_mpv, "tls-verify", "yes");
+    setOption(m_mpv, "tls-ca-file", "/etc/ssl/certs/ca-certificates.crt");
+    setOption(m_mpv, "hwdec", headless ? "no" : "auto-safe");
+    // Without icy=0 ffmpeg's http layer adds an Icy-MetaData header to every request,
+    // the playlist's segment requests included.
+    setOption(m_mpv, "stream-lavf-o", "icy=0");
+    setOption(m_mpv, "input-default-bindings", "no");
+    setOption(m_mpv, "input-vo-keyboard", "no");
+    setOption(m_mpv, "osc", "no");
+    setOption(m_mpv, "osd-level", "0");
+    setOption(m_mpv, "sub-auto", "no");
+    setOption(m_mpv, "audio-file-auto", "no");
+    setOption(m_mpv, "resume-playback", "no");
+    setOption(m_mpv, "save-position-on-quit", "no");
+    if (mpv_initialize(m_mpv) < 0) {
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+    mpv_observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kCoreIdle, "core-idle", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kDWidth, "dwidth", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, kDHeight, "dheight", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, kSeeking, "seeking", MPV_FORMAT_FLAG);
+    mpv_set_wakeup_callback(
+        m_mpv,
+        [](void *ctx) {
+            auto *self = static_cast<MpvSession *>(ctx);
+            // Coalesce: one queued drain is enough for any number of events.
+            if (!self->m_wakeQueued.exchange(true))
+                QMetaObject::invokeMethod(self, &MpvSession::drainEvents, Qt::QueuedConnection);
+        },
+        this);
+}
+
+MpvSession::~MpvSession()
+{
+    if (!m_mpv)
+        return;
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    // The render context goes before the core it belongs to.
+    m_render.reset();
+    mpv_terminate_destroy(m_mpv);
+    m_mpv = nullptr;
+}
+
+quorlin::MpvRenderHost *MpvSession::renderHost()
+{
+    if (!m_mpv || m_output != Output::Video)
+        return nullptr;
+    if (!m_render) {
+        m_render = std::make_unique<quorlin::MpvRenderHost>(m_mpv);
+        if (!m_render->start()) {
+            m_render.reset();
+            return nullptr;
+        }
+        connect(m_render.get(), &quorlin::MpvRenderHost::frameReady, this, [this] {
+            emit frameRendered();
+            if (!m_firstFrameSeen) {
+                m_firstFrameSeen = true;
+                emit firstFrame();
+            }
+        });
+    }
+    return m_render.get();
+}
+
+quint64 MpvSession::framesRendered() const
+{
+    return m_render ? m_render->framesRendered() : 0;
+}
+
+quint64 MpvSession::load(const QString &url)
+{
+    if (!m_mpv || !isPlayableAddress(url))
+        return 0;
+    // Frames have somewhere to go before the first one is decoded.
+    if (m_output == Output::Video && !renderHost())
+        return 0;
+    const QByteArray address = url.toUtf8();
+    const char *args[] = {"loadfile", address.constData(), "replace", nullptr};
+    mpv_node result{};
+    // pause carries over from the previous entry: a new stream always plays.
+    setFlag("pause", false);
+    if (mpv_command_ret(m_mpv, args, &result) < 0)
+        return 0;
+    quint64 entry = 0;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            if (std::strcmp(result.u.list->keys[i], "playlist_entry_id") == 0
+                && result.u.list->values[i].format == MPV_FORMAT_INT64)
+                entry = quint64(result.u.list->values[i].u.int64);
+        }
+    }
+    mpv_free_node_contents(&result);
+    m_entry = entry;
+    m_position = 0;
+    m_duration = 0;
+    m_loaded = false;
+    m_endReported = false;
+    m_lastTickSlot = -1;
+    m_firstFrameSeen = false;
+    return entry;
+}
+
+void MpvSession::stop()
+{
+    if (!m_mpv)
+        return;
+    setFlag("pause", true);
+    const char *args[] = {"stop", nullptr};
+    mpv_command(m_mpv, args);
+    m_entry = 0;
+    m_loaded = false;
+}
+
+void MpvSession::play()
+{
+    setFlag("pause", false);
+}
+
+void MpvSession::pause()
+{
+    setFlag("pause", true);
+}
+
+void MpvSession::seekExact(double seconds)
+{
+    if (!m_mpv || !std::isfinite(seconds))
+        return;
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    const char *args[] = {"seek", target.constData(), "absolute+exact", nullptr};
+    mpv_command_async(m_mpv, 0, args);
+}
+
+void MpvSession::setVolume(float volume01)
+{
+    if (!m_mpv)
+        return;
+    double v = std::isfinite(volume01) ? std::clamp(double(volume01), 0.0, 1.0) * 100.0 : 100.0;
+    m_volume = v;
+    mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &v);
+}
+
+void MpvSession::setSpeed(float speed)
+{
+    if (!m_mpv || !std::isfinite(speed) || speed <= 0)
+        return;
+    double s = speed;
+    m_speed = s;
+    mpv_set_property_async(m_mpv, 0, "speed", MPV_FORMAT_DOUBLE, &s);
+}
+
+void MpvSession::setFlag(const char *name, bool value)
+{
+    if (!m_mpv)
+        return;
+    int flag = value ? 1 : 0;
+    if (std::strcmp(name, "pause") == 0)
+        m_paused = value;
+    mpv_set_property(m_mpv, name, MPV_FORMAT_FLAG, &flag);
+}
+
+MpvSession::TimeControl MpvSession::timeControl() const
+{
+    if (m_paused)
+        return TimeControl::Paused;
+    if (!m_loaded || m_pausedForCache || m_coreIdle || m_seeking)
+        return TimeControl::Waiting;
+    return TimeControl::Playing;
+}
+
+void MpvSession::drainEvents()
+{
+    m_wakeQueued.store(false);
+    while (m_mpv) {
+        mpv_event *event = mpv_wait_event(m_mpv, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MpvSession::emitTick()
+{
+    emit tick(m_position);
+}
+
+void MpvSession::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE: {
+        // Nothing to do: the entry id is known from loadfile.
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED: {
+        if (m_entry == 0 || m_loaded)
+            break;
+        m_loaded = true;
+        double d = 0;
+        if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &d) < 0 || !std::isfinite(d)
+            || d <= 0)
+            d = 0;
+        m_duration = d;
+        int64_t h = 0;
+        if (mpv_get_property(m_mpv, "current-tracks/video/demux-h", MPV_FORMAT_INT64, &h) < 0)
+            h = 0;
+        emit ready(d, int(h));
+        emitTick();
+        break;
+    }
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        if (!end || m_entry == 0 || quint64(end->playlist_entry_id) != m_entry)
+            break;
+        // STOP is a replaced entry: neither a failure nor an end.
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            m_entry = 0;
+            m_loaded = false;
+            emit failed(QString::fromUtf8(mpv_error_string(end->error)));
+        } else if (end->reason == MPV_END_FILE_REASON_EOF && !m_endReported) {
+            m_endReported = true;
+            emit ended();
+        }
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // A seek (or the start) completed: the position jumped.
+        if (m_entry != 0 && m_loaded)
+            emitTick();
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *prop = static_cast<const mpv_event_property *>(event.data);
+        const bool hasFlag = prop->format == MPV_FORMAT_FLAG && prop->data;
+        const bool flag = hasFlag && *static_cast<int *>(prop->data) != 0;
+        switch (event.reply_userdata) {
+        case kPause: {
+            if (!hasFlag)
+                break;
+            const bool changed = flag != m_paused;
+            m_paused = flag;
+            if (changed && m_loaded)
+                emitTick();
+            break;
+        }
+        case kPausedForCache:
+            if (hasFlag && flag != m_pausedForCache) {
+                m_pausedForCache = flag;
+                if (m_loaded)
+                    emitTick();
+            }
+            break;
+        case kCoreIdle:
+            if (hasFlag && flag != m_coreIdle) {
+                m_coreIdle = flag;
+                if (m_loaded)
+                    emitTick();
+            }
+            break;
+        case kSeeking:
+            if (hasFlag)
+                m_seeking = flag;
+            break;
+        case kTimePos: {
+            if (prop->format != MPV_FORMAT_DOUBLE || !prop->data)
+                break;
+            const double t = *static_cast<double *>(prop->data);
+            if (!std::isfinite(t) || t < 0)
+                break;
+            m_position = t;
+            if (!m_loaded)
+                break;
+            // One tick for each 0.5 s boundary of media time the position moved across.
+            const qint64 slot = qint64(std::floor(t / kTickInterval));
+            if (m_lastTickSlot < 0 || slot < m_lastTickSlot || slot - m_lastTickSlot > 4) {
+                if (m_lastTickSlot >= 0 && slot != m_lastTickSlot)
+                    emitTick(); // a jump
+            } else {
+                for (qint64 s = m_lastTickSlot; s < slot; ++s)
+                    emitTick();
+            }
+            m_lastTickSlot = slot;
+            break;
+        }
+        case kDuration:
+            if (prop->format == MPV_FORMAT_DOUBLE && prop->data) {
+                const double d = *static_cast<double *>(prop->data);
+                if (std::isfinite(d) && d > 0)
+                    m_duration = d;
+            }
+            break;
+        case kEofReached:
+            if (flag && m_entry != 0 && m_loaded && !m_endReported) {
+                m_endReported = true;
+                emit ended();
+            }
+            break;
+        case kDWidth:
+        case kDHeight: {
+            if (prop->format != MPV_FORMAT_INT64 || !prop->data)
+                break;
+            const int v = int(*static_cast<int64_t *>(prop->data));
+            int &field = event.reply_userdata == kDWidth ? m_videoWidth : m_videoHeight;
+            if (field != v) {
+                field = v;
+                if (m_render)
+                    m_render->setVideoSize(m_videoWidth, m_videoHeight);
+                emit videoSizeChanged();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <atomic>
+#include <memory>
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace quorlin {
+class MpvRenderHost;
+}
+
+// Our own layer over one libmpv core: it loads a stream, reports ready, failed and the end of
+// the current entry, ticks with the playing position, and takes exact seeks, volume and speed.
+// Only absolute http and https addresses are ever handed to mpv.
+//
+// With Output::Video the frames are drawn by a render host (its own GL thread) that the
+// video surfaces show; with Output::Headless mpv runs with vo=null / ao=null and no clock
+// (untimed), for tests.
+class MpvSession : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the player model")
+    Q_PROPERTY(int videoWidth READ videoWidth NOTIFY videoSizeChanged)
+    Q_PROPERTY(int videoHeight READ videoHeight NOTIFY videoSizeChanged)
+    Q_PROPERTY(quint64 framesRendered READ framesRendered NOTIFY frameRendered)
+
+public:
+    enum class Output { Video, Headless };
+    // How the player's time runs right now, the way the controls need to know it.
+    enum class TimeControl { Paused, Waiting, Playing };
+
+    // The one header every stream request carries.
+    static const char *userAgent();
+    // True for an absolute http:// or https:// address with a host.
+    static bool isPlayableAddress(const QString &url);
+
+    explicit MpvSession(Output output = Output::Video, QObject *parent = nullptr);
+    ~MpvSession() override;
+
+    bool isValid() const { return m_mpv != nullptr; }
+    Output output() const { return m_output; }
+
+    // Replaces the current entry with the address and starts playing it (pause=no). Returns
+    // the entry's id, or 0 when the address is refused or mpv rejects the command.
+    quint64 load(const QString &url);
+    quint64 currentEntry() const { return m_entry; }
+    // Drops the current entry and pauses; events of the dropped entry are ignored.
+    void stop();
+    void play();
+    void pause();
+    // Exact seek, no keyframe snapping; the completion is not awaited.
+    void seekExact(double seconds);
+    void setVolume(float volume01);
+    void setSpeed(float speed);
+
+    double position() const { return m_position; }
+    double duration() const { return m_duration; }
+    int videoWidth() const { return m_videoWidth; }
+    int videoHeight() const { return m_videoHeight; }
+    TimeControl timeControl() const;
+    bool isPausedFlag() const { return m_paused; }
+    double volumeApplied() const { return m_volume; }
+    double speedApplied() const { return m_speed; }
+
+    // The GL side (Output::Video only); made on first use, lives as long as the session.
+    quorlin::MpvRenderHost *renderHost();
+    // The render host if it already exists (safe to ask from a render thread).
+    quorlin::MpvRenderHost *existingRenderHost() const { return m_render.get(); }
+    quint64 framesRendered() const;
+    mpv_handle *handle() const { return m_mpv; }
+
+signals:
+    // The current entry's headers are read; duration (0 when unknown) and picture height.
+    void ready(double duration, int height);
+    void failed(const QString &reason);
+    // The current entry played to its end (keep-open holds the last frame, paused).
+    void ended();
+    // Every 0.5 s of media time, and whenever playing starts, stops or a seek completes.
+    void tick(double position);
+    void videoSizeChanged();
+    void frameRendered();
+    void firstFrame();
+
+private:
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void emitTick();
+    void setFlag(const char *name, bool value);
+
+    Output m_output;
+    mpv_handle *m_mpv = nullptr;
+    std::unique_ptr<quorlin::MpvRenderHost> m_render;
+    quint64 m_entry = 0;
+    bool m_loaded = false;
+    bool m_endReported = false;
+    bool m_paused = false;
+    bool m_pausedForCache = false;
+    bool m_coreIdle = true;
+    bool m_seeking = false;
+    double m_position = 0;
+    double m_duration = 0;
+    double m_volume = 100;
+    double m_speed = 1;
+    qint64 m_lastTickSlot = -1;
+    int m_videoWidth = 0;
+    int m_videoHeight = 0;
+    bool m_firstFrameSeen = false;
+    std::atomic<bool> m_wakeQueued{false};
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+// Media for the player tests, made with ffmpeg when a test starts: a short MP4 (faststart, a
+// keyframe every second, a test picture and a tone) and the same clip cut into an HLS playlist
+// with one-second segments. Each test gets its own folder below QUORLIN_TEST_TMP.
+
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace playertest {
+
+struct Media
+{
+    QString dir;
+    bool ok = false;
+};
+
+inline bool runFfmpeg(const QStringList &args, const QString &workDir)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    if (!p.waitForFinished(120000))
+        return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Makes clip.mp4 and hls/index.m3u8 (+ hls/segNNN.ts) of the given length and picture size.
+inline Media makeMedia(const QString &name, double seconds, const QString &size = "320x180",
+                       int fps = 25)
+{
+    Media m;
+    m.dir = QStringLiteral(QUORLIN_TEST_TMP) + "/player-" + name;
+    QDir(m.dir).removeRecursively();
+    QDir().mkpath(m.dir + "/hls");
+    const QString t = QString::number(seconds);
+    const QString g = QString::number(fps);
+    m.ok = runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=" + g, "-f", "lavfi",
+                      "-i", "sine=frequency=440:sample_rate=48000", "-t", t, "-c:v", "libx264",
+                      "-preset", "ultrafast", "-g", g, "-keyint_min", g, "-pix_fmt", "yuv420p",
+                      "-c:a", "aac", "-b:a", "64k", "-movflags", "+faststart", "clip.mp4"},
+                     m.dir)
+           && runFfmpeg({"-i", "clip.mp4", "-c", "copy", "-f", "hls", "-hls_time", "1",
+                         "-hls_playlist_type", "vod", "-hls_segment_filename", "hls/seg%03d.ts",
+                         "hls/index.m3u8"},
+                        m.dir);
+    return m;
+}
+
+} // namespace playertest

@@ -1,0 +1,194 @@
+// The libmpv session on its own, headless (vo=null, ao=null, untimed), against media made by
+// ffmpeg and served by a real 127.0.0.1 server.
+
+#include "MpvSession.h"
+#include "PlayerMedia.h"
+#include "TestHttpServer.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using quorlin::test::Reply;
+using quorlin::test::TestHttpServer;
+
+class TestMpvSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_media = playertest::makeMedia("session", 6);
+        QVERIFY2(m_media.ok, "ffmpeg could not make the test media");
+        m_server.serveFiles("/media/", m_media.dir);
+        m_server.route("GET", "/missing.mp4", Reply::withStatus(404));
+    }
+
+    void everyMediaRequestCarriesOnlyTheUserAgent_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("minRequests");
+        QTest::newRow("mp4") << "/media/clip.mp4" << 1;
+        // The playlist and all six one-second segments.
+        QTest::newRow("hls") << "/media/hls/index.m3u8" << 7;
+    }
+
+    void everyMediaRequestCarriesOnlyTheUserAgent()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, minRequests);
+        m_server.clearRequests();
+        MpvSession session(MpvSession::Output::Headless);
+        QVERIFY(session.isValid());
+        QSignalSpy ended(&session, &MpvSession::ended);
+        QVERIFY(session.load(m_server.baseUrl(path)) > 0);
+        QVERIFY(ended.wait(15000));
+        const auto log = m_server.requests();
+        QVERIFY2(log.size() >= minRequests, qPrintable(QString::number(log.size())));
+        int segments = 0;
+        for (const auto &r : log) {
+            QCOMPARE(r.header("User-Agent"), QByteArray(MpvSession::userAgent()));
+            QVERIFY2(!r.hasHeader("Referer"), r.target.constData());
+            QVERIFY2(!r.hasHeader("Authorization"), r.target.constData());
+            QVERIFY2(!r.hasHeader("Cookie"), r.target.constData());
+            for (const auto &h : r.headers)
+                QVERIFY2(!h.first.toLower().startsWith("icy"), h.first.constData());
+            if (r.path.endsWith(".ts"))
+                ++segments;
+        }
+        if (path.endsWith(".m3u8"))
+            QCOMPARE(segments, 6);
+    }
+
+    void onlyAbsoluteHttpAddressesReachMpv_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("playable");
+        QTest::newRow("http") << "http://127.0.0.1:1/a.mp4" << true;
+        QTest::newRow("https") << "https://cdn.example/v/index.m3u8?t=1" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("relative") << "/media/clip.mp4" << false;
+        QTest::newRow("no scheme") << "cdn.example/clip.mp4" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("ftp") << "ftp://cdn.example/clip.mp4" << false;
+        QTest::newRow("no host") << "http:///clip.mp4" << false;
+        QTest::newRow("mpv protocol") << "av://lavfi:testsrc" << false;
+        QTest::newRow("upper-case scheme") << "HTTP://cdn.example/clip.mp4" << true;
+        QTest::newRow("space inside") << "http://cdn.example/a b.mp4" << false;
+    }
+
+    void onlyAbsoluteHttpAddressesReachMpv()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, playable);
+        QCOMPARE(MpvSession::isPlayableAddress(address), playable);
+        if (!playable) {
+            MpvSession session(MpvSession::Output::Headless);
+            QCOMPARE(session.load(address), quint64(0));
+            QCOMPARE(session.currentEntry(), quint64(0));
+        }
+    }
+
+    void readyReportsDurationAndHeightThenTicksAndEnds()
+    {
+        MpvSession session(MpvSession::Output::Headless);
+        QSignalSpy ready(&session, &MpvSession::ready);
+        QSignalSpy ticks(&session, &MpvSession::tick);
+        QSignalSpy ended(&session, &MpvSession::ended);
+        QSignalSpy failed(&session, &MpvSession::failed);
+        QVERIFY(session.load(m_server.baseUrl("/media/clip.mp4")) > 0);
+        QVERIFY(ready.wait(10000));
+        QCOMPARE(ready.first().at(1).toInt(), 180);
+        QVERIFY(qAbs(ready.first().at(0).toDouble() - 6.0) < 0.1);
+        QVERIFY(ended.wait(15000));
+        QCOMPARE(failed.count(), 0);
+        // One tick per 0.5 s of media time (12 for 6 s), plus the start and the stop.
+        QVERIFY2(ticks.count() >= 12 && ticks.count() <= 18, qPrintable(QString::number(ticks.count())));
+        double last = -1;
+        for (const auto &t : ticks) {
+            QVERIFY(t.at(0).toDouble() >= last - 0.001);
+            last = t.at(0).toDouble();
+        }
+        QVERIFY(session.position() > 5.5);
+        // keep-open holds the last frame: paused, never a second end.
+        QCOMPARE(session.timeControl(), MpvSession::TimeControl::Paused);
+        QTest::qWait(200);
+        QCOMPARE(ended.count(), 1);
+    }
+
+    void aMissingStreamFailsWithoutAnEnd()
+    {
+        MpvSession session(MpvSession::Output::Headless);
+        QSignalSpy failed(&session, &MpvSession::failed);
+        QSignalSpy ended(&session, &MpvSession::ended);
+        QSignalSpy ready(&session, &MpvSession::ready);
+        QVERIFY(session.load(m_server.baseUrl("/missing.mp4")) > 0);
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(session.currentEntry(), quint64(0));
+    }
+
+    void replacingAnEntryIsNeitherAFailureNorAnEnd()
+    {
+        MpvSession session(MpvSession::Output::Headless);
+        QSignalSpy failed(&session, &MpvSession::failed);
+        QSignalSpy ended(&session, &MpvSession::ended);
+        QSignalSpy ready(&session, &MpvSession::ready);
+        const quint64 first = session.load(m_server.baseUrl("/media/clip.mp4"));
+        QVERIFY(first > 0);
+        session.pause();
+        QVERIFY(ready.wait(10000));
+        const quint64 second = session.load(m_server.baseUrl("/media/hls/index.m3u8"));
+        QVERIFY(second > first);
+        // A new entry plays even though the previous one was paused.
+        QVERIFY(!session.isPausedFlag());
+        QVERIFY(ended.wait(15000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ready.count(), 2);
+    }
+
+    void anExactSeekLandsOnTheAskedPosition()
+    {
+        MpvSession session(MpvSession::Output::Headless);
+        QSignalSpy ready(&session, &MpvSession::ready);
+        QSignalSpy ticks(&session, &MpvSession::tick);
+        QVERIFY(session.load(m_server.baseUrl("/media/clip.mp4")) > 0);
+        session.pause();
+        QVERIFY(ready.wait(10000));
+        ticks.clear();
+        // 3.52 s lies between keyframes (one per second): an exact seek does not snap.
+        session.seekExact(3.52);
+        QTRY_VERIFY_WITH_TIMEOUT(!ticks.isEmpty() && qAbs(session.position() - 3.52) < 0.05, 10000);
+    }
+
+    void volumeAndSpeedReachMpv()
+    {
+        MpvSession session(MpvSession::Output::Headless);
+        session.setVolume(0.3f);
+        session.setSpeed(1.5f);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(property(session, "volume") - 30.0) < 0.01, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(property(session, "speed") - 1.5) < 0.0001, 5000);
+        session.setVolume(7.0f); // out of range: clamped
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(property(session, "volume") - 100.0) < 0.01, 5000);
+    }
+
+private:
+    static double property(MpvSession &s, const char *name);
+
+    TestHttpServer m_server;
+    playertest::Media m_media;
+};
+
+#include <mpv/client.h>
+
+double TestMpvSession::property(MpvSession &s, const char *name)
+{
+    double v = -1;
+    mpv_get_property(s.handle(), name, MPV_FORMAT_DOUBLE, &v);
+    return v;
+}
+
+QTEST_GUILESS_MAIN(TestMpvSession)
+#include "tst_mpvsession.moc"

@@ -1,0 +1,225 @@
+// The video surface in a real window under Xvfb: frames of an ffmpeg-made stream on screen,
+// the picture following resizes at once, and picture in picture taking the video over and
+// giving it back while the stream goes on.
+
+#include "CinemaVideoSurface.h"
+#include "GuiTest.h"
+#include "MpvSession.h"
+#include "PlayerMedia.h"
+#include "TestHttpServer.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+
+using quorlin::test::TestHttpServer;
+
+namespace {
+
+const char *kScene = R"(
+import QtQuick
+import Quorlin
+Item {
+    id: root
+    property MpvSession session: null
+    property bool pip: false
+    CinemaVideoSurface {
+        objectName: "mainSurface"
+        anchors.fill: parent
+        session: root.session
+        holdsVideo: !root.pip
+    }
+    Loader {
+        active: root.pip
+        sourceComponent: PictureInPictureWindow {
+            objectName: "pipWindow"
+            session: root.session
+            visible: true
+            onCloseRequested: root.pip = false
+        }
+    }
+}
+)";
+
+bool isBlack(QRgb c)
+{
+    return qRed(c) < 16 && qGreen(c) < 16 && qBlue(c) < 16;
+}
+
+// Share of pixels in a rectangle that are not black.
+double litShare(const QImage &img, QRect r)
+{
+    r = r.intersected(img.rect());
+    int lit = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 3)
+        for (int x = r.left(); x <= r.right(); x += 3, ++all)
+            lit += isBlack(img.pixel(x, y)) ? 0 : 1;
+    return all ? double(lit) / all : 0;
+}
+
+double darkShare(const QImage &img, QRect r)
+{
+    r = r.intersected(img.rect());
+    int dark = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2, ++all)
+            dark += qGray(img.pixel(x, y)) < 60 ? 1 : 0;
+    return all ? double(dark) / all : 0;
+}
+
+} // namespace
+
+class TestVideoSurface : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_media = playertest::makeMedia("surface", 30, "640x360");
+        QVERIFY2(m_media.ok, "ffmpeg could not make the test media");
+        m_server.serveFiles("/media/", m_media.dir);
+        m_artifacts = QStringLiteral(QUORLIN_BINARY_DIR) + "/artifacts";
+        QDir().mkpath(m_artifacts);
+    }
+
+    void init()
+    {
+        m_session = std::make_unique<MpvSession>(MpvSession::Output::Video);
+        QVERIFY(m_session->isValid());
+        m_view = std::make_unique<QQuickView>();
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->setColor(Qt::black);
+        const QString scene = QStringLiteral(QUORLIN_TEST_TMP) + "/player-surface-scene.qml";
+        QFile file(scene);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(kScene);
+        file.close();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        m_view->setInitialProperties({{"session", QVariant::fromValue(m_session.get())}});
+        m_view->setSource(QUrl::fromLocalFile(scene));
+        QVERIFY2(m_view->status() == QQuickView::Ready,
+                 qPrintable(m_view->errors().isEmpty() ? QString() : m_view->errors().first().toString()));
+        QObject *root = m_view->rootObject();
+        m_view->resize(960, 540);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_main = root->findChild<CinemaVideoSurface *>("mainSurface");
+        QVERIFY(m_main);
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_session.reset();
+    }
+
+    void aFrameOfTheStreamIsOnScreen_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("hls") << "/media/hls/index.m3u8";
+        QTest::newRow("mp4") << "/media/clip.mp4";
+    }
+
+    void aFrameOfTheStreamIsOnScreen()
+    {
+        QFETCH(QString, path);
+        QVERIFY(m_session->load(m_server.baseUrl(path)) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() >= 5, 15000);
+        const QImage shot = m_view->grabWindow();
+        shot.save(m_artifacts + "/player-frame-" + QTest::currentDataTag() + ".png");
+        QCOMPARE(shot.size(), QSize(960, 540));
+        // A 16:9 picture fills a 16:9 window.
+        QVERIFY2(litShare(shot, shot.rect()) > 0.8, "the picture is not on screen");
+        // Upright: the test picture's clock box is in the top-left corner (dark), the
+        // colour bars reach the bottom-left corner.
+        QVERIFY2(darkShare(shot, QRect(0, 0, 150, 50)) > 0.5, "the picture is upside down");
+        QVERIFY(darkShare(shot, QRect(0, 490, 150, 50)) < 0.1);
+    }
+
+    void thePictureFollowsResizes()
+    {
+        QVERIFY(m_session->load(m_server.baseUrl("/media/clip.mp4")) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() >= 3, 15000);
+
+        struct Case { QSize size; QRect bar; QRect picture; };
+        // 16:9 letterboxed into a wide and into a square window.
+        const Case cases[] = {
+            {QSize(1000, 400), QRect(0, 0, 130, 400), QRect(160, 10, 680, 380)},
+            {QSize(600, 600), QRect(0, 0, 600, 120), QRect(10, 140, 580, 320)},
+            {QSize(1280, 720), QRect(), QRect(0, 0, 1280, 720)},
+        };
+        for (const Case &c : cases) {
+            m_view->resize(c.size);
+            const quint64 before = m_main->framesShown();
+            QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() > before + 2, 10000);
+            const QImage shot = m_view->grabWindow();
+            QCOMPARE(shot.size(), c.size);
+            if (!c.bar.isNull())
+                QVERIFY2(litShare(shot, c.bar) < 0.02, "no black bar beside the picture");
+            QVERIFY2(litShare(shot, c.picture) > 0.8, "the picture does not fill its place");
+        }
+        m_view->grabWindow().save(m_artifacts + "/player-resized.png");
+    }
+
+    void pictureInPictureTakesTheVideoOverAndGivesItBack()
+    {
+        const quint64 entry = m_session->load(m_server.baseUrl("/media/clip.mp4"));
+        QVERIFY(entry > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() >= 3 && m_session->position() > 0.5, 15000);
+        const int mediaRequests = m_server.requests("GET", "/media/clip.mp4").size();
+
+        QObject *root = m_view->rootObject();
+        root->setProperty("pip", true);
+        QQuickWindow *pip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pip = findPipWindow()) != nullptr, 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(pip));
+        QVERIFY(pip->flags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(pip->flags() & Qt::FramelessWindowHint);
+        auto *pipSurface = pip->findChild<CinemaVideoSurface *>("pipSurface");
+        QVERIFY(pipSurface);
+        const double atOpen = m_session->position();
+        QTRY_VERIFY_WITH_TIMEOUT(pipSurface->framesShown() >= 5, 10000);
+        const quint64 mainWhilePip = m_main->framesShown();
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->position() > atOpen + 1.0, 10000);
+        pip->grabWindow().save(m_artifacts + "/player-pip.png");
+        QVERIFY(litShare(pip->grabWindow(), QRect(0, 40, pip->width(), pip->height() - 80)) > 0.8);
+        // The main surface stands aside while the small window holds the picture.
+        QCOMPARE(m_main->framesShown(), mainWhilePip);
+        QVERIFY(litShare(m_view->grabWindow(), QRect(0, 0, 960, 540)) < 0.02);
+
+        // Closing gives the picture back; the stream was never reloaded.
+        const double atClose = m_session->position();
+        root->setProperty("pip", false);
+        QTRY_VERIFY_WITH_TIMEOUT(findPipWindow() == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() > mainWhilePip + 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->position() > atClose + 0.5, 10000);
+        QVERIFY(m_session->position() > atOpen);
+        QCOMPARE(m_session->currentEntry(), entry);
+        QCOMPARE(m_server.requests("GET", "/media/clip.mp4").size(), mediaRequests);
+        QVERIFY(litShare(m_view->grabWindow(), QRect(0, 0, 960, 540)) > 0.8);
+    }
+
+private:
+    QQuickWindow *findPipWindow() const
+    {
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w->objectName() == QLatin1String("pipWindow") && w->isVisible())
+                return qobject_cast<QQuickWindow *>(w);
+        return nullptr;
+    }
+
+    TestHttpServer m_server;
+    playertest::Media m_media;
+    QString m_artifacts;
+    std::unique_ptr<MpvSession> m_session;
+    std::unique_ptr<QQuickView> m_view;
+    CinemaVideoSurface *m_main = nullptr;
+};
+
+QUORLIN_GUI_TEST_MAIN(TestVideoSurface)
+#include "tst_videosurface.moc"
