@@ -1,8 +1,6 @@
 #include "AppState.h"
 #include "HomeView.h"
-#include "LocalStore.h"
 #include "MacRouteKind.h"
-#include "QuorlinClient.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -77,8 +75,7 @@ class TestHomeView : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<QuorlinClient> m_client;
+    // No client: nothing here reaches the server.
     std::unique_ptr<FeedState> m_state;
 
     FeedState &state() { return *m_state; }
@@ -86,18 +83,11 @@ class TestHomeView : public QObject
 private slots:
     void init()
     {
-        const QString dir = QStringLiteral(QUORLIN_TEST_TMP "/homeview");
-        QDir().mkpath(dir);
-        QFile::remove(dir + "/settings.ini");
-        m_store = std::make_unique<LocalStore>(dir + "/settings.ini");
-        m_client = std::make_unique<QuorlinClient>(m_store.get());
-        m_state = std::make_unique<FeedState>(m_client.get());
+        m_state = std::make_unique<FeedState>(nullptr);
     }
     void cleanup()
     {
         m_state.reset();
-        m_client.reset();
-        m_store.reset();
     }
 
     void screenState_data()
