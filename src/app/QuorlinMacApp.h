@@ -9,6 +9,7 @@ class AppState;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QCoreApplication;
+class QGuiApplication;
 
 // The top of the client: builds the long-lived objects once (the settings store, the server
 // client over it and the shared AppState over that) and opens the one window, whose content
@@ -26,6 +27,13 @@ public:
     AppState *appState() const { return m_appState; }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     QQuickWindow *window() const;
+
+    // Process-wide choices that must be made before the application object exists (the
+    // OpenGL scene graph, which video needs).
+    static void prepareProcess();
+    // The application's names, font, translation and numeric locale; call right after the
+    // application object is built.
+    static void configureApplication(QGuiApplication *app);
 
     // Installs Qt's own Chinese translation (qtbase_zh_CN from Qt's translations folder), so
     // Qt's texts (network errors among them) read in Chinese. False when the file is missing:
