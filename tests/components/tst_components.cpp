@@ -2,6 +2,7 @@
 #include "GuiTest.h"
 #include "PointerCursorTracker.h"
 #include "QuorlinColors.h"
+#include "ImageCacheManager.h"
 #include "SymbolIcon.h"
 
 #include <QFile>
@@ -24,6 +25,11 @@ class TestComponents : public QObject
     static qint64 handHolders() { return PointerCursorTracker::shared()->activeCount(); }
 
 private slots:
+    void initTestCase()
+    {
+        ImageCacheManager::setSharedDiskCacheDirectory(QStringLiteral(QUORLIN_TEST_TMP "/components-images"));
+    }
+
     void everySymbolTheScreensNameExists()
     {
         // The symbol names the screens, top bar and player ask for.
