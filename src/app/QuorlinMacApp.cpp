@@ -14,11 +14,12 @@
 
 #include <clocale>
 
-QuorlinMacApp::QuorlinMacApp(QObject *parent) : QObject(parent)
+QuorlinMacApp::QuorlinMacApp(QObject *parent) : QuorlinMacApp(new LocalStore(), parent) {}
+
+QuorlinMacApp::QuorlinMacApp(LocalStore *store, QObject *parent) : QObject(parent)
 {
     // The store belongs to the client and the client to the state; all three live as long as
     // the application.
-    auto *store = new LocalStore();
     auto *client = new QuorlinClient(store);
     m_appState = new AppState(client, this);
     client->setParent(m_appState);

@@ -6,6 +6,7 @@
 #include <memory>
 
 class AppState;
+class LocalStore;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QCoreApplication;
@@ -18,7 +19,11 @@ class QuorlinMacApp : public QObject
 {
     Q_OBJECT
 public:
+    // Over the user's own settings store.
     explicit QuorlinMacApp(QObject *parent = nullptr);
+    // Over the given store, which the client takes over (tests and tools give a store of
+    // their own).
+    explicit QuorlinMacApp(LocalStore *store, QObject *parent = nullptr);
     ~QuorlinMacApp() override;
 
     // Loads the window. False when the QML could not be built.
