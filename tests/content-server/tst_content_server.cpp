@@ -1,7 +1,10 @@
 #include "E2eSupport.h"
 #include "HttpProbe.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QImage>
+#include <QSet>
 #include <QJsonArray>
 #include <QTcpSocket>
 #include <QtTest>
@@ -414,6 +417,448 @@ private slots:
         for (qsizetype i = 1; i < items.size(); ++i)
             QVERIFY(items[i - 1].toObject().value(QLatin1String("rate")).toString().toDouble() >=
                     items[i].toObject().value(QLatin1String("rate")).toString().toDouble());
+    }
+
+    void memberListsFollowEdits()
+    {
+        auto server = ownServer(QStringLiteral("member-edits"), {});
+        QVERIFY(server->isRunning());
+        HttpProbe probe(server->baseUrl());
+        const QString token = login(probe);
+        QVERIFY(!token.isEmpty());
+        auto favourites = [&probe] {
+            return probe.get(QStringLiteral("/api/tv/favorites?page=1&limit=100")).data().toObject().value(QLatin1String("items")).toArray();
+        };
+        auto history = [&probe] {
+            return probe.get(QStringLiteral("/api/member/history")).data().toObject().value(QLatin1String("items")).toArray();
+        };
+        auto titles = [](const QJsonArray &a) {
+            QStringList out;
+            for (const QJsonValue &v : a)
+                out << v.toObject().value(QLatin1String("title")).toString();
+            return out;
+        };
+        const int seededFavourites = int(favourites().size());
+        const int seededHistory = int(history().size());
+        QCOMPARE(seededFavourites, 2);
+        QCOMPARE(seededHistory, 3);
+
+        // Toggle adds, toggling again removes; a film sent twice is still one favourite.
+        const QJsonObject film{{"content_id", 7}, {"douban_id", "35000119"}, {"title", "午夜列车"},
+                               {"cover", "c"}, {"rate", "8.0"}, {"year", "2020"}, {"media_type", "movie"}};
+        ProbeAnswer a = probe.post(QStringLiteral("/api/tv/favorites/toggle"), film);
+        QCOMPARE(a.data().toObject().value(QLatin1String("favorited")).toBool(), true);
+        QCOMPARE(a.data().toObject().value(QLatin1String("item")).toObject().value(QLatin1String("content_id")).toInt(), 7);
+        QCOMPARE(favourites().size(), seededFavourites + 1);
+        QCOMPARE(titles(favourites()).first(), QStringLiteral("午夜列车"));  // newest first
+        QVERIFY(probe.get(QStringLiteral("/api/tv/film/7")).data().toObject().value(QLatin1String("is_favorited")).toBool());
+        a = probe.post(QStringLiteral("/api/tv/favorites/toggle"), film);
+        QCOMPARE(a.data().toObject().value(QLatin1String("favorited")).toBool(), false);
+        QVERIFY(a.data().toObject().value(QLatin1String("item")).isNull());
+        QCOMPARE(favourites().size(), seededFavourites);
+
+        // Sync adds what the server lacks (by catalogue id, else Douban id, else title) and answers the whole list.
+        QJsonObject byTitle = film;
+        byTitle.insert(QStringLiteral("content_id"), 0);
+        byTitle.insert(QStringLiteral("douban_id"), QString());
+        byTitle.insert(QStringLiteral("title"), QStringLiteral("站外片"));
+        const QJsonArray sent{film, byTitle, favourites().first()};
+        a = probe.post(QStringLiteral("/api/tv/favorites/sync"), {{"items", sent}});
+        QCOMPARE(a.data().toObject().value(QLatin1String("items")).toArray().size(), seededFavourites + 2);
+        QCOMPARE(a.data().toObject().value(QLatin1String("total")).toInt(), seededFavourites + 2);
+        QCOMPARE(favourites().size(), seededFavourites + 2);
+
+        // Delete by id removes exactly those.
+        QList<qint64> ids;
+        for (const QJsonValue &v : favourites())
+            if (v.toObject().value(QLatin1String("title")).toString() != QStringLiteral("站外片"))
+                ids << v.toObject().value(QLatin1String("id")).toInteger();
+        QJsonArray idArray;
+        for (qint64 id : ids)
+            idArray.append(id);
+        QCOMPARE(probe.post(QStringLiteral("/api/tv/favorites/delete"), {{"ids", idArray}}).status, 200);
+        QCOMPARE(titles(favourites()), QStringList{QStringLiteral("站外片")});
+
+        // History sync: a new title is added, a newer entry of a known title replaces it, an older one does not.
+        const QJsonObject entry{{"content_id", 20}, {"vod_id", "1020"}, {"source_key", "xinghe"}, {"episode", 3},
+                                {"title", "南城旧事"}, {"cover", ""}, {"episode_label", "第4集"}, {"source_name", "星河资源"},
+                                {"url", "u"}, {"progress", 12.0}, {"duration", 24.0}, {"timestamp", 4102444800000LL}};
+        a = probe.post(QStringLiteral("/api/member/history/sync"), {{"items", QJsonArray{entry}}});
+        QJsonArray h = a.data().toObject().value(QLatin1String("items")).toArray();
+        QCOMPARE(h.size(), seededHistory + 1);
+        QCOMPARE(h.first().toObject().value(QLatin1String("title")).toString(), QStringLiteral("南城旧事"));
+        QCOMPARE(h.first().toObject().value(QLatin1String("percent")).toInt(), 50);
+        const qint64 serverId = h.first().toObject().value(QLatin1String("server_id")).toInteger();
+        QVERIFY(serverId > 0);
+        QJsonObject newer = entry;
+        newer.insert(QStringLiteral("progress"), 18.0);
+        newer.insert(QStringLiteral("timestamp"), 4102444900000LL);
+        QJsonObject older = entry;
+        older.insert(QStringLiteral("progress"), 1.0);
+        older.insert(QStringLiteral("timestamp"), 1000LL);
+        probe.post(QStringLiteral("/api/member/history/sync"), {{"items", QJsonArray{newer}}});
+        probe.post(QStringLiteral("/api/member/history/sync"), {{"items", QJsonArray{older}}});
+        h = history();
+        QCOMPARE(h.size(), seededHistory + 1);
+        QCOMPARE(h.first().toObject().value(QLatin1String("progress")).toDouble(), 18.0);
+        QCOMPARE(h.first().toObject().value(QLatin1String("server_id")).toInteger(), serverId);
+        // The film's detail carries the member's entry.
+        QCOMPARE(probe.get(QStringLiteral("/api/tv/film/20")).data().toObject().value(QLatin1String("watch_history"))
+                     .toObject().value(QLatin1String("progress")).toDouble(), 18.0);
+
+        // Delete one by server id, then all.
+        probe.post(QStringLiteral("/api/member/history/delete"), {{"ids", QJsonArray{serverId}}, {"all", false}});
+        QCOMPARE(history().size(), seededHistory);
+        QVERIFY(!titles(history()).contains(QStringLiteral("南城旧事")));
+        probe.post(QStringLiteral("/api/member/history/delete"), {{"ids", QJsonArray{}}, {"all", true}});
+        QVERIFY(history().isEmpty());
+        QVERIFY(probe.get(QStringLiteral("/api/tv/home")).data().toObject().value(QLatin1String("continue_watching")).toArray().isEmpty());
+
+        // Logout ends the token; a second login gets another token over the same lists.
+        QCOMPARE(probe.post(QStringLiteral("/api/tv/auth/logout"), {}).status, 200);
+        QCOMPARE(probe.get(QStringLiteral("/api/tv/auth/me")).status, 401);
+        QVERIFY(login(probe) != token);
+        QCOMPARE(titles(favourites()), QStringList{QStringLiteral("站外片")});
+    }
+
+    void memberEndpointsRefuseWithoutValidToken_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("token");
+        const QList<QPair<QByteArray, QString>> endpoints{
+            {"GET", "/api/tv/auth/me"},          {"POST", "/api/tv/auth/logout"},
+            {"GET", "/api/tv/favorites?page=1&limit=50"}, {"POST", "/api/tv/favorites/toggle"},
+            {"POST", "/api/tv/favorites/sync"},  {"POST", "/api/tv/favorites/delete"},
+            {"GET", "/api/member/history"},      {"POST", "/api/member/history/sync"},
+            {"POST", "/api/member/history/delete"}};
+        for (const auto &e : endpoints) {
+            QTest::addRow("%s missing", qPrintable(e.second)) << e.first << e.second << QString();
+            QTest::addRow("%s wrong", qPrintable(e.second)) << e.first << e.second << QStringLiteral("qlt_not-a-token");
+        }
+    }
+
+    void memberEndpointsRefuseWithoutValidToken()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, target);
+        QFETCH(QString, token);
+        HttpProbe probe(m_server->baseUrl());
+        probe.setToken(token);
+        const ProbeAnswer a = method == "POST" ? probe.post(target, {{"items", QJsonArray{}}, {"ids", QJsonArray{}}})
+                                               : probe.get(target);
+        QCOMPARE(a.status, 401);
+        QCOMPARE(a.envelope().value(QLatin1String("code")).toInt(), 401);
+        QVERIFY(!a.envelope().value(QLatin1String("msg")).toString().isEmpty());
+        QVERIFY(a.envelope().value(QLatin1String("data")).isNull());
+    }
+
+    void loginRefusesWrongCredentials_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("wrong password") << QJsonObject{{"email", ContentServer::accountEmail()}, {"password", "nope"}} << 401;
+        QTest::newRow("other account") << QJsonObject{{"email", "x@y.z"}, {"password", ContentServer::accountPassword()}} << 401;
+        QTest::newRow("empty password") << QJsonObject{{"email", ContentServer::accountEmail()}, {"password", ""}} << 400;
+        QTest::newRow("no fields") << QJsonObject{} << 400;
+    }
+
+    void loginRefusesWrongCredentials()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(int, status);
+        HttpProbe probe(m_server->baseUrl());
+        const ProbeAnswer a = probe.post(QStringLiteral("/api/tv/auth/login"), body);
+        QCOMPARE(a.status, status);
+        QCOMPARE(a.envelope().value(QLatin1String("code")).toInt(), status);
+        QVERIFY(!a.envelope().value(QLatin1String("msg")).toString().isEmpty());
+        QVERIFY(a.data().isNull());
+    }
+
+    void loginAcceptsTheAccountInAnyLetterCase()
+    {
+        HttpProbe probe(m_server->baseUrl());
+        const ProbeAnswer a = probe.post(QStringLiteral("/api/tv/auth/login"),
+                                         {{"email", QStringLiteral("  ") + ContentServer::accountEmail().toUpper()},
+                                          {"password", ContentServer::accountPassword()}});
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.data().toObject().value(QLatin1String("member")).toObject().value(QLatin1String("email")).toString(),
+                 ContentServer::accountEmail());
+    }
+
+    void badRequestsGetAnErrorEnvelope_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("unknown film") << QByteArray("GET") << "/api/tv/film/9999" << QByteArray() << 404;
+        QTest::newRow("film without keys") << QByteArray("GET") << "/api/tv/film" << QByteArray() << 404;
+        QTest::newRow("unknown endpoint") << QByteArray("GET") << "/api/tv/nothing" << QByteArray() << 404;
+        QTest::newRow("body not JSON") << QByteArray("POST") << "/api/tv/vod/match" << QByteArray("{oops") << 400;
+        QTest::newRow("body an array") << QByteArray("POST") << "/api/tv/vod/parse" << QByteArray("[]") << 400;
+        QTest::newRow("unknown site") << QByteArray("POST") << "/api/tv/vod/search"
+                                      << QByteArray("{\"source_key\":\"nope\",\"keyword\":\"a\",\"page\":1,\"limit\":12}") << 404;
+        QTest::newRow("unknown item") << QByteArray("POST") << "/api/tv/vod/detail"
+                                      << QByteArray("{\"source_key\":\"xinghe\",\"vod_id\":\"5\",\"vod_name\":\"\"}") << 404;
+        QTest::newRow("foreign address") << QByteArray("POST") << "/api/tv/vod/parse"
+                                         << QByteArray("{\"source_key\":\"xinghe\",\"url\":\"https://elsewhere.example/a.m3u8\"}") << 400;
+        QTest::newRow("GET on a POST endpoint") << QByteArray("GET") << "/api/tv/vod/match" << QByteArray() << 405;
+        QTest::newRow("other platform") << QByteArray("GET") << "/api/tv/app/version?platform=win" << QByteArray() << 404;
+    }
+
+    void badRequestsGetAnErrorEnvelope()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        HttpProbe probe(m_server->baseUrl());
+        const ProbeAnswer a = method == "POST" ? probe.postRaw(target, body) : probe.get(target);
+        QCOMPARE(a.status, status);
+        QCOMPARE(a.envelope().value(QLatin1String("code")).toInt(), status);
+        QVERIFY(!a.envelope().value(QLatin1String("msg")).toString().isEmpty());
+    }
+
+    void rangeRequestsGivePartialContent_data()
+    {
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("first");  // -1: from the end, `count` bytes
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("none") << QByteArray() << 200 << qint64(0) << qint64(-1);
+        QTest::newRow("first bytes") << QByteArray("bytes=0-99") << 206 << qint64(0) << qint64(100);
+        QTest::newRow("middle") << QByteArray("bytes=5000-5999") << 206 << qint64(5000) << qint64(1000);
+        QTest::newRow("open end") << QByteArray("bytes=10000-") << 206 << qint64(10000) << qint64(-1);
+        QTest::newRow("suffix") << QByteArray("bytes=-500") << 206 << qint64(-1) << qint64(500);
+        QTest::newRow("past the end") << QByteArray("bytes=999999999-") << 416 << qint64(0) << qint64(0);
+        QTest::newRow("malformed is ignored") << QByteArray("bytes=abc") << 200 << qint64(0) << qint64(-1);
+    }
+
+    void rangeRequestsGivePartialContent()
+    {
+        QFETCH(QByteArray, range);
+        QFETCH(int, status);
+        QFETCH(qint64, first);
+        QFETCH(qint64, count);
+        QVERIFY(m_server->waitForMedia(120000));
+        QFile file(ContentServer::sharedMediaDir() + QStringLiteral("/media-v1/ep05/clip.mp4"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        QVERIFY(whole.size() > 20000);
+        HttpProbe probe(m_server->baseUrl());
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!range.isEmpty())
+            headers.append({"Range", range});
+        const ProbeAnswer a = probe.get(QStringLiteral("/media/ep05/clip.mp4"), headers);
+        QCOMPARE(a.status, status);
+        QCOMPARE(a.headers.value("accept-ranges"), QByteArray("bytes"));
+        if (status == 416) {
+            QCOMPARE(a.headers.value("content-range"), QByteArray("bytes */") + QByteArray::number(whole.size()));
+            return;
+        }
+        QCOMPARE(a.headers.value("content-type"), QByteArray("video/mp4"));
+        const qint64 from = first < 0 ? whole.size() - count : first;
+        const QByteArray expected = count < 0 ? whole.mid(from) : whole.mid(from, count);
+        QCOMPARE(a.body.size(), expected.size());
+        QVERIFY(a.body == expected);
+        if (status == 206)
+            QCOMPARE(a.headers.value("content-range"),
+                     QStringLiteral("bytes %1-%2/%3").arg(from).arg(from + expected.size() - 1).arg(whole.size()).toLatin1());
+    }
+
+    void parseGivesPlayableAddresses_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("vodId");
+        QTest::addColumn<int>("playStatus");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("hls site") << "xinghe" << "1016" << 200 << QByteArray("application/vnd.apple.mpegurl");
+        QTest::newRow("mp4 site") << "qingning" << "2016" << 200 << QByteArray("video/mp4");
+        QTest::newRow("proxy-only site") << "yunfan" << "3016" << 404 << QByteArray("application/vnd.apple.mpegurl");
+    }
+
+    void parseGivesPlayableAddresses()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, vodId);
+        QFETCH(int, playStatus);
+        QFETCH(QByteArray, type);
+        QVERIFY(m_server->waitForMedia(120000));
+        HttpProbe probe(m_server->baseUrl());
+        const QJsonArray episodes = probe.post(QStringLiteral("/api/tv/vod/detail"),
+                                               {{"source_key", site}, {"vod_id", vodId}, {"vod_name", ""}})
+                                        .data().toObject().value(QLatin1String("episodes")).toArray();
+        QCOMPARE(episodes.size(), 40);
+        QCOMPARE(episodes[2].toObject().value(QLatin1String("name")).toString(), QStringLiteral("第3集"));
+        QSet<QString> distinct;
+        for (const QJsonValue &e : episodes)
+            distinct.insert(e.toObject().value(QLatin1String("url")).toString());
+        QCOMPARE(distinct.size(), 40);
+
+        const QString url = episodes[2].toObject().value(QLatin1String("url")).toString();
+        const QJsonObject parsed = probe.post(QStringLiteral("/api/tv/vod/parse"), {{"source_key", site}, {"url", url}}).data().toObject();
+        const QString play = parsed.value(QLatin1String("play_url")).toString();
+        const QString proxy = parsed.value(QLatin1String("proxy_url")).toString();
+        QVERIFY2(play.startsWith(m_server->baseUrl() + QLatin1Char('/')), qPrintable(play));
+        QVERIFY2(proxy.startsWith(QLatin1String("/proxy/")), qPrintable(proxy));  // relative, resolved by the client
+
+        const ProbeAnswer direct = probe.get(play);
+        QCOMPARE(direct.status, playStatus);
+        if (playStatus == 200)
+            QCOMPARE(direct.headers.value("content-type"), type);
+        const ProbeAnswer viaProxy = probe.get(proxy);
+        QCOMPARE(viaProxy.status, 200);
+        if (viaProxy.headers.value("content-type") == "application/vnd.apple.mpegurl") {
+            QVERIFY(viaProxy.body.startsWith("#EXTM3U"));
+            // Its segments resolve below the proxy address and play.
+            QByteArray segment;
+            for (const QByteArray &line : viaProxy.body.split('\n'))
+                if (!line.isEmpty() && !line.startsWith('#') && segment.isEmpty())
+                    segment = line.trimmed();
+            const QString segmentUrl = proxy.left(proxy.lastIndexOf(QLatin1Char('/')) + 1) + QString::fromLatin1(segment);
+            const ProbeAnswer seg = probe.get(segmentUrl);
+            QCOMPARE(seg.status, 200);
+            QCOMPARE(seg.headers.value("content-type"), QByteArray("video/mp2t"));
+            QVERIFY(seg.body.size() > 1000);
+        }
+    }
+
+    void episodesOfATitleAreDifferentClips()
+    {
+        QVERIFY(m_server->waitForMedia(120000));
+        HttpProbe probe(m_server->baseUrl());
+        const QJsonArray episodes = probe.post(QStringLiteral("/api/tv/vod/detail"),
+                                               {{"source_key", "qingning"}, {"vod_id", "2018"}, {"vod_name", ""}})
+                                        .data().toObject().value(QLatin1String("episodes")).toArray();
+        QCOMPARE(episodes.size(), 12);
+        const ProbeAnswer one = probe.get(episodes[0].toObject().value(QLatin1String("url")).toString());
+        const ProbeAnswer two = probe.get(episodes[1].toObject().value(QLatin1String("url")).toString());
+        QCOMPARE(one.status, 200);
+        QCOMPARE(two.status, 200);
+        QVERIFY(one.body != two.body);
+        // A film has exactly one episode.
+        QCOMPARE(probe.post(QStringLiteral("/api/tv/vod/detail"), {{"source_key", "xinghe"}, {"vod_id", "1001"}, {"vod_name", ""}})
+                     .data().toObject().value(QLatin1String("episodes")).toArray().size(), 1);
+    }
+
+    void keepsTheConnectionForSeveralRequests()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QVERIFY(socket.waitForConnected(3000));
+        // Two requests in one write: both are answered, in order, on the same connection.
+        socket.write("GET /api/tv/app/version?platform=mac HTTP/1.1\r\nHost: x\r\n\r\n"
+                     "POST /api/tv/vod/match HTTP/1.1\r\nHost: x\r\nContent-Length: 13\r\n\r\n{\"title\":\"x\"}");
+        QByteArray got;
+        QVERIFY(waitUntil([&] { got += socket.readAll(); return got.count("HTTP/1.1 ") >= 2 && got.endsWith("}"); }, 5000));
+        QCOMPARE(got.count("HTTP/1.1 200 OK"), 2);
+        QVERIFY(got.contains("Connection: keep-alive"));
+        QVERIFY(got.indexOf("version_code") < got.indexOf("matches"));
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        // "Connection: close" is honoured.
+        got.clear();
+        socket.write("GET /api/tv/channels HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        QVERIFY(waitUntil([&] { got += socket.readAll(); return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QVERIFY(got.startsWith("HTTP/1.1 200 OK"));
+    }
+
+    void requestLogRecordsEveryRequest()
+    {
+        HttpProbe probe(m_server->baseUrl());
+        const QJsonObject body{{"source_key", "xinghe"}, {"keyword", "log-marker"}, {"page", 1}, {"limit", 12}};
+        probe.run("POST", QStringLiteral("/api/tv/vod/search?x=1"), QJsonDocument(body).toJson(QJsonDocument::Compact),
+                  {{"User-Agent", "QuorlinMac/1.0.1 (macOS)"}, {"X-Probe", "yes"}}, 5000);
+        QJsonObject line;
+        QVERIFY(waitUntil([&] {
+            for (const QJsonObject &r : m_server->requestsTo(QStringLiteral("/api/tv/vod/search?x=1")))
+                line = r;
+            return !line.isEmpty();
+        }, 3000));
+        QCOMPARE(line.value(QLatin1String("method")).toString(), QStringLiteral("POST"));
+        QCOMPARE(QJsonDocument::fromJson(line.value(QLatin1String("body")).toString().toUtf8()).object(), body);
+        QCOMPARE(requestHeader(line, QStringLiteral("user-agent")), QStringLiteral("QuorlinMac/1.0.1 (macOS)"));
+        QCOMPARE(requestHeader(line, QStringLiteral("X-Probe")), QStringLiteral("yes"));
+        const QDateTime when = QDateTime::fromString(line.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
+        QVERIFY(when.isValid());
+        QVERIFY(qAbs(when.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    }
+
+    void injectedFaultsHappen_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");      // 0: no answer within the wait
+        QTest::addColumn<bool>("envelope");   // the body is a JSON object
+        QTest::addColumn<int>("minimumMs");
+        QTest::newRow("latency") << QStringList{"--latency", "api/tv/home=700"} << "/api/tv/home" << 200 << true << 650;
+        QTest::newRow("latency elsewhere only") << QStringList{"--latency", "api/tv/film/*=5000"} << "/api/tv/home" << 200 << true << 0;
+        QTest::newRow("forced status") << QStringList{"--fail", "api/tv/home=503"} << "/api/tv/home" << 503 << true << 0;
+        QTest::newRow("forced status by glob") << QStringList{"--fail", "api/*/film/*=500"} << "/api/tv/film/3" << 500 << true << 0;
+        QTest::newRow("malformed body") << QStringList{"--malformed", "api/tv/home"} << "/api/tv/home" << 200 << false << 0;
+        QTest::newRow("hanging path") << QStringList{"--hang", "api/tv/channels"} << "/api/tv/channels" << 0 << false << 0;
+        QTest::newRow("latency then status") << QStringList{"--latency", "api/tv/home=400", "--fail", "api/tv/home=502"}
+                                             << "/api/tv/home" << 502 << true << 350;
+    }
+
+    void injectedFaultsHappen()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        QFETCH(bool, envelope);
+        QFETCH(int, minimumMs);
+        auto server = ownServer(QStringLiteral("faults-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')), args);
+        QVERIFY(server->isRunning());
+        HttpProbe probe(server->baseUrl());
+        const ProbeAnswer a = probe.get(target, {}, status == 0 ? 1500 : 10000);
+        QCOMPARE(a.status, status);
+        if (status == 0) {
+            QVERIFY(a.timedOut);
+            // Other paths still answer.
+            QCOMPARE(probe.get(QStringLiteral("/api/tv/home")).status, 200);
+            return;
+        }
+        QCOMPARE(QJsonDocument::fromJson(a.body).isObject(), envelope);
+        if (status != 200)
+            QCOMPARE(a.envelope().value(QLatin1String("code")).toInt(), status);
+        QVERIFY2(a.elapsedMs >= minimumMs, qPrintable(QString::number(a.elapsedMs)));
+    }
+
+    void hangingSiteNeverAnswersItsSearch()
+    {
+        auto server = ownServer(QStringLiteral("hang-site"), {QStringLiteral("--hang-site"), QStringLiteral("yunfan")});
+        QVERIFY(server->isRunning());
+        HttpProbe probe(server->baseUrl());
+        const QJsonObject search{{"source_key", "yunfan"}, {"keyword", "长夜"}, {"page", 1}, {"limit", 20}};
+        const ProbeAnswer hung = probe.post(QStringLiteral("/api/tv/vod/search"), search, 1500);
+        QVERIFY(hung.timedOut);
+        QJsonObject other = search;
+        other.insert(QStringLiteral("source_key"), QStringLiteral("xinghe"));
+        QCOMPARE(probe.post(QStringLiteral("/api/tv/vod/search"), other).status, 200);
+        // Only the search hangs: the site's items still open.
+        QCOMPARE(probe.post(QStringLiteral("/api/tv/vod/detail"), {{"source_key", "yunfan"}, {"vod_id", "3016"}, {"vod_name", ""}}).status, 200);
+    }
+
+    void badCommandLinesAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("latency without value") << QStringList{"--latency", "api/tv/home"};
+        QTest::newRow("status out of range") << QStringList{"--fail", "api/tv/home=42"};
+        QTest::newRow("bad port") << QStringList{"--port", "70000"};
+        QTest::newRow("missing catalogue") << QStringList{"--catalogue", "/nonexistent/catalogue.json"};
+    }
+
+    void badCommandLinesAreRefused()
+    {
+        QFETCH(QStringList, args);
+        QProcess proc;
+        proc.setProcessChannelMode(QProcess::MergedChannels);
+        proc.start(ContentServer::executable(), QStringList{QStringLiteral("--no-media"), QStringLiteral("--port"), QStringLiteral("0")} + args);
+        QVERIFY(proc.waitForFinished(10000));
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QVERIFY(proc.exitCode() != 0);
+        QVERIFY(!proc.readAll().contains("listening on"));
     }
 };
 
