@@ -343,8 +343,12 @@ void AppState::finishPlayShortcut(const std::optional<PlaybackRequest> &request,
 
 void AppState::quickPlayFilm(const FilmCard &film)
 {
-    if (m_playShortcutRunning || !m_client)
+    if (m_playShortcutRunning)
         return;
+    if (!m_client) { // no server to ask: the detail screen lets the user pick a source
+        openDetail(film);
+        return;
+    }
     setPlayShortcutRunning(true);
     runQuickPlay(film);
 }
@@ -376,10 +380,10 @@ QCoro::Task<> AppState::runQuickPlay(FilmCard film)
 
 void AppState::resumeHistory(const WatchHistoryItem &item)
 {
-    if (m_playShortcutRunning || !m_client)
+    if (m_playShortcutRunning)
         return;
     // Without a site and a usable item id there is nothing to resume: straight to the detail.
-    if (item.sourceKey.isEmpty() || item.vodId.isEmpty() || !parseVodId(item.vodId)) {
+    if (!m_client || item.sourceKey.isEmpty() || item.vodId.isEmpty() || !parseVodId(item.vodId)) {
         openDetail(filmOfHistory(item));
         return;
     }
