@@ -642,7 +642,7 @@ private slots:
         QFETCH(qint64, first);
         QFETCH(qint64, count);
         QVERIFY(m_server->waitForMedia(120000));
-        QFile file(ContentServer::sharedMediaDir() + QStringLiteral("/media-v1/ep05/clip.mp4"));
+        QFile file(m_server->mediaFolder() + QStringLiteral("/ep05/clip.mp4"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray whole = file.readAll();
         QVERIFY(whole.size() > 20000);

@@ -10,7 +10,7 @@
 namespace {
 
 // Bump when the clips change, so that caches made by an older server are not reused.
-const char kCacheVersion[] = "media-v1";
+const char kCacheVersion[] = "media-v2";
 
 bool clipComplete(const QString &folder)
 {
@@ -117,7 +117,7 @@ QStringList MediaLibrary::encodeArguments(const QString &clip, bool withText, co
     const bool hd = clip == QLatin1String("hd1080");
     const int number = hd ? 0 : clip.mid(2).toInt();
     const int fps = hd ? 30 : 24;
-    const int seconds = hd ? 30 : kClipSeconds;
+    const int seconds = hd ? 20 : kClipSeconds;
     static const char *patterns[] = {"testsrc2", "testsrc", "smptehdbars", "testsrc2", "rgbtestsrc"};
     const QString pattern = hd ? QStringLiteral("testsrc2") : QString::fromLatin1(patterns[number % 5]);
     const QString size = hd ? QStringLiteral("1920x1080") : QStringLiteral("640x360");
@@ -139,8 +139,8 @@ QStringList MediaLibrary::encodeArguments(const QString &clip, bool withText, co
     return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
             QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), video,
             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), audio,
-            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
-            QStringLiteral("-crf"), hd ? QStringLiteral("28") : QStringLiteral("30"),
+            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("superfast"),
+            QStringLiteral("-crf"), hd ? QStringLiteral("28") : QStringLiteral("32"),
             QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
             QStringLiteral("-g"), QString::number(fps), QStringLiteral("-keyint_min"), QString::number(fps),
             QStringLiteral("-sc_threshold"), QStringLiteral("0"),

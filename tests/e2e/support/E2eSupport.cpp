@@ -185,6 +185,17 @@ bool ContentServer::waitForMedia(int timeoutMs)
            output().contains(QLatin1String("media ready in"));
 }
 
+QString ContentServer::mediaFolder() const
+{
+    const QString out = output();
+    const QString marker = QStringLiteral("media ready in ");
+    const qsizetype at = out.indexOf(marker);
+    if (at < 0)
+        return QString();
+    const qsizetype end = out.indexOf(QStringLiteral(": "), at);
+    return end < 0 ? QString() : out.mid(at + marker.size(), end - at - marker.size());
+}
+
 // ---- client profile --------------------------------------------------------------------
 
 ClientProfile::ClientProfile(QString root, const QString &serverUrl) : m_root(std::move(root))

@@ -67,6 +67,9 @@ public:
     bool waitForRequest(const QString &targetPrefix, int timeoutMs) const;
     // Waits until the server reports its clips made.
     bool waitForMedia(int timeoutMs);
+    // The folder holding one folder per clip (clip.mp4, index.m3u8, segNNN.ts), once the
+    // server has reported its clips made; "" before.
+    QString mediaFolder() const;
 
     static QString executable();
     static QString sharedMediaDir();
