@@ -10,6 +10,7 @@ if [ "${1:-}" != "--inner" ]; then
   quorlin_build "${QUORLIN_BUILD_TYPE:-RelWithDebInfo}"
   TEST_HOME="$(mktemp -d)"
   trap 'rm -rf "$TEST_HOME"' EXIT
+  mkdir -p "$TEST_HOME/run" && chmod 700 "$TEST_HOME/run"
   HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config" XDG_CACHE_HOME="$TEST_HOME/.cache" \
   XDG_DATA_HOME="$TEST_HOME/.local/share" XDG_RUNTIME_DIR="$TEST_HOME/run" \
     dbus-run-session -- "$0" --inner "$@"

@@ -1,8 +1,15 @@
 import QtQuick
 import QtQuick.Window
+import Quorlin
 
+// The one window: dark, titled "澜映", 1360 × 840 by default and never smaller than 1024 × 660.
+// Its three commands work anywhere in the window; where the platform has an application menu
+// bar of its own they are listed there too.
 Window {
     id: window
+
+    required property AppState appState
+
     title: "澜映"
     width: 1360
     height: 840
@@ -10,4 +17,38 @@ Window {
     minimumHeight: 660
     visible: true
     color: "#07090E"
+
+    Shortcut {
+        objectName: "searchShortcut"
+        sequence: AppCommands.searchSequence
+        context: Qt.ApplicationShortcut
+        // Where the menu bar carries the commands, it handles their keys itself.
+        enabled: !AppCommands.nativeMenuBar
+        onActivated: window.appState.openSearch()
+    }
+    Shortcut {
+        objectName: "reloadShortcut"
+        sequence: AppCommands.reloadSequence
+        context: Qt.ApplicationShortcut
+        enabled: !AppCommands.nativeMenuBar
+        onActivated: window.appState.reloadHome(false)
+    }
+    Shortcut {
+        objectName: "backShortcut"
+        sequence: AppCommands.backSequence
+        context: Qt.ApplicationShortcut
+        enabled: !AppCommands.nativeMenuBar && window.appState.canGoBack
+        onActivated: window.appState.pop()
+    }
+
+    Loader {
+        active: AppCommands.nativeMenuBar
+        source: "AppMenuBar.qml"
+        onLoaded: item.appState = window.appState
+    }
+
+    RootContentView {
+        anchors.fill: parent
+        appState: window.appState
+    }
 }

@@ -1,6 +1,7 @@
+#include "QuorlinMacApp.h"
+
 #include <QFont>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -17,13 +18,14 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Quorlin"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("澜映"));
     QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    // The application ends when its last window closes.
+    QGuiApplication::setQuitOnLastWindowClosed(true);
     // libmpv refuses to start under any numeric locale but "C".
     std::setlocale(LC_NUMERIC, "C");
+    QuorlinMacApp::installQtTranslation(&app);
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Quorlin/app/Main.qml")));
+    QuorlinMacApp quorlin;
+    if (!quorlin.open())
+        return 1;
     return app.exec();
 }

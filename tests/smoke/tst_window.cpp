@@ -1,4 +1,5 @@
 #include "GuiTest.h"
+#include "QuorlinMacApp.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -12,11 +13,10 @@ class TestWindow : public QObject
 private slots:
     void opensMainWindow()
     {
-        QQmlApplicationEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/Quorlin/app/Main.qml")));
-        QCOMPARE(engine.rootObjects().size(), 1);
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QuorlinMacApp app;
+        QVERIFY(app.open());
+        QCOMPARE(app.engine()->rootObjects().size(), 1);
+        auto *window = app.window();
         QVERIFY(window);
         QCOMPARE(window->title(), QStringLiteral("澜映"));
         QCOMPARE(window->minimumSize(), QSize(1024, 660));

@@ -1,0 +1,32 @@
+import QtQuick
+import Qt.labs.platform as Platform
+import Quorlin
+
+// The application menu bar of platforms that have one of their own (macOS): the three window
+// commands, with the same key sequences as the window-wide shortcuts.
+Platform.MenuBar {
+    id: bar
+
+    property AppState appState
+
+    Platform.Menu {
+        title: "澜映"
+
+        Platform.MenuItem {
+            text: AppCommands.searchTitle
+            shortcut: AppCommands.searchSequence
+            onTriggered: bar.appState.openSearch()
+        }
+        Platform.MenuItem {
+            text: AppCommands.reloadTitle
+            shortcut: AppCommands.reloadSequence
+            onTriggered: bar.appState.reloadHome(false)
+        }
+        Platform.MenuItem {
+            text: AppCommands.backTitle
+            shortcut: AppCommands.backSequence
+            enabled: bar.appState !== null && bar.appState.canGoBack
+            onTriggered: bar.appState.pop()
+        }
+    }
+}

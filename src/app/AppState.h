@@ -1,0 +1,149 @@
+#pragma once
+
+#include "ApiModels.h"
+#include "MacRoute.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QuorlinClient;
+
+// The one shared state of the application, on the GUI thread: the route stack that decides
+// which screen the window shows, the home feed with its loading and error flags, the splash
+// flag, the logged-in member, the server address as stored, and the toast line.
+//
+// QML reads optionals as `hasX` plus `x` (an undefined value when absent) and route payloads
+// through `currentRoute` / `currentRouteArguments`.
+class AppState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("AppState is created once by the application")
+
+    Q_PROPERTY(QVariantList routeStack READ routeStackList NOTIFY routeStackChanged)
+    Q_PROPERTY(int routeCount READ routeCount NOTIFY routeStackChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY routeStackChanged)
+    Q_PROPERTY(MacRoute currentRoute READ currentRoute NOTIFY currentRouteChanged)
+    Q_PROPERTY(int currentRouteKind READ currentRouteKind NOTIFY currentRouteChanged)
+    Q_PROPERTY(QVariantMap currentRouteArguments READ currentRouteArguments NOTIFY currentRouteChanged)
+    Q_PROPERTY(bool showSplash READ showSplash WRITE setShowSplash NOTIFY showSplashChanged)
+    Q_PROPERTY(bool homeLoading READ homeLoading NOTIFY homeLoadingChanged)
+    Q_PROPERTY(HomeData homeData READ homeData NOTIFY homeDataChanged)
+    Q_PROPERTY(bool hasHomeError READ hasHomeError NOTIFY homeErrorChanged)
+    Q_PROPERTY(QString homeError READ homeErrorText NOTIFY homeErrorChanged)
+    Q_PROPERTY(bool hasMember READ hasMember NOTIFY memberChanged)
+    Q_PROPERTY(QVariant member READ memberValue NOTIFY memberChanged)
+    Q_PROPERTY(QString serverURL READ serverURL NOTIFY serverURLChanged)
+    Q_PROPERTY(bool hasToast READ hasToast NOTIFY toastMessageChanged)
+    Q_PROPERTY(QString toastMessage READ toastText NOTIFY toastMessageChanged)
+
+public:
+    // How long a toast stays before it clears itself.
+    static constexpr int toastDurationMs = 2600;
+
+    // Takes the stored server address and member from the client's store; makes no request.
+    explicit AppState(QuorlinClient *client, QObject *parent = nullptr);
+    ~AppState() override;
+
+    // Route stack ---------------------------------------------------------------------------
+    const QList<MacRoute> &routeStack() const { return m_routeStack; }
+    QVariantList routeStackList() const { return quorlin::toVariantList(m_routeStack); }
+    // Replaces the whole stack in one assignment (the top bar's channel tabs do this).
+    void setRouteStack(QList<MacRoute> stack);
+    // The last route, or home when the stack is empty.
+    MacRoute currentRoute() const;
+    int currentRouteKind() const { return currentRoute().kind(); }
+    QVariantMap currentRouteArguments() const { return currentRoute().screenArguments(); }
+    int routeCount() const { return int(m_routeStack.size()); }
+    bool canGoBack() const { return m_routeStack.size() >= 2; }
+
+    // Navigation ----------------------------------------------------------------------------
+    // Home alone, then a silent reload of the feed.
+    Q_INVOKABLE void selectHome();
+    // [home, category(path, title)]; the title is that of the first channel of the feed with
+    // that path, else the fallback.
+    Q_INVOKABLE void openChannelByPath(const QString &path, const QString &fallbackTitle);
+    // Pushes search / profile unless that route is already current.
+    Q_INVOKABLE void openSearch();
+    Q_INVOKABLE void openProfile();
+    Q_INVOKABLE void openDetail(const FilmCard &film);
+    Q_INVOKABLE void openVodDetail(const VodSourceInfo &source, const VodDramaItem &item);
+    Q_INVOKABLE void openPlayer(const PlaybackRequest &request);
+    // One route back (never below one route); leaving the player reloads the feed silently.
+    Q_INVOKABLE void pop();
+
+    // Toast ---------------------------------------------------------------------------------
+    // Shows the text for 2.6 s; the timer clears it only if the same text is still shown.
+    Q_INVOKABLE void showToast(const QString &text);
+    void clearToast();
+    const std::optional<QString> &toastMessage() const { return m_toastMessage; }
+    bool hasToast() const { return m_toastMessage.has_value(); }
+    QString toastText() const { return m_toastMessage.value_or(QString()); }
+
+    // Splash --------------------------------------------------------------------------------
+    bool showSplash() const { return m_showSplash; }
+    void setShowSplash(bool show);
+
+    // The root view's start-up work, started once when it is first shown: the home feed with
+    // the loading screen, then the member refresh.
+    Q_INVOKABLE void startUp();
+
+    // Home feed -----------------------------------------------------------------------------
+    // Starts a home load that nobody waits for (the retry button, the reload command).
+    Q_INVOKABLE void reloadHome(bool silent);
+    bool homeLoading() const { return m_homeLoading; }
+    const HomeData &homeData() const { return m_homeData; }
+    const std::optional<QString> &homeError() const { return m_homeError; }
+    bool hasHomeError() const { return m_homeError.has_value(); }
+    QString homeErrorText() const { return m_homeError.value_or(QString()); }
+    // The account screen replaces the feed's continue-watching row after deleting history.
+    Q_INVOKABLE void setContinueWatching(const QVariantList &items);
+    void setContinueWatching(QList<WatchHistoryItem> items);
+
+    // Member and server ---------------------------------------------------------------------
+    const std::optional<MemberProfile> &member() const { return m_member; }
+    bool hasMember() const { return m_member.has_value(); }
+    QVariant memberValue() const { return quorlin::toVariant(m_member); }
+    void setMember(std::optional<MemberProfile> member);
+    Q_INVOKABLE void setMemberValue(const QVariant &member);
+    QString serverURL() const { return m_serverURL; }
+
+signals:
+    void routeStackChanged();
+    // Only when the current route changes value (a stack change may leave it as it was).
+    void currentRouteChanged();
+    void showSplashChanged();
+    void homeLoadingChanged();
+    void homeDataChanged();
+    void homeErrorChanged();
+    void memberChanged();
+    void serverURLChanged();
+    void toastMessageChanged();
+
+protected:
+    void setHomeLoading(bool loading);
+    void setHomeData(HomeData data);
+    void setHomeError(std::optional<QString> error);
+    void setServerURLValue(const QString &url);
+
+private:
+    void pushRoute(MacRoute route);
+    void setToast(std::optional<QString> text);
+
+    QuorlinClient *m_client = nullptr;
+    QList<MacRoute> m_routeStack{MacRoute::home()};
+    bool m_showSplash = true;
+    bool m_homeLoading = true;
+    HomeData m_homeData;
+    std::optional<QString> m_homeError;
+    std::optional<MemberProfile> m_member;
+    QString m_serverURL;
+    std::optional<QString> m_toastMessage;
+};

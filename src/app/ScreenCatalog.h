@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// Where the root view finds the screen of each route case: the QML view
+// qrc:/Quorlin/screens/<Name>/<Name>Screen.qml of the screen model <Name>.
+class ScreenCatalog : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    explicit ScreenCatalog(QObject *parent = nullptr);
+
+    // The screen model's name for a route case ("HomeView", ..., "PlayerView"); empty for an
+    // unknown case.
+    Q_INVOKABLE static QString modelName(int kind);
+    // The screen's QML address, or an empty address while that screen is not part of the build.
+    Q_INVOKABLE static QUrl screenUrl(int kind);
+    // The address of a shared QML view (theme/ or components/) by its name, or an empty
+    // address while it is not part of the build.
+    Q_INVOKABLE static QUrl sharedViewUrl(const QString &name);
+    // The text shown in place of a screen that is not part of the build.
+    Q_INVOKABLE static QString missingText(int kind);
+};

@@ -1,0 +1,360 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Quorlin
+
+// The strip across the top of the window: a gap for the window's own buttons, the back button
+// (while there is somewhere to go back to), the logo (home), the tab strip ("首页" and one tab
+// per channel of the home feed; a vertical wheel scrolls it sideways), then search, the member
+// and the clock. Everything it shows comes from TopNavBarModel.
+Item {
+    id: bar
+
+    required property AppState appState
+
+    height: 54
+    implicitHeight: 54
+
+    TopNavBarModel {
+        id: nav
+        appState: bar.appState
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(7 / 255, 9 / 255, 14 / 255, 0.94) }
+            GradientStop { position: 0.5; color: Qt.rgba(7 / 255, 9 / 255, 14 / 255, 0.65) }
+            GradientStop { position: 1; color: "transparent" }
+        }
+    }
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 0.5
+        color: Qt.rgba(1, 1, 1, 0.06)
+    }
+
+    Row {
+        id: leading
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 16
+
+        Item { width: 62 - leading.spacing; height: 1 } // the window buttons' gap (spacing included)
+
+        Item {
+            id: backButton
+            objectName: "backButton"
+            visible: nav.backVisible
+            width: 30
+            height: 30
+            anchors.verticalCenter: parent.verticalCenter
+
+            LiquidGlassPanel {
+                anchors.fill: parent
+                cornerRadius: 2
+            }
+            SymbolIcon {
+                anchors.centerIn: parent
+                name: "chevron.left"
+                size: 13
+                color: QuorlinColors.textPrimary
+            }
+            MouseArea {
+                id: backMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: nav.goBack()
+            }
+            PointingHandCursorModifier { hovered: backMouse.containsMouse; enabled: true }
+            ToolTip.visible: backMouse.containsMouse
+            ToolTip.delay: 600
+            ToolTip.text: "返回上一页 (Esc)"
+        }
+
+        Item {
+            id: logoButton
+            objectName: "logoButton"
+            width: logo.implicitWidth
+            height: logo.implicitHeight
+            anchors.verticalCenter: parent.verticalCenter
+
+            // The brand logo; a plain wordmark while the drawn logo is not part of the build.
+            Loader {
+                id: logo
+                Component.onCompleted: {
+                    const url = ScreenCatalog.sharedViewUrl("QuorlinLogo")
+                    if (url.toString() !== "")
+                        setSource(url)
+                    else
+                        sourceComponent = wordmark
+                }
+            }
+            Component {
+                id: wordmark
+                Text {
+                    text: "澜映"
+                    textFormat: Text.PlainText
+                    color: QuorlinColors.goldLight
+                    font.family: "Noto Sans CJK SC"
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+            }
+            MouseArea {
+                id: logoMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: nav.goHome()
+            }
+            PointingHandCursorModifier { hovered: logoMouse.containsMouse; enabled: true }
+        }
+    }
+
+    Flickable {
+        id: strip
+        objectName: "tabStrip"
+        anchors.left: leading.right
+        anchors.leftMargin: 16
+        anchors.right: trailing.left
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        height: tabRow.implicitHeight + 4
+        contentWidth: tabRow.implicitWidth + 4 + 18
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        interactive: contentWidth > width
+
+        Row {
+            id: tabRow
+            x: 4
+            y: 2
+            spacing: 6
+
+            NavTabButton {
+                objectName: "homeTab"
+                title: "首页"
+                active: nav.homeActive
+                onClicked: nav.goHome()
+            }
+            Repeater {
+                model: nav.tabs
+                delegate: NavTabButton {
+                    required property var modelData
+                    required property int index
+                    objectName: "channelTab" + index
+                    title: modelData.title
+                    active: modelData.active
+                    onClicked: nav.openTab(index)
+                }
+            }
+        }
+
+        // A vertical wheel (an ordinary mouse) scrolls the strip sideways.
+        WheelHandler {
+            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+            orientation: Qt.Vertical
+            property: "contentX"
+            target: strip
+            rotationScale: -1
+            onWheel: strip.returnToBounds()
+        }
+    }
+
+    // The last 18 points of the strip fade out.
+    Rectangle {
+        anchors.right: strip.right
+        anchors.top: strip.top
+        anchors.bottom: strip.bottom
+        width: 18
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 1; color: Qt.rgba(7 / 255, 9 / 255, 14 / 255, 0.9) }
+        }
+    }
+
+    Row {
+        id: trailing
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+
+        Item {
+            id: searchButton
+            objectName: "searchButton"
+            width: searchRow.implicitWidth + 22
+            height: searchRow.implicitHeight + 12
+            anchors.verticalCenter: parent.verticalCenter
+
+            LiquidGlassPanel {
+                anchors.fill: parent
+                dockStyle: nav.searchActive
+                goldRim: nav.searchActive
+                cornerRadius: 2
+            }
+            Row {
+                id: searchRow
+                anchors.centerIn: parent
+                spacing: 6
+                readonly property color tint: nav.searchActive ? QuorlinColors.goldLight : QuorlinColors.textPrimary
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "magnifyingglass"
+                    size: 12.5
+                    color: searchRow.tint
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "搜索"
+                    textFormat: Text.PlainText
+                    color: searchRow.tint
+                    font.family: "Noto Sans CJK SC"
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                }
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: shortcutText.implicitWidth + 8
+                    height: shortcutText.implicitHeight + 2
+                    radius: 2
+                    color: Qt.rgba(1, 1, 1, 0.08)
+                    Text {
+                        id: shortcutText
+                        objectName: "searchShortcutText"
+                        anchors.centerIn: parent
+                        text: nav.searchShortcutText
+                        textFormat: Text.PlainText
+                        color: QuorlinColors.textMuted
+                        font.family: "monospace"
+                        font.pixelSize: 11 // 10.5 rounded: pixel sizes are whole
+                        font.weight: Font.Medium
+                    }
+                }
+            }
+            MouseArea {
+                id: searchMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: nav.openSearch()
+            }
+            PointingHandCursorModifier { hovered: searchMouse.containsMouse; enabled: true }
+        }
+
+        Item {
+            id: memberButton
+            objectName: "memberButton"
+            width: memberRow.implicitWidth + 22
+            height: memberRow.implicitHeight + 12
+            anchors.verticalCenter: parent.verticalCenter
+
+            LiquidGlassPanel {
+                anchors.fill: parent
+                dockStyle: nav.profileActive
+                goldRim: nav.profileActive
+                cornerRadius: 2
+            }
+            Row {
+                id: memberRow
+                anchors.centerIn: parent
+                spacing: 6
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: nav.memberSymbol
+                    size: 13
+                    color: nav.hasMember ? QuorlinColors.goldPrimary : QuorlinColors.textSecondary
+                }
+                Text {
+                    id: memberText
+                    objectName: "memberLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, 96)
+                    text: nav.memberLabel
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: nav.profileActive ? QuorlinColors.goldLight : QuorlinColors.textPrimary
+                    font.family: "Noto Sans CJK SC"
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                }
+            }
+            MouseArea {
+                id: memberMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: nav.openProfile()
+            }
+            PointingHandCursorModifier { hovered: memberMouse.containsMouse; enabled: true }
+        }
+
+        Text {
+            objectName: "clock"
+            anchors.verticalCenter: parent.verticalCenter
+            leftPadding: 4
+            text: nav.timeString
+            textFormat: Text.PlainText
+            color: QuorlinColors.textSecondary
+            font.family: "monospace"
+            font.pixelSize: 13
+            font.weight: Font.Medium
+        }
+    }
+
+    component NavTabButton: Item {
+        id: tab
+
+        property string title
+        property bool active: false
+        signal clicked()
+
+        readonly property bool hovered: tabMouse.containsMouse
+        // Hover eases in and out over 0.12 s; a change of `active` shows at once.
+        property real hoverLevel: hovered ? 1 : 0
+        Behavior on hoverLevel { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+
+        function mix(a, b, t) {
+            return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t,
+                           a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t)
+        }
+
+        implicitWidth: tabLabel.implicitWidth + 26
+        implicitHeight: tabLabel.implicitHeight + 12
+        width: implicitWidth
+        height: implicitHeight
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 2
+            color: tab.active ? QuorlinColors.alpha(QuorlinColors.goldPrimary, 0.18)
+                              : Qt.rgba(1, 1, 1, 0.06 * tab.hoverLevel)
+            border.width: tab.active ? 1 : 0
+            border.color: QuorlinColors.alpha(QuorlinColors.goldPrimary, 0.65)
+        }
+
+        Text {
+            id: tabLabel
+            anchors.centerIn: parent
+            text: tab.title
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            color: tab.active ? QuorlinColors.goldLight
+                              : tab.mix(QuorlinColors.textSecondary, QuorlinColors.textPrimary, tab.hoverLevel)
+            font.family: "Noto Sans CJK SC"
+            font.pixelSize: 14
+            font.weight: tab.active ? Font.DemiBold : Font.Medium
+        }
+        MouseArea {
+            id: tabMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: tab.clicked()
+        }
+        PointingHandCursorModifier { hovered: tabMouse.containsMouse; enabled: true }
+    }
+}

@@ -1,0 +1,143 @@
+#include "TopNavBarModel.h"
+
+#include "AppCommands.h"
+#include "AppState.h"
+#include "TextRules.h"
+
+#include <QTime>
+
+TopNavBarModel::TopNavBarModel(QObject *parent) : QObject(parent)
+{
+    m_timeString = formatClock(QTime::currentTime());
+    m_clock.setInterval(clockIntervalMs);
+    m_clock.setTimerType(Qt::PreciseTimer);
+    connect(&m_clock, &QTimer::timeout, this, &TopNavBarModel::refreshClock);
+    m_clock.start();
+}
+
+void TopNavBarModel::setAppState(AppState *appState)
+{
+    if (m_appState == appState)
+        return;
+    if (m_appState)
+        disconnect(m_appState, nullptr, this, nullptr);
+    m_appState = appState;
+    if (m_appState) {
+        connect(m_appState, &AppState::routeStackChanged, this, [this] {
+            emit stateChanged();
+            emit tabsChanged();
+        });
+        connect(m_appState, &AppState::homeDataChanged, this, &TopNavBarModel::tabsChanged);
+        connect(m_appState, &AppState::memberChanged, this, &TopNavBarModel::memberChanged);
+    }
+    emit appStateChanged();
+    emit stateChanged();
+    emit tabsChanged();
+    emit memberChanged();
+}
+
+bool TopNavBarModel::backVisible() const
+{
+    return m_appState && m_appState->routeCount() >= 2;
+}
+
+bool TopNavBarModel::homeActive() const
+{
+    return m_appState && m_appState->currentRoute().is(MacRoute::Kind::Home);
+}
+
+QVariantList TopNavBarModel::tabs() const
+{
+    QVariantList out;
+    if (!m_appState)
+        return out;
+    const MacRoute current = m_appState->currentRoute();
+    const bool onCategory = current.is(MacRoute::Kind::Category);
+    for (const TvChannel &channel : m_appState->homeData().channels) {
+        const bool active =
+            onCategory && quorlin::text::textEquals(current.channelPath(), channel.path);
+        out.append(QVariantMap{{QStringLiteral("title"), channel.title},
+                               {QStringLiteral("path"), channel.path},
+                               {QStringLiteral("active"), active}});
+    }
+    return out;
+}
+
+bool TopNavBarModel::searchActive() const
+{
+    return m_appState && m_appState->currentRoute().is(MacRoute::Kind::Search);
+}
+
+bool TopNavBarModel::profileActive() const
+{
+    return m_appState && m_appState->currentRoute().is(MacRoute::Kind::Profile);
+}
+
+bool TopNavBarModel::hasMember() const
+{
+    return m_appState && m_appState->hasMember();
+}
+
+QString TopNavBarModel::memberLabel() const
+{
+    if (!hasMember())
+        return QStringLiteral("登录");
+    const MemberProfile &member = *m_appState->member();
+    return member.nickname.isEmpty() ? member.email : member.nickname;
+}
+
+QString TopNavBarModel::memberSymbol() const
+{
+    return hasMember() ? QStringLiteral("person.crop.circle.fill") : QStringLiteral("person");
+}
+
+QString TopNavBarModel::searchShortcutText() const
+{
+    return AppCommands::searchShortcutText();
+}
+
+QString TopNavBarModel::formatClock(const QTime &time)
+{
+    return time.toString(QStringLiteral("HH:mm"));
+}
+
+void TopNavBarModel::refreshClock()
+{
+    m_timeString = formatClock(QTime::currentTime());
+    emit timeStringChanged();
+}
+
+void TopNavBarModel::goBack()
+{
+    if (m_appState)
+        m_appState->pop();
+}
+
+void TopNavBarModel::goHome()
+{
+    if (m_appState)
+        m_appState->selectHome();
+}
+
+void TopNavBarModel::openTab(int index)
+{
+    if (!m_appState)
+        return;
+    const QList<TvChannel> &channels = m_appState->homeData().channels;
+    if (index < 0 || index >= channels.size())
+        return;
+    const TvChannel channel = channels.at(index);
+    m_appState->setRouteStack({MacRoute::home(), MacRoute::category(channel.path, channel.title)});
+}
+
+void TopNavBarModel::openSearch()
+{
+    if (m_appState)
+        m_appState->openSearch();
+}
+
+void TopNavBarModel::openProfile()
+{
+    if (m_appState)
+        m_appState->openProfile();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class AppState;
+Q_MOC_INCLUDE("AppState.h")
+
+// What the top bar shows, computed from the shared AppState: the back button while there is
+// somewhere to go back to, the tabs ("首页" and one per channel of the home feed, with the
+// active one), the search and member buttons and the clock ("HH:mm" local time, refreshed every
+// 20 s while the bar exists). Its actions go through AppState.
+class TopNavBarModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
+    Q_PROPERTY(bool backVisible READ backVisible NOTIFY stateChanged)
+    Q_PROPERTY(bool homeActive READ homeActive NOTIFY stateChanged)
+    // One map per channel: title, path, active.
+    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
+    Q_PROPERTY(bool searchActive READ searchActive NOTIFY stateChanged)
+    Q_PROPERTY(bool profileActive READ profileActive NOTIFY stateChanged)
+    Q_PROPERTY(bool hasMember READ hasMember NOTIFY memberChanged)
+    Q_PROPERTY(QString memberLabel READ memberLabel NOTIFY memberChanged)
+    Q_PROPERTY(QString memberSymbol READ memberSymbol NOTIFY memberChanged)
+    Q_PROPERTY(QString timeString READ timeString NOTIFY timeStringChanged)
+    Q_PROPERTY(QString searchShortcutText READ searchShortcutText CONSTANT)
+
+public:
+    static constexpr int clockIntervalMs = 20000;
+
+    explicit TopNavBarModel(QObject *parent = nullptr);
+
+    AppState *appState() const { return m_appState; }
+    void setAppState(AppState *appState);
+
+    bool backVisible() const;
+    bool homeActive() const;
+    QVariantList tabs() const;
+    bool searchActive() const;
+    bool profileActive() const;
+    bool hasMember() const;
+    QString memberLabel() const;
+    QString memberSymbol() const;
+    QString timeString() const { return m_timeString; }
+    QString searchShortcutText() const;
+
+    // The clock's text for a local time: "HH:mm", 24-hour day.
+    static QString formatClock(const QTime &time);
+
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void goHome();
+    // Replaces the stack with [home, category] of the channel at that index of the feed.
+    Q_INVOKABLE void openTab(int index);
+    Q_INVOKABLE void openSearch();
+    Q_INVOKABLE void openProfile();
+
+signals:
+    void appStateChanged();
+    void stateChanged();
+    void tabsChanged();
+    void memberChanged();
+    void timeStringChanged();
+
+private:
+    void refreshClock();
+
+    QPointer<AppState> m_appState;
+    QString m_timeString;
+    QTimer m_clock;
+};

@@ -1,0 +1,421 @@
+#include "LocalStore.h"
+
+#include "BuildConfig.h"
+#include "TextRules.h"
+#include "TokenStore.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+
+#include <algorithm>
+
+using quorlin::text::textEquals;
+using quorlin::text::textEqualsIgnoringCase;
+using quorlin::text::trimmed;
+
+const QString LocalStore::serverUrlKey = QStringLiteral("quorlin.mac.server_url");
+const QString LocalStore::memberKey = QStringLiteral("quorlin.mac.member");
+const QString LocalStore::watchHistoryKey = QStringLiteral("quorlin.mac.watch_history");
+const QString LocalStore::favoritesKey = QStringLiteral("quorlin.mac.favorites");
+const QString LocalStore::searchHistoryKey = QStringLiteral("quorlin.mac.search_history");
+const QString LocalStore::legacyTokenKey = QStringLiteral("quorlin.mac.auth_token");
+
+namespace {
+
+// The settings file exists, owner-only, before QSettings first writes it (QSaveFile keeps the
+// permissions of the file it replaces).
+void prepareFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.exists())
+        file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Stored JSON text (a string value, or bytes written by another tool) as a JSON document.
+std::optional<QJsonDocument> storedJson(const QVariant &value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    QByteArray bytes;
+    if (value.typeId() == QMetaType::QByteArray)
+        bytes = value.toByteArray();
+    else if (value.typeId() == QMetaType::QString)
+        bytes = value.toString().toUtf8();
+    else
+        return std::nullopt;
+    QJsonParseError error;
+    QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return doc;
+}
+
+template <typename T>
+QList<T> storedList(const QVariant &value)
+{
+    const std::optional<QJsonDocument> doc = storedJson(value);
+    if (!doc || !doc->isArray())
+        return {};
+    quorlin::json::DecodedList<T> list = quorlin::json::decodeListValue<T>(QJsonValue(doc->array()));
+    return list.items;
+}
+
+QString compact(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+LocalStore::LocalStore(QObject *parent)
+    : QObject(parent)
+    , m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QStringLiteral("Quorlin"), QStringLiteral("Quorlin")))
+    , m_tokens(new TokenStore(this))
+{
+    prepareFile(m_settings->fileName());
+}
+
+LocalStore::LocalStore(const QString &settingsFile, TokenStore *tokens, QObject *parent)
+    : QObject(parent), m_tokens(tokens)
+{
+    prepareFile(settingsFile);
+    m_settings = std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+    if (!m_tokens)
+        m_tokens = new TokenStore(this);
+}
+
+LocalStore::~LocalStore()
+{
+    *m_alive = false;
+}
+
+QString LocalStore::settingsFile() const
+{
+    return m_settings->fileName();
+}
+
+void LocalStore::commit()
+{
+    m_settings->sync();
+    const QString path = m_settings->fileName();
+    if (QFile::exists(path))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void LocalStore::write(const QString &key, const QVariant &value)
+{
+    m_settings->setValue(key, value);
+    commit();
+}
+
+void LocalStore::remove(const QString &key)
+{
+    m_settings->remove(key);
+    commit();
+}
+
+// ---- server address ------------------------------------------------------------------------
+
+QString LocalStore::defaultServerURL()
+{
+    QString url = trimmed(QString::fromUtf8(quorlin::build::defaultServerUrl));
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+QString LocalStore::normalizeServerURL(const QString &text)
+{
+    QString url = trimmed(text);
+    if (url.isEmpty())
+        return defaultServerURL();
+    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://")))
+        url.prepend(QLatin1String("https://"));
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+QString LocalStore::serverURL() const
+{
+    const QVariant value = m_settings->value(serverUrlKey);
+    if (value.typeId() != QMetaType::QString)
+        return defaultServerURL();
+    const QString text = trimmed(value.toString());
+    if (text.isEmpty())
+        return defaultServerURL();
+    return normalizeServerURL(text);
+}
+
+void LocalStore::setServerURL(const QString &value)
+{
+    write(serverUrlKey, normalizeServerURL(value));
+    emit serverURLChanged();
+}
+
+// ---- member ---------------------------------------------------------------------------------
+
+std::optional<MemberProfile> LocalStore::member() const
+{
+    const std::optional<QJsonDocument> doc = storedJson(m_settings->value(memberKey));
+    if (!doc || !doc->isObject())
+        return std::nullopt;
+    return MemberProfile::decode(QJsonValue(doc->object()));
+}
+
+void LocalStore::setMember(const std::optional<MemberProfile> &profile)
+{
+    std::optional<QJsonObject> encoded = profile ? profile->encode() : std::nullopt;
+    if (encoded)
+        write(memberKey, compact(*encoded));
+    else
+        remove(memberKey);
+    emit memberChanged();
+}
+
+// ---- watch history --------------------------------------------------------------------------
+
+QList<WatchHistoryItem> LocalStore::watchHistory() const
+{
+    return dedupeHistory(storedList<WatchHistoryItem>(m_settings->value(watchHistoryKey)));
+}
+
+void LocalStore::setWatchHistory(const QList<WatchHistoryItem> &items)
+{
+    QList<WatchHistoryItem> kept = dedupeHistory(items);
+    if (kept.size() > maxHistory)
+        kept.resize(maxHistory);
+    const std::optional<QJsonArray> encoded = quorlin::json::encodeList(kept);
+    if (!encoded)
+        return; // a value that cannot be written: the stored list stays
+    write(watchHistoryKey, compact(*encoded));
+    emit watchHistoryChanged();
+}
+
+QList<WatchHistoryItem> LocalStore::dedupeHistory(const QList<WatchHistoryItem> &items)
+{
+    QList<WatchHistoryItem> kept;
+    QHash<QString, qsizetype> index; // dedupe key -> position in kept
+    kept.reserve(items.size());
+    for (const WatchHistoryItem &item : items) {
+        const QString key = item.dedupeKey();
+        auto it = index.constFind(key);
+        if (it == index.constEnd()) {
+            index.insert(key, kept.size());
+            kept.append(item);
+        } else if (item.timestamp > kept[*it].timestamp) {
+            kept[*it] = item;
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const WatchHistoryItem &a, const WatchHistoryItem &b) {
+        return a.timestamp > b.timestamp;
+    });
+    return kept;
+}
+
+void LocalStore::upsertHistory(const WatchHistoryItem &item)
+{
+    QList<WatchHistoryItem> items = watchHistory();
+    const QString key = item.dedupeKey();
+    items.removeIf([&key](const WatchHistoryItem &e) { return e.dedupeKey() == key; });
+    items.prepend(item);
+    setWatchHistory(items);
+}
+
+void LocalStore::removeHistory(const WatchHistoryItem &item)
+{
+    QList<WatchHistoryItem> items = watchHistory();
+    const QString key = item.dedupeKey();
+    items.removeIf([&](const WatchHistoryItem &e) {
+        return (item.serverId > 0 && e.serverId == item.serverId) || e.dedupeKey() == key
+            || (!item.title.isEmpty() && textEqualsIgnoringCase(e.title, item.title));
+    });
+    setWatchHistory(items);
+}
+
+// ---- favourites -----------------------------------------------------------------------------
+
+QList<FavoriteItem> LocalStore::favorites() const
+{
+    return storedList<FavoriteItem>(m_settings->value(favoritesKey));
+}
+
+void LocalStore::setFavorites(const QList<FavoriteItem> &items)
+{
+    QList<FavoriteItem> kept = items;
+    if (kept.size() > maxFavorites)
+        kept.resize(maxFavorites);
+    const std::optional<QJsonArray> encoded = quorlin::json::encodeList(kept);
+    if (!encoded)
+        return;
+    write(favoritesKey, compact(*encoded));
+    emit favoritesChanged();
+}
+
+void LocalStore::removeFavorite(const FavoriteItem &item)
+{
+    QList<FavoriteItem> items = favorites();
+    items.removeIf([&](const FavoriteItem &f) {
+        return (item.id > 0 && f.id == item.id) || (item.contentId > 0 && f.contentId == item.contentId)
+            || (!item.doubanId.isEmpty() && textEquals(f.doubanId, item.doubanId))
+            || (!item.title.isEmpty() && textEqualsIgnoringCase(f.title, item.title));
+    });
+    setFavorites(items);
+}
+
+static bool favoriteMatches(const FavoriteItem &f, qint64 contentId, const QString &doubanId, const QString &title)
+{
+    return (contentId > 0 && f.contentId == contentId) || (!doubanId.isEmpty() && textEquals(doubanId, f.doubanId))
+        || (!title.isEmpty() && textEqualsIgnoringCase(f.title, title));
+}
+
+bool LocalStore::isLocalFavorited(qint64 contentId, const QString &doubanId, const QString &title) const
+{
+    const QList<FavoriteItem> items = favorites();
+    return std::any_of(items.begin(), items.end(), [&](const FavoriteItem &f) {
+        return favoriteMatches(f, contentId, doubanId, title);
+    });
+}
+
+qint64 LocalStore::titleDigest(const QString &title)
+{
+    const QByteArray hash = QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha256);
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | quint8(hash[i]);
+    return qint64(value & 0x7fffffffffffffffULL);
+}
+
+bool LocalStore::toggleLocalFavorite(const FilmCard &film)
+{
+    QList<FavoriteItem> items = favorites();
+    if (isLocalFavorited(film.id, film.doubanId, film.title)) {
+        items.removeIf([&](const FavoriteItem &f) { return favoriteMatches(f, film.id, film.doubanId, film.title); });
+        setFavorites(items);
+        return false;
+    }
+    FavoriteItem item;
+    item.id = film.id > 0 ? film.id : titleDigest(film.title);
+    item.contentId = film.id;
+    item.doubanId = film.doubanId;
+    item.title = film.title;
+    item.cover = film.poster.isEmpty() ? film.backdrop : film.poster;
+    item.rate = film.rate;
+    item.year = film.year;
+    item.mediaType = film.mediaType;
+    item.createdAt = QDateTime::currentSecsSinceEpoch();
+    items.prepend(item);
+    setFavorites(items);
+    return true;
+}
+
+// ---- search terms ---------------------------------------------------------------------------
+
+QStringList LocalStore::searchHistory() const
+{
+    // Written as a JSON array of strings: an INI file cannot tell a one-element list from a
+    // plain string. A string list written by another tool is read as well.
+    const QVariant value = m_settings->value(searchHistoryKey);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList();
+    const std::optional<QJsonDocument> doc = storedJson(value);
+    if (!doc || !doc->isArray())
+        return {};
+    QStringList terms;
+    for (const QJsonValue &v : doc->array()) {
+        if (!v.isString())
+            return {};
+        terms.append(v.toString());
+    }
+    return terms;
+}
+
+void LocalStore::setSearchHistory(const QStringList &terms)
+{
+    QJsonArray array;
+    for (qsizetype i = 0; i < terms.size() && i < maxSearchTerms; ++i)
+        array.append(terms[i]);
+    write(searchHistoryKey, compact(array));
+    emit searchHistoryChanged();
+}
+
+void LocalStore::addSearchHistory(const QString &term)
+{
+    const QString t = trimmed(term);
+    if (t.isEmpty())
+        return;
+    QStringList terms = searchHistory();
+    terms.removeIf([&t](const QString &s) { return textEqualsIgnoringCase(s, t); });
+    terms.prepend(t);
+    setSearchHistory(terms);
+}
+
+// ---- token ----------------------------------------------------------------------------------
+
+QString LocalStore::authToken() const
+{
+    return m_tokens->token();
+}
+
+void LocalStore::setAuthToken(const QString &token)
+{
+    if (token == m_tokens->token() && m_tokens->isLoaded())
+        return;
+    m_tokens->store(token);
+    emit authTokenChanged();
+}
+
+QCoro::Task<void> LocalStore::tokenReady()
+{
+    std::shared_ptr<bool> alive = m_alive;
+    TokenStore *tokens = m_tokens;
+    co_await tokens->ready();
+    if (!*alive || m_migrationStarted)
+        co_return;
+    m_migrationStarted = true;
+    if (!tokens->token().isEmpty() || tokens->readTimedOut())
+        co_return;
+    const QVariant legacy = m_settings->value(legacyTokenKey);
+    if (legacy.typeId() != QMetaType::QString || legacy.toString().isEmpty())
+        co_return;
+    migrateLegacyToken(alive);
+}
+
+QCoro::Task<void> LocalStore::migrateLegacyToken(std::shared_ptr<bool> alive)
+{
+    const QString legacy = m_settings->value(legacyTokenKey).toString();
+    QCoro::Task<bool> write = m_tokens->store(legacy);
+    emit authTokenChanged();
+    const bool confirmed = co_await std::move(write);
+    if (!*alive)
+        co_return;
+    // Emptied only once the secret store holds the token; otherwise tried again next start.
+    if (confirmed && m_settings->value(legacyTokenKey).toString() == legacy)
+        remove(legacyTokenKey);
+}
+
+void LocalStore::clearSession()
+{
+    m_tokens->store(QString());
+    m_settings->remove(legacyTokenKey);
+    m_settings->remove(memberKey);
+    commit();
+    emit authTokenChanged();
+    emit memberChanged();
+}

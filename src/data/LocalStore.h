@@ -1,0 +1,120 @@
+#pragma once
+
+// What the client remembers on this machine between runs: the server address, the member's
+// cached profile, the watch history, the favourites and the recent search terms, in the
+// settings file ("quorlin.mac.*" keys), and the bearer token in the platform's secret store
+// (TokenStore).
+//
+// The store keeps no copy of a stored value: every read goes to the settings and decodes, every
+// write encodes, writes and syncs the file at once (the process may be killed at any time).
+// The settings file is readable by its owner only. Lists are capped on write (history 80,
+// favourites 200, search terms 16); the getters give what is stored. Used from the GUI thread.
+
+#include "ApiModels.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+class TokenStore;
+
+class LocalStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maxHistory = 80;
+    static constexpr int maxFavorites = 200;
+    static constexpr int maxSearchTerms = 16;
+
+    // The user's own settings (QSettings native format, user scope, "Quorlin"/"Quorlin") and
+    // the secret-store item "Quorlin"/"auth_token".
+    explicit LocalStore(QObject *parent = nullptr);
+    // The settings in an INI file of its own (tests, tools); tokens may be given or made.
+    explicit LocalStore(const QString &settingsFile, TokenStore *tokens = nullptr, QObject *parent = nullptr);
+    ~LocalStore() override;
+
+    QString settingsFile() const;
+
+    // The address built into the client: scheme and host, no trailing slash.
+    static QString defaultServerURL();
+    // Trimmed; blank gives the default address; "https://" put in front unless the text starts
+    // with "http://" or "https://" (exact, lower case); every trailing "/" removed.
+    static QString normalizeServerURL(const QString &text);
+
+    QString serverURL() const;
+    void setServerURL(const QString &value);
+
+    std::optional<MemberProfile> member() const;
+    void setMember(const std::optional<MemberProfile> &profile);
+
+    // De-duplicated, newest first.
+    QList<WatchHistoryItem> watchHistory() const;
+    void setWatchHistory(const QList<WatchHistoryItem> &items);
+
+    QList<FavoriteItem> favorites() const;
+    void setFavorites(const QList<FavoriteItem> &items);
+
+    QStringList searchHistory() const;
+    void setSearchHistory(const QStringList &terms);
+    void addSearchHistory(const QString &term);
+
+    // The bearer token in memory ("" when none); valid once tokenReady() has ended.
+    QString authToken() const;
+    // A non-empty token replaces the stored one; "" deletes it.
+    void setAuthToken(const QString &token);
+    // Reads the token once (starting the read when nobody did) and moves a token left under
+    // the old settings key into the secret store; the old key is emptied only after the
+    // secret store confirmed the write. Ends when the token is known.
+    QCoro::Task<void> tokenReady();
+    TokenStore *tokenStore() const { return m_tokens; }
+
+    void upsertHistory(const WatchHistoryItem &item);
+    void removeHistory(const WatchHistoryItem &item);
+    void removeFavorite(const FavoriteItem &item);
+    bool isLocalFavorited(qint64 contentId, const QString &doubanId, const QString &title) const;
+    // The new state: true when the film is now a favourite.
+    bool toggleLocalFavorite(const FilmCard &film);
+    // Deletes the token (secret store and old settings key) and the cached member.
+    void clearSession();
+
+    static QList<WatchHistoryItem> dedupeHistory(const QList<WatchHistoryItem> &items);
+    // Id of a local favourite of a title without catalogue id: the first 8 bytes of the
+    // SHA-256 of the title's UTF-8, big-endian, masked to a non-negative 63-bit value.
+    static qint64 titleDigest(const QString &title);
+
+    // Settings keys.
+    static const QString serverUrlKey;
+    static const QString memberKey;
+    static const QString watchHistoryKey;
+    static const QString favoritesKey;
+    static const QString searchHistoryKey;
+    static const QString legacyTokenKey;
+
+signals:
+    void serverURLChanged();
+    void memberChanged();
+    void watchHistoryChanged();
+    void favoritesChanged();
+    void searchHistoryChanged();
+    void authTokenChanged();
+
+private:
+    void write(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+    void commit();
+    QCoro::Task<void> migrateLegacyToken(std::shared_ptr<bool> alive);
+
+    std::unique_ptr<QSettings> m_settings;
+    TokenStore *m_tokens = nullptr;
+    bool m_migrationStarted = false;
+    bool m_migrationDone = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,339 @@
+#include "QuorlinClient.h"
+
+#include "LocalStore.h"
+#include "QuorlinClientCore.h"
+#include "TextRules.h"
+
+#include <QCoreApplication>
+#include <QPromise>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+using quorlin::text::trimmed;
+
+// ---- body writer ----------------------------------------------------------------------------
+
+namespace quorlin::wire {
+
+static QByteArray jsonText(const QJsonValue &value)
+{
+    QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+void BodyWriter::key(const char *k)
+{
+    m_out += m_out.isEmpty() ? "{" : ",";
+    m_out += jsonText(QString::fromUtf8(k));
+    m_out += ':';
+}
+
+BodyWriter &BodyWriter::add(const char *k, const QString &value)
+{
+    key(k);
+    m_out += jsonText(value);
+    return *this;
+}
+
+BodyWriter &BodyWriter::add(const char *k, qint64 value)
+{
+    key(k);
+    m_out += QByteArray::number(value);
+    return *this;
+}
+
+BodyWriter &BodyWriter::add(const char *k, bool value)
+{
+    key(k);
+    m_out += value ? "true" : "false";
+    return *this;
+}
+
+BodyWriter &BodyWriter::addReal(const char *k, double value)
+{
+    if (!std::isfinite(value)) {
+        m_failed = true;
+        return *this;
+    }
+    key(k);
+    m_out += jsonText(value);
+    return *this;
+}
+
+BodyWriter &BodyWriter::addJson(const char *k, const std::optional<QByteArray> &value)
+{
+    if (!value) {
+        m_failed = true;
+        return *this;
+    }
+    key(k);
+    m_out += *value;
+    return *this;
+}
+
+BodyWriter &BodyWriter::addIds(const char *k, const QList<qint64> &ids)
+{
+    QByteArray out = "[";
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i)
+            out += ',';
+        out += QByteArray::number(ids[i]);
+    }
+    out += ']';
+    return addJson(k, out);
+}
+
+std::optional<QByteArray> BodyWriter::result() const
+{
+    if (m_failed)
+        return std::nullopt;
+    return m_out.isEmpty() ? QByteArray("{}") : m_out + '}';
+}
+
+std::optional<QByteArray> jsonArray(const QList<std::optional<QByteArray>> &elements)
+{
+    QByteArray out = "[";
+    bool first = true;
+    for (const auto &e : elements) {
+        if (!e)
+            return std::nullopt;
+        if (!first)
+            out += ',';
+        first = false;
+        out += *e;
+    }
+    out += ']';
+    return out;
+}
+
+Result<Done> evaluateVoid(const QuorlinClient::RawAnswer &raw)
+{
+    if (raw.transportFailed)
+        return QuorlinError::transport(raw.networkError, raw.errorText);
+    const auto envelope = ApiEnvelope<EmptyPayload>::decode(raw.body);
+    if (raw.status != 0 && (raw.status < 200 || raw.status > 299)) {
+        if (envelope)
+            return QuorlinError::serverError(envelope->errorText());
+        return QuorlinError::serverError(QStringLiteral("HTTP ") + QString::number(raw.status));
+    }
+    if (!envelope || envelope->code == 0 || envelope->code == 200)
+        return Done{};
+    return QuorlinError::serverError(envelope->errorText());
+}
+
+} // namespace quorlin::wire
+
+QCoro::Task<Result<Done>> QuorlinClientCore::postVoid(QuorlinClient *client, QString path, std::optional<QByteArray> body)
+{
+    Result<QuorlinClient::RawAnswer> raw = co_await client->send("POST", std::move(path), {}, std::move(body));
+    if (!raw)
+        co_return raw.error();
+    co_return co_await QtConcurrent::run(&quorlin::wire::evaluateVoid, std::move(raw.value()));
+}
+
+QuorlinError QuorlinClientCore::gone()
+{
+    return QuorlinError::transport(QNetworkReply::OperationCanceledError,
+                                   QCoreApplication::translate("QNetworkReply", "Operation canceled"));
+}
+
+// ---- client ---------------------------------------------------------------------------------
+
+QuorlinClient::QuorlinClient(LocalStore *store, QObject *parent)
+    : QObject(parent), m_store(store), m_network(new QNetworkAccessManager(this))
+{
+    if (m_store && !m_store->parent())
+        m_store->setParent(this);
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+QuorlinClient::~QuorlinClient()
+{
+    *m_alive = false;
+    abortAll();
+}
+
+void QuorlinClient::abortAll()
+{
+    const QSet<QNetworkReply *> replies = m_replies;
+    for (QNetworkReply *reply : replies) {
+        reply->setProperty("quorlinAborted", true);
+        reply->abort();
+    }
+}
+
+QString QuorlinClient::resolveURL(const QString &text) const
+{
+    const QString t = trimmed(text);
+    if (t.isEmpty())
+        return QString();
+    if (t.startsWith(QLatin1String("http://")) || t.startsWith(QLatin1String("https://")))
+        return t;
+    if (t.startsWith(QLatin1String("//")))
+        return QStringLiteral("https:") + t;
+    if (t.startsWith(QLatin1Char('/')))
+        return m_store->serverURL() + t;
+    return m_store->serverURL() + QLatin1Char('/') + t;
+}
+
+namespace {
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    // Errors Qt derives from the HTTP status of an answer that did arrive.
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
+        || error == QNetworkReply::ProxyAuthenticationRequiredError;
+}
+
+QString timeoutText()
+{
+    return QCoreApplication::translate("QAbstractSocket", "Socket operation timed out");
+}
+
+// Ends when the reply has finished or is gone.
+QFuture<void> finishedFuture(QNetworkReply *reply)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    auto settled = std::make_shared<bool>(false);
+    promise->start();
+    const auto settle = [promise, settled] {
+        if (*settled)
+            return;
+        *settled = true;
+        promise->finish();
+    };
+    QObject::connect(reply, &QNetworkReply::finished, settle);
+    QObject::connect(reply, &QObject::destroyed, settle);
+    if (reply->isFinished())
+        settle();
+    return promise->future();
+}
+
+QByteArray percentEncoded(const QString &text)
+{
+    // Everything but the unreserved characters, so "+", "&", "=", "#" and "%" arrive as sent.
+    return QUrl::toPercentEncoding(text);
+}
+
+} // namespace
+
+QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray verb, QString path, Query query,
+                                                                  std::optional<QByteArray> body)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    const auto gone = &QuorlinClientCore::gone;
+    co_await m_store->tokenReady();
+    if (!*alive)
+        co_return gone();
+
+    // The address: server address, "/", the path without its outer slashes.
+    qsizetype from = 0, to = path.size();
+    while (from < to && path[from] == QLatin1Char('/'))
+        ++from;
+    while (to > from && path[to - 1] == QLatin1Char('/'))
+        --to;
+    const QString address = m_store->serverURL() + QLatin1Char('/') + path.mid(from, to - from);
+    QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        co_return QuorlinError::invalidURL();
+    QByteArray encodedQuery;
+    for (const auto &item : query) {
+        if (item.second.isEmpty())
+            continue;
+        if (!encodedQuery.isEmpty())
+            encodedQuery += '&';
+        encodedQuery += percentEncoded(item.first) + '=' + percentEncoded(item.second);
+    }
+    if (!encodedQuery.isEmpty()) {
+        url.setQuery(QString::fromLatin1(encodedQuery), QUrl::StrictMode);
+        if (!url.isValid())
+            co_return QuorlinError::invalidURL();
+    }
+    if (verb == "POST" && !body)
+        co_return QuorlinError::encoding();
+
+    const QString token = trimmed(m_store->authToken());
+    const QUrl origin = url;
+    const QDeadlineTimer deadline(m_timeouts.resource);
+    const auto idle = std::min(m_timeouts.request, m_timeouts.idle);
+
+    for (int redirects = 0;; ++redirects) {
+        QNetworkRequest request(url);
+        request.setRawHeader("Accept", "application/json");
+        request.setRawHeader("User-Agent", userAgent);
+        if (!token.isEmpty() && sameOrigin(url, origin))
+            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        request.setTransferTimeout(int(idle.count()));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply;
+        if (verb == "POST") {
+            request.setRawHeader("Content-Type", "application/json");
+            reply = m_network->post(request, *body);
+        } else {
+            reply = m_network->get(request);
+        }
+        m_replies.insert(reply);
+        bool wholeTimedOut = false;
+        auto *limit = new QTimer(reply);
+        limit->setSingleShot(true);
+        QObject::connect(limit, &QTimer::timeout, reply, [reply, &wholeTimedOut] {
+            wholeTimedOut = true;
+            reply->abort();
+        });
+        limit->start(std::max<qint64>(0, deadline.remainingTime()));
+        QPointer<QNetworkReply> guard(reply);
+        co_await finishedFuture(reply);
+        if (*alive)
+            m_replies.remove(reply);
+        if (!guard || !*alive)
+            co_return gone();
+        limit->stop();
+        reply->deleteLater();
+
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+        const QNetworkReply::NetworkError error = reply->error();
+        RawAnswer answer;
+        if (wholeTimedOut) {
+            co_return QuorlinError::transport(QNetworkReply::TimeoutError, timeoutText());
+        }
+        if (error != QNetworkReply::NoError && !(status > 0 && isHttpStatusError(error))) {
+            if (error == QNetworkReply::OperationCanceledError && reply->property("quorlinAborted").isNull()) {
+                // The idle limit (setTransferTimeout) ends a request as cancelled.
+                co_return QuorlinError::transport(QNetworkReply::TimeoutError, timeoutText());
+            }
+            co_return QuorlinError::transport(error, reply->errorString());
+        }
+        if (status >= 300 && status <= 399 && status != 304 && reply->hasRawHeader("Location")) {
+            if (redirects >= maxRedirects)
+                co_return QuorlinError::transport(QNetworkReply::TooManyRedirectsError,
+                                                  QCoreApplication::translate("QHttp", "Too many redirects"));
+            const QUrl next = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+            if (!next.isValid() || (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")))
+                co_return QuorlinError::transport(QNetworkReply::ProtocolUnknownError, reply->errorString());
+            if (status == 303 || ((status == 301 || status == 302) && verb == "POST")) {
+                verb = "GET";
+                body.reset();
+            }
+            url = next;
+            continue;
+        }
+        answer.status = status;
+        answer.body = reply->readAll();
+        co_return answer;
+    }
+}

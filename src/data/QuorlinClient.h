@@ -1,0 +1,138 @@
+#pragma once
+
+// The one HTTP client of the content server. Every operation is a coroutine (QCoro::Task)
+// started at once and giving a value: the catalogue and resource-site reads and the login give
+// `Result<T>` (the record or a QuorlinError); the member's other operations never fail (they
+// fall back to the local data, see below).
+//
+// Transport: one QNetworkAccessManager. Every request carries "Accept: application/json",
+// "User-Agent: QuorlinMac/1.0.1 (macOS)", "Authorization: Bearer <token>" while a token is
+// stored (trimmed; no header for a blank token) and, on POST, "Content-Type: application/json".
+// The address is the stored server address, "/" and the path without its outer slashes, read
+// anew for every request. Time-outs: the idle limit (18 s; the request's own 60 s is longer) and
+// a whole-transfer limit of 30 s. Redirects are followed by the client itself; a redirect to
+// another origin (scheme, host or port) goes without the Authorization header. The first
+// request waits for the start-up read of the token.
+//
+// Answers: an HTTP status outside 200-299 gives serverError with the envelope's error text, or
+// "HTTP <status>" when the body is no envelope; a success status needs an envelope with code 0
+// or 200 and a payload, else serverError (or decodingError for a body that is no JSON object).
+// Decoding runs on the thread pool; the store and the network manager are used on the thread
+// of the client (the GUI thread).
+//
+// Member operations change the local copy first, call the server only while a token is
+// stored, and ignore server failures. A list answer (history or favourites) replaces the local
+// list only when its list was present and decoded completely (an empty list empties it).
+//
+// Destroying the client aborts its requests; a coroutine whose client is gone ends at once.
+
+#include "ApiModels.h"
+#include "QuorlinError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class LocalStore;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class QuorlinClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Timeouts {
+        std::chrono::milliseconds request{60000};  // the request's own idle limit
+        std::chrono::milliseconds idle{18000};     // the session's idle limit
+        std::chrono::milliseconds resource{30000}; // the whole transfer
+    };
+    // Query items in the order they are sent; an item with an empty value is left out.
+    using Query = QList<QPair<QString, QString>>;
+
+    static constexpr const char *userAgent = "QuorlinMac/1.0.1 (macOS)";
+    static constexpr int maxRedirects = 10;
+
+    // The client takes the store as its child when it has no parent.
+    explicit QuorlinClient(LocalStore *store, QObject *parent = nullptr);
+    ~QuorlinClient() override;
+
+    LocalStore *store() const { return m_store; }
+    QNetworkAccessManager *network() const { return m_network; }
+
+    void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
+    Timeouts timeouts() const { return m_timeouts; }
+
+    // An address from an answer made absolute against the server address: trimmed; "" stays "";
+    // "http://" and "https://" stay; "//" gets "https:"; "/" gets the server address; anything
+    // else the server address and "/".
+    QString resolveURL(const QString &text) const;
+
+    // Aborts every request under way (each gives a transport error).
+    void abortAll();
+
+    // ---- catalogue and resource sites -------------------------------------------------------
+    QCoro::Task<Result<HomeData>> getHome();
+    QCoro::Task<Result<HomeData>> fetchHome() { return getHome(); }
+    QCoro::Task<Result<ChannelsData>> getChannels();
+    QCoro::Task<Result<FilmPageData>> getFilms(QString channel, QString genre, QString region, QString year,
+                                               QString sort, int page, int limit);
+    QCoro::Task<Result<FilmPageData>> searchFilms(QString keyword, int page, int limit);
+    QCoro::Task<Result<FilmDetailData>> getFilmDetail(qint64 id, QString doubanId, QString title);
+    QCoro::Task<Result<QList<VodSourceInfo>>> getVodSources();
+    QCoro::Task<Result<QList<VodMatchResult>>> matchVod(qint64 contentId, QString doubanId, QString title,
+                                                        QString year, bool force);
+    QCoro::Task<Result<QList<VodDramaItem>>> searchVodBySource(QString sourceKey, QString keyword, int page,
+                                                               int limit);
+    QCoro::Task<Result<VodDetailData>> getVodDetail(QString sourceKey, QString vodId, QString vodName);
+    QCoro::Task<Result<VodParseData>> parseVod(QString sourceKey, QString url);
+    QCoro::Task<Result<AppUpdateInfo>> getAppVersion(QString platform);
+
+    // ---- member -----------------------------------------------------------------------------
+    // The cached profile on failure; nothing without a token.
+    QCoro::Task<std::optional<MemberProfile>> refreshMember();
+    QCoro::Task<Result<MemberProfile>> loginWithPassword(QString email, QString password);
+    QCoro::Task<void> logout();
+    QCoro::Task<QList<FavoriteItem>> getFavorites();
+    QCoro::Task<bool> toggleFavorite(FilmCard film);
+    QCoro::Task<void> deleteFavoriteItem(FavoriteItem item);
+    QCoro::Task<void> clearFavorites(QList<FavoriteItem> knownItems);
+    QCoro::Task<QList<WatchHistoryItem>> getHistory();
+    QCoro::Task<void> deleteHistoryItem(WatchHistoryItem item);
+    QCoro::Task<void> clearHistory();
+    QCoro::Task<void> saveHistoryItem(WatchHistoryItem item);
+
+    // The answer of one request before evaluation (public for the evaluation helpers).
+    struct RawAnswer {
+        int status = 0;         // HTTP status; 0 when no HTTP answer arrived
+        QByteArray body;
+        bool transportFailed = false;
+        int networkError = 0;   // QNetworkReply::NetworkError of a transport failure
+        QString errorText;
+    };
+
+private:
+    friend struct QuorlinClientCore;
+
+    QCoro::Task<Result<RawAnswer>> send(QByteArray verb, QString path, Query query, std::optional<QByteArray> body);
+    QCoro::Task<void> syncHistoryItems(QList<WatchHistoryItem> items);
+    QCoro::Task<void> syncLocalDataToCloud();
+    bool hasToken() const;
+
+    LocalStore *m_store;
+    QNetworkAccessManager *m_network;
+    Timeouts m_timeouts;
+    QSet<QNetworkReply *> m_replies;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

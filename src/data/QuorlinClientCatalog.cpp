@@ -1,0 +1,188 @@
+// The catalogue and resource-site endpoints.
+#include "LocalStore.h"
+#include "QuorlinClient.h"
+#include "QuorlinClientCore.h"
+#include "TextRules.h"
+
+using quorlin::text::textEqualsIgnoringCase;
+using quorlin::wire::BodyWriter;
+using Core = QuorlinClientCore;
+
+namespace {
+
+QuorlinClient::Query filmQuery(const QString &doubanId, const QString &title)
+{
+    return {{QStringLiteral("douban_id"), doubanId}, {QStringLiteral("title"), title}};
+}
+
+QuorlinClient::Query platformQuery(const QString &platform)
+{
+    return {{QStringLiteral("platform"), platform}};
+}
+
+} // namespace
+
+QCoro::Task<Result<HomeData>> QuorlinClient::getHome()
+{
+    std::shared_ptr<bool> alive = m_alive;
+    Result<HomeData> result = co_await Core::get<HomeData>(this, QString::fromUtf8("api/tv/home"), Query());
+    if (!*alive)
+        co_return Core::gone();
+    if (!result)
+        co_return result;
+    HomeData home = std::move(result.value());
+    if (!home.continueWatching.isEmpty()) {
+        // The server's list replaces the local one; a title known on both sides keeps the
+        // newer entry, so a position whose sync has not reached the server is not rolled back.
+        QList<WatchHistoryItem> merged = LocalStore::dedupeHistory(home.continueWatching);
+        const QList<WatchHistoryItem> local = m_store->watchHistory();
+        QHash<QString, qsizetype> localByKey;
+        for (qsizetype i = 0; i < local.size(); ++i)
+            localByKey.insert(local[i].dedupeKey(), i);
+        for (WatchHistoryItem &entry : merged) {
+            auto it = localByKey.constFind(entry.dedupeKey());
+            if (it != localByKey.constEnd() && local[*it].timestamp > entry.timestamp)
+                entry = local[*it];
+        }
+        merged = LocalStore::dedupeHistory(merged);
+        m_store->setWatchHistory(merged);
+        home.continueWatching = merged;
+    } else {
+        home.continueWatching = m_store->watchHistory();
+    }
+    co_return home;
+}
+
+QCoro::Task<Result<ChannelsData>> QuorlinClient::getChannels()
+{
+    return Core::get<ChannelsData>(this, QString::fromUtf8("api/tv/channels"), {});
+}
+
+QCoro::Task<Result<FilmPageData>> QuorlinClient::getFilms(QString channel, QString genre, QString region,
+                                                          QString year, QString sort, int page, int limit)
+{
+    return Core::get<FilmPageData>(this, QString::fromUtf8("api/tv/films"),
+                                   {{QString::fromUtf8("channel"), channel},
+                                    {QString::fromUtf8("genre"), genre},
+                                    {QString::fromUtf8("region"), region},
+                                    {QString::fromUtf8("year"), year},
+                                    {QString::fromUtf8("sort"), sort},
+                                    {QString::fromUtf8("page"), QString::number(page)},
+                                    {QString::fromUtf8("limit"), QString::number(limit)}});
+}
+
+QCoro::Task<Result<FilmPageData>> QuorlinClient::searchFilms(QString keyword, int page, int limit)
+{
+    return Core::get<FilmPageData>(this, QString::fromUtf8("api/tv/search"),
+                                   {{QString::fromUtf8("q"), keyword},
+                                    {QString::fromUtf8("page"), QString::number(page)},
+                                    {QString::fromUtf8("limit"), QString::number(limit)}});
+}
+
+QCoro::Task<Result<FilmDetailData>> QuorlinClient::getFilmDetail(qint64 id, QString doubanId, QString title)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    QString path = QString::fromUtf8("api/tv/film");
+    Query query;
+    if (id >= 1)
+        path += QLatin1Char('/') + QString::number(id);
+    else
+        query = filmQuery(doubanId, title);
+    Result<FilmDetailData> result = co_await Core::get<FilmDetailData>(this, path, query);
+    if (!*alive)
+        co_return Core::gone();
+    if (!result)
+        co_return result;
+    FilmDetailData detail = std::move(result.value());
+    const FilmCard &film = detail.film;
+    if (m_store->authToken().isEmpty())
+        detail.isFavorited = m_store->isLocalFavorited(film.id, film.doubanId, film.title);
+    std::optional<WatchHistoryItem> local;
+    for (const WatchHistoryItem &entry : m_store->watchHistory()) {
+        if ((film.id > 0 && entry.contentId == film.id)
+            || (!film.title.isEmpty() && textEqualsIgnoringCase(entry.title, film.title))) {
+            local = entry;
+            break;
+        }
+    }
+    if (local && (!detail.watchHistory || local->timestamp > detail.watchHistory->timestamp))
+        detail.watchHistory = local;
+    co_return detail;
+}
+
+QCoro::Task<Result<QList<VodSourceInfo>>> QuorlinClient::getVodSources()
+{
+    Result<VodSourcesData> result = co_await Core::get<VodSourcesData>(this, QString::fromUtf8("api/tv/vod/sources"), Query());
+    if (!result)
+        co_return result.error();
+    co_return result->sources;
+}
+
+QCoro::Task<Result<QList<VodMatchResult>>> QuorlinClient::matchVod(qint64 contentId, QString doubanId, QString title,
+                                                                   QString year, bool force)
+{
+    const auto body = BodyWriter()
+                          .add("content_id", contentId)
+                          .add("douban_id", doubanId)
+                          .add("title", title)
+                          .add("year", year)
+                          .add("force", force)
+                          .result();
+    Result<VodMatchData> result = co_await Core::post<VodMatchData>(this, QString::fromUtf8("api/tv/vod/match"), body);
+    if (!result)
+        co_return result.error();
+    co_return result->matches;
+}
+
+QCoro::Task<Result<QList<VodDramaItem>>> QuorlinClient::searchVodBySource(QString sourceKey, QString keyword,
+                                                                          int page, int limit)
+{
+    const auto body = BodyWriter()
+                          .add("source_key", sourceKey)
+                          .add("keyword", keyword)
+                          .add("page", page)
+                          .add("limit", limit)
+                          .result();
+    Result<VodSearchData> result = co_await Core::post<VodSearchData>(this, QString::fromUtf8("api/tv/vod/search"), body);
+    if (!result)
+        co_return result.error();
+    co_return result->list;
+}
+
+QCoro::Task<Result<VodDetailData>> QuorlinClient::getVodDetail(QString sourceKey, QString vodId, QString vodName)
+{
+    const auto body = BodyWriter().add("source_key", sourceKey).add("vod_id", vodId).add("vod_name", vodName).result();
+    return Core::post<VodDetailData>(this, QString::fromUtf8("api/tv/vod/detail"), body);
+}
+
+QCoro::Task<Result<VodParseData>> QuorlinClient::parseVod(QString sourceKey, QString url)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    const auto body = BodyWriter().add("source_key", sourceKey).add("url", url).result();
+    Result<VodParseData> result = co_await Core::post<VodParseData>(this, QString::fromUtf8("api/tv/vod/parse"), body);
+    if (!*alive)
+        co_return Core::gone();
+    if (!result)
+        co_return result;
+    VodParseData data = std::move(result.value());
+    data.playUrl = resolveURL(data.playUrl);
+    data.proxyUrl = resolveURL(data.proxyUrl);
+    co_return data;
+}
+
+QCoro::Task<Result<AppUpdateInfo>> QuorlinClient::getAppVersion(QString platform)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    Result<AppUpdateInfo> result = co_await Core::get<AppUpdateInfo>(this, QString::fromUtf8("api/tv/app/version"),
+                                                                     platformQuery(platform));
+    if (!*alive)
+        co_return Core::gone();
+    if (!result)
+        co_return result;
+    AppUpdateInfo info = std::move(result.value());
+    if (!info.apkUrl.isEmpty())
+        info.apkUrl = resolveURL(info.apkUrl);
+    if (!info.downloadUrl.isEmpty())
+        info.downloadUrl = resolveURL(info.downloadUrl);
+    co_return info;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// Inside the client: the evaluation of answers, the request-body writer and the three core
+// operations get / post / postVoid that every endpoint goes through.
+
+#include "QuorlinClient.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace quorlin::wire {
+
+// A JSON object written in the order its fields are added (the order the server's bodies
+// declare them). A real that is not finite fails the whole body.
+class BodyWriter
+{
+public:
+    BodyWriter &add(const char *key, const QString &value);
+    BodyWriter &add(const char *key, qint64 value);
+    BodyWriter &add(const char *key, int value) { return add(key, qint64(value)); }
+    BodyWriter &add(const char *key, bool value);
+    BodyWriter &addReal(const char *key, double value);
+    // value is JSON text already written (an array or object), or nothing when it failed.
+    BodyWriter &addJson(const char *key, const std::optional<QByteArray> &value);
+    BodyWriter &addIds(const char *key, const QList<qint64> &ids);
+    std::optional<QByteArray> result() const;
+
+private:
+    void key(const char *key);
+    QByteArray m_out;
+    bool m_failed = false;
+};
+
+// A JSON array of written elements; fails when one of them failed.
+std::optional<QByteArray> jsonArray(const QList<std::optional<QByteArray>> &elements);
+
+// Evaluation of an answer that carries a payload of type T.
+template <typename T>
+Result<T> evaluatePayload(const QuorlinClient::RawAnswer &raw)
+{
+    if (raw.transportFailed)
+        return QuorlinError::transport(raw.networkError, raw.errorText);
+    if (raw.status != 0 && (raw.status < 200 || raw.status > 299)) {
+        if (const auto envelope = ApiEnvelope<EmptyPayload>::decode(raw.body))
+            return QuorlinError::serverError(envelope->errorText());
+        return QuorlinError::serverError(QStringLiteral("HTTP ") + QString::number(raw.status));
+    }
+    auto envelope = ApiEnvelope<T>::decode(raw.body);
+    if (!envelope)
+        return QuorlinError::decodingError();
+    if (envelope->code != 0 && envelope->code != 200)
+        return QuorlinError::serverError(envelope->errorText());
+    if (!envelope->data)
+        return QuorlinError::serverError(envelope->errorText());
+    return std::move(*envelope->data);
+}
+
+// Evaluation of an answer whose payload is not read.
+Result<Done> evaluateVoid(const QuorlinClient::RawAnswer &raw);
+
+} // namespace quorlin::wire
+
+// The core operations (a struct so that the templates can reach the client's private send()).
+struct QuorlinClientCore {
+    template <typename T>
+    static QCoro::Task<Result<T>> get(QuorlinClient *client, QString path, QuorlinClient::Query query)
+    {
+        Result<QuorlinClient::RawAnswer> raw = co_await client->send("GET", std::move(path), std::move(query), std::nullopt);
+        if (!raw)
+            co_return raw.error();
+        co_return co_await QtConcurrent::run(&quorlin::wire::evaluatePayload<T>, std::move(raw.value()));
+    }
+
+    template <typename T>
+    static QCoro::Task<Result<T>> post(QuorlinClient *client, QString path, std::optional<QByteArray> body)
+    {
+        Result<QuorlinClient::RawAnswer> raw = co_await client->send("POST", std::move(path), {}, std::move(body));
+        if (!raw)
+            co_return raw.error();
+        co_return co_await QtConcurrent::run(&quorlin::wire::evaluatePayload<T>, std::move(raw.value()));
+    }
+
+    // What an operation gives when its client went away while it waited.
+    static QuorlinError gone();
+
+    static QCoro::Task<Result<Done>> postVoid(QuorlinClient *client, QString path, std::optional<QByteArray> body);
+};

@@ -1,0 +1,188 @@
+#include "AppState.h"
+#include "GuiTest.h"
+#include "QuorlinMacApp.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+// The window and its root view in a real Qt Quick window: the window-wide commands, the
+// screen of the current route (one instance per route case, handed new arguments), the top
+// bar on every route but the player, and the toast, which takes no clicks.
+class TestRootView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QuorlinMacApp> app;
+    QQuickWindow *window = nullptr;
+    AppState *state = nullptr;
+
+    // Repeater and Loader items hang off the visual tree only: walk the item tree.
+    static QQuickItem *findItem(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem *find(const QString &name) const
+    {
+        return findItem(window->contentItem(), name);
+    }
+    QQuickItem *slotScreen(int kind) const
+    {
+        auto *slot = find(QStringLiteral("screenSlot%1").arg(kind));
+        return slot ? slot->property("screen").value<QQuickItem *>() : nullptr;
+    }
+    void key(int key)
+    {
+        QTest::keyClick(window, Qt::Key(key), Qt::ControlModifier);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        app = std::make_unique<QuorlinMacApp>();
+        QVERIFY(app->open());
+        window = app->window();
+        state = app->appState();
+        QVERIFY(window && state);
+        window->requestActivate(); // no window manager here: give the window the focus
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 5000);
+    }
+    void cleanupTestCase()
+    {
+        app.reset();
+    }
+    void init()
+    {
+        state->setRouteStack({MacRoute::home()});
+    }
+
+    void windowLook()
+    {
+        QCOMPARE(window->title(), QStringLiteral("澜映"));
+        QCOMPARE(window->minimumSize(), QSize(1024, 660));
+        QCOMPARE(window->size(), QSize(1360, 840));
+    }
+
+    void searchCommand()
+    {
+        key(Qt::Key_K);
+        QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Search));
+        QCOMPARE(state->routeCount(), 2);
+        key(Qt::Key_K); // already on search: nothing
+        QCOMPARE(state->routeCount(), 2);
+    }
+
+    void backCommandNeedsTwoRoutes()
+    {
+        key(Qt::Key_BracketLeft); // one route: disabled
+        QCOMPARE(state->routeCount(), 1);
+        state->openDetail(FilmCard{});
+        state->openSearch();
+        key(Qt::Key_BracketLeft);
+        QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Detail));
+        key(Qt::Key_BracketLeft);
+        QCOMPARE(state->routeStack(), QList<MacRoute>{MacRoute::home()});
+    }
+
+    void searchCommandOverThePlayer()
+    {
+        state->openPlayer(PlaybackRequest{});
+        key(Qt::Key_K);
+        QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Search));
+        QCOMPARE(state->routeStack().at(1).kind(), MacRouteKind::Player);
+    }
+
+    void topBarOnEveryRouteButThePlayer()
+    {
+        auto *bar = find("topBarLoader");
+        QVERIFY(bar);
+        QVERIFY(bar->property("item").value<QQuickItem *>());
+        state->openPlayer(PlaybackRequest{});
+        QTRY_VERIFY(!bar->property("item").value<QQuickItem *>());
+        state->pop();
+        QTRY_VERIFY(bar->property("item").value<QQuickItem *>());
+    }
+
+    // The screen of a route case is kept for the next route of that case and handed the new
+    // arguments; a route of another case replaces it.
+    void sameCaseKeepsTheScreen()
+    {
+        state->setRouteStack({MacRoute::home(), MacRoute::category("/tv", "剧集")});
+        QQuickItem *first = nullptr;
+        QTRY_VERIFY((first = slotScreen(MacRouteKind::Category)) != nullptr);
+        QCOMPARE(first->property("channelPath").toString(), QStringLiteral("/tv"));
+        QCOMPARE(first->property("appState").value<AppState *>(), state);
+        QPointer<QQuickItem> kept = first;
+
+        state->setRouteStack({MacRoute::home(), MacRoute::category("/movie", "电影")});
+        QCOMPARE(slotScreen(MacRouteKind::Category), first);
+        QCOMPARE(first->property("channelPath").toString(), QStringLiteral("/movie"));
+        QCOMPARE(first->property("channelTitle").toString(), QStringLiteral("电影"));
+
+        state->openSearch();
+        QTRY_VERIFY(kept.isNull());
+        QVERIFY(slotScreen(MacRouteKind::Search));
+    }
+
+    void detailTargetReachesTheScreen()
+    {
+        FilmCard a;
+        a.id = 11;
+        a.title = QStringLiteral("甲");
+        FilmCard b;
+        b.id = 12;
+        b.title = QStringLiteral("乙");
+        state->openDetail(a);
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY((screen = slotScreen(MacRouteKind::Detail)) != nullptr);
+        QCOMPARE(screen->property("target").value<DetailTarget>(), DetailTarget::film(a));
+        state->openDetail(b);
+        QCOMPARE(slotScreen(MacRouteKind::Detail), screen);
+        QCOMPARE(screen->property("target").value<DetailTarget>(), DetailTarget::film(b));
+    }
+
+    // The toast shows its text at the bottom and lets clicks reach the button under it.
+    void toastTakesNoClicks()
+    {
+        state->openDetail(FilmCard{});
+        state->showToast(QStringLiteral("提示文字"));
+        auto *toast = find("toastText");
+        QVERIFY(toast);
+        QTRY_VERIFY(toast->isVisible());
+        QCOMPARE(toast->property("text").toString(), QStringLiteral("提示文字"));
+        const QPointF centre = toast->mapToScene(QPointF(toast->width() / 2, toast->height() / 2));
+        QVERIFY(centre.y() > window->height() - 80);
+
+        auto *back = find("backButton");
+        QVERIFY(back && back->isVisible());
+        // Lay the toast over the back button and click through it.
+        auto *layer = find("toast");
+        QVERIFY(layer);
+        QVERIFY(layer->contains(layer->mapFromScene(back->mapToScene(QPointF(5, 5)))));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+        QCOMPARE(state->routeCount(), 1);
+        state->clearToast();
+    }
+
+    void screenshot()
+    {
+        state->setRouteStack({MacRoute::home()});
+        QTest::qWait(200);
+        const QImage image = window->grabWindow();
+        QVERIFY(!image.isNull());
+        const QString dir = QStringLiteral(QUORLIN_TEST_TMP) + "/rootview";
+        QDir().mkpath(dir);
+        QVERIFY(image.save(dir + "/home.png"));
+    }
+};
+
+QUORLIN_GUI_TEST_MAIN(TestRootView)
+#include "tst_rootview.moc"

@@ -1,0 +1,336 @@
+// The client's transport against a real server on 127.0.0.1: the wire form of requests, the
+// evaluation of answers, time-outs, redirects and the end of requests whose client goes away.
+#include "QuorlinClientCore.h"
+#include "TestStore.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace quorlin::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray envelope(const QByteArray &data)
+{
+    return R"({"code":0,"msg":"","data":)" + data + "}";
+}
+
+QJsonObject bodyOf(const Request &r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+} // namespace
+
+class ClientTransportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void headersAndAuthorization_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QByteArray>("authorization"); // empty: no header at all
+        QTest::newRow("no token") << QString() << QByteArray();
+        QTest::newRow("plain") << QString("abc") << QByteArray("Bearer abc");
+        QTest::newRow("blanks around") << QString(" \t abc\n") << QByteArray("Bearer abc");
+        QTest::newRow("only blanks") << QString("   ") << QByteArray();
+    }
+
+    void headersAndAuthorization()
+    {
+        QFETCH(QString, token);
+        QFETCH(QByteArray, authorization);
+        TestHttpServer server;
+        server.route("GET", "/api/tv/channels", Reply::json(envelope("{}")));
+        server.route("POST", "/api/tv/vod/parse", Reply::json(envelope("{}")));
+        TestClient t(server, "transport_headers");
+        QCoro::waitFor(t.store->tokenReady());
+        if (!token.isEmpty())
+            t.store->setAuthToken(token);
+
+        QVERIFY(QCoro::waitFor(t.client->getChannels()).ok());
+        QVERIFY(QCoro::waitFor(t.client->parseVod("k", "u")).ok());
+        const QList<Request> log = server.requests();
+        QCOMPARE(log.size(), 2);
+        for (const Request &r : log) {
+            QCOMPARE(r.header("Accept"), QByteArray("application/json"));
+            QCOMPARE(r.header("User-Agent"), QByteArray("QuorlinMac/1.0.1 (macOS)"));
+            QCOMPARE(r.hasHeader("Authorization"), !authorization.isEmpty());
+            QCOMPARE(r.header("Authorization"), authorization);
+        }
+        QVERIFY(!log[0].hasHeader("Content-Type"));
+        QCOMPARE(log[1].header("Content-Type"), QByteArray("application/json"));
+    }
+
+    void requestTargets()
+    {
+        TestHttpServer server;
+        server.setFallback([](const Request &) { return Reply::json(envelope("{}")); });
+        TestClient t(server, "transport_targets");
+        QuorlinClient &c = *t.client;
+
+        QVERIFY(QCoro::waitFor(c.getHome()).ok());
+        QVERIFY(QCoro::waitFor(c.getFilms("movie", "", "", "", "", 1, 25)).ok());
+        QVERIFY(QCoro::waitFor(c.getFilms("tv", "剧情", "美国", "2024", "hot", 3, 25)).ok());
+        QVERIFY(QCoro::waitFor(c.searchFilms("C++ & a=b #1 100% 中文", 1, 36)).ok());
+        QVERIFY(QCoro::waitFor(c.searchFilms(" ", 1, 36)).ok());
+        QVERIFY(QCoro::waitFor(c.getFilmDetail(42, "d", "t")).ok());
+        QVERIFY(QCoro::waitFor(c.getFilmDetail(0, "", "")).ok());
+        QVERIFY(QCoro::waitFor(c.getFilmDetail(0, "123", "")).ok());
+        QVERIFY(QCoro::waitFor(c.getAppVersion("mac")).ok());
+        // Outer slashes of a path go; inner ones stay.
+        QVERIFY(QCoro::waitFor(QuorlinClientCore::get<EmptyPayload>(&c, "///api//x/", {})).ok());
+
+        const QList<Request> log = server.requests();
+        QCOMPARE(log.size(), 10);
+        QCOMPARE(log[0].target, QByteArray("/api/tv/home"));
+        QCOMPARE(log[1].target, QByteArray("/api/tv/films?channel=movie&page=1&limit=25"));
+        QCOMPARE(log[2].path, QByteArray("/api/tv/films"));
+        QCOMPARE(log[2].queryValue("genre"), QString("剧情"));
+        QCOMPARE(log[2].queryValue("region"), QString("美国"));
+        QCOMPARE(log[2].queryValue("year"), QString("2024"));
+        QCOMPARE(log[2].queryValue("sort"), QString("hot"));
+        QCOMPARE(log[2].queryValue("page"), QString("3"));
+        // "+" must not turn into a space on the server; the other delimiters arrive intact.
+        QVERIFY(log[3].target.contains("C%2B%2B"));
+        QCOMPARE(log[3].queryValue("q"), QString("C++ & a=b #1 100% 中文"));
+        QCOMPARE(log[3].query().queryItems().size(), 3);
+        QCOMPARE(log[4].target, QByteArray("/api/tv/search?q=%20&page=1&limit=36"));
+        QCOMPARE(log[5].target, QByteArray("/api/tv/film/42"));
+        QCOMPARE(log[6].target, QByteArray("/api/tv/film"));
+        QCOMPARE(log[7].target, QByteArray("/api/tv/film?douban_id=123"));
+        QCOMPARE(log[8].target, QByteArray("/api/tv/app/version?platform=mac"));
+        QCOMPARE(log[9].target, QByteArray("/api//x"));
+    }
+
+    void serverAddressWithPath()
+    {
+        TestHttpServer server;
+        server.setFallback([](const Request &) { return Reply::json(envelope("{}")); });
+        TestClient t(server, "transport_base_path");
+        t.store->setServerURL(server.baseUrl("/base/"));
+        QVERIFY(QCoro::waitFor(t.client->getChannels()).ok());
+        QCOMPARE(server.requests().value(0).target, QByteArray("/base/api/tv/channels"));
+    }
+
+    void requestBodies()
+    {
+        TestHttpServer server;
+        server.setFallback([](const Request &) { return Reply::json(envelope(R"({"list":[],"matches":[]})")); });
+        TestClient t(server, "transport_bodies");
+        QuorlinClient &c = *t.client;
+        QVERIFY(QCoro::waitFor(c.matchVod(7, "d1", "标题", "", false)).ok());
+        QVERIFY(QCoro::waitFor(c.searchVodBySource("src", "kw", 1, 12)).ok());
+        QVERIFY(QCoro::waitFor(c.getVodDetail("src", "123", "名")).ok());
+        QVERIFY(QCoro::waitFor(c.parseVod("", "https://x/e1.m3u8")).ok());
+
+        const QList<Request> log = server.requests();
+        QCOMPARE(log.size(), 4);
+        QCOMPARE(log[0].target, QByteArray("/api/tv/vod/match"));
+        QCOMPARE(log[0].method, QByteArray("POST"));
+        // Fields are written in the order the server's bodies declare them.
+        QCOMPARE(log[0].body, QByteArray(R"({"content_id":7,"douban_id":"d1","title":"标题","year":"","force":false})"));
+        const QJsonObject search = bodyOf(log[1]);
+        QCOMPARE(log[1].target, QByteArray("/api/tv/vod/search"));
+        QVERIFY(search.value("page").isDouble());
+        QCOMPARE(search.value("page").toInt(), 1);
+        QCOMPARE(search.value("limit").toInt(), 12);
+        QCOMPARE(search.value("source_key").toString(), QString("src"));
+        QCOMPARE(search.value("keyword").toString(), QString("kw"));
+        const QJsonObject detail = bodyOf(log[2]);
+        QVERIFY(detail.value("vod_id").isString());
+        QCOMPARE(detail.value("vod_id").toString(), QString("123"));
+        QCOMPARE(detail.value("vod_name").toString(), QString("名"));
+        QCOMPARE(log[3].body, QByteArray("{\"source_key\":\"\",\"url\":\"https:/" "/x/e1.m3u8\"}"));
+    }
+
+    void invalidServerAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("port without host") << QString("https://:8080");
+        QTest::newRow("path without host") << QString("http:///path");
+        QTest::newRow("bad port") << QString("http://127.0.0.1:99999");
+        QTest::newRow("space in host") << QString("http://a b");
+    }
+
+    void invalidServerAddress()
+    {
+        QFETCH(QString, address);
+        TestHttpServer server;
+        TestClient t(server, "transport_invalid");
+        t.store->setServerURL(address);
+        const Result<ChannelsData> get = QCoro::waitFor(t.client->getChannels());
+        QCOMPARE(get.error().kind(), QuorlinError::Kind::InvalidURL);
+        QCOMPARE(get.error().description(), QString("服务器地址无效"));
+        const Result<VodParseData> post = QCoro::waitFor(t.client->parseVod("a", "b"));
+        QCOMPARE(post.error().kind(), QuorlinError::Kind::InvalidURL);
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void evaluation_data()
+    {
+        QTest::addColumn<bool>("voidCall");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kind"); // QuorlinError::Kind; None = success
+        QTest::addColumn<QString>("text");
+        using K = QuorlinError::Kind;
+        const int ok = int(K::None), server = int(K::ServerError), decoding = int(K::DecodingError);
+        // execute
+        QTest::newRow("x: code 0 with data") << false << 200 << QByteArray(R"({"code":0,"data":{"total":3}})") << ok << "";
+        QTest::newRow("x: no code with data") << false << 200 << QByteArray(R"({"data":{}})") << ok << "";
+        QTest::newRow("x: code 200 no data") << false << 200 << QByteArray(R"({"code":200})") << server << "请求失败 (200)";
+        QTest::newRow("x: code 0 msg no data") << false << 200 << QByteArray(R"({"code":0,"msg":"无数据"})") << server << "无数据";
+        QTest::newRow("x: code 0 null data") << false << 200 << QByteArray(R"({"code":0,"data":null})") << server << "请求失败 (0)";
+        QTest::newRow("x: code 401 message") << false << 200 << QByteArray(R"({"code":401,"msg":"","message":"请登录","data":{}})") << server << "请登录";
+        QTest::newRow("x: code -1") << false << 200 << QByteArray(R"({"code":-1,"data":{}})") << server << "请求失败 (-1)";
+        QTest::newRow("x: blank msg counts") << false << 200 << QByteArray(R"({"code":5,"msg":" "})") << server << " ";
+        QTest::newRow("x: data of wrong shape") << false << 200 << QByteArray(R"({"code":0,"msg":"坏","data":"text"})") << server << "坏";
+        QTest::newRow("x: json array") << false << 200 << QByteArray("[1,2]") << decoding << "响应数据格式异常";
+        QTest::newRow("x: html page") << false << 200 << QByteArray("<html></html>") << decoding << "响应数据格式异常";
+        QTest::newRow("x: empty body") << false << 200 << QByteArray() << decoding << "响应数据格式异常";
+        QTest::newRow("x: 404 html") << false << 404 << QByteArray("<html>nf</html>") << server << "HTTP 404";
+        QTest::newRow("x: 500 envelope msg") << false << 500 << QByteArray(R"({"code":500,"msg":"服务器错误"})") << server << "服务器错误";
+        QTest::newRow("x: 401 empty object") << false << 401 << QByteArray("{}") << server << "请求失败 (200)";
+        QTest::newRow("x: 302 without location") << false << 302 << QByteArray() << server << "HTTP 302";
+        QTest::newRow("x: 204 empty") << false << 204 << QByteArray() << decoding << "响应数据格式异常";
+        // postVoid
+        QTest::newRow("v: 204 empty") << true << 204 << QByteArray() << ok << "";
+        QTest::newRow("v: code 0 no data") << true << 200 << QByteArray(R"({"code":0})") << ok << "";
+        QTest::newRow("v: code 200 any data") << true << 200 << QByteArray(R"({"code":200,"data":[1]})") << ok << "";
+        QTest::newRow("v: code 403 msg") << true << 200 << QByteArray(R"({"code":403,"msg":"禁止"})") << server << "禁止";
+        QTest::newRow("v: json array") << true << 200 << QByteArray("[]") << ok << "";
+        QTest::newRow("v: plain text") << true << 200 << QByteArray("ok") << ok << "";
+        QTest::newRow("v: 500 no body") << true << 500 << QByteArray() << server << "HTTP 500";
+        QTest::newRow("v: 400 envelope") << true << 400 << QByteArray(R"({"code":0,"message":"参数错误"})") << server << "参数错误";
+    }
+
+    void evaluation()
+    {
+        QFETCH(bool, voidCall);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        TestHttpServer server;
+        server.setFallback([=](const Request &) { return Reply::json(body, status); });
+        TestClient t(server, "transport_evaluation");
+        QuorlinError error;
+        if (voidCall) {
+            const Result<Done> r = QCoro::waitFor(QuorlinClientCore::postVoid(t.client.get(), "api/x", QByteArray("{}")));
+            error = r.error();
+            QCOMPARE(r.ok(), kind == int(QuorlinError::Kind::None));
+        } else {
+            const Result<FilmPageData> r = QCoro::waitFor(t.client->getFilms("c", "", "", "", "", 1, 25));
+            error = r.error();
+            QCOMPARE(r.ok(), kind == int(QuorlinError::Kind::None));
+            if (r.ok() && body.contains("total"))
+                QCOMPARE(r->total, qint64(3));
+        }
+        QCOMPARE(int(error.kind()), kind);
+        if (kind != int(QuorlinError::Kind::None))
+            QCOMPARE(error.description(), text);
+    }
+
+    void transportFailuresStayTransport()
+    {
+        TestHttpServer server;
+        server.route("GET", "/api/tv/channels", Reply::close());
+        server.route("GET", "/api/tv/films", Reply::json(envelope(R"({"total":1})")).header("Content-Length", "500"));
+        server.route("GET", "/api/tv/search", [](const Request &) {
+            Reply r = Reply::json(envelope(R"({"total":1})"));
+            r.mode = Reply::Mode::CloseMidBody;
+            return r;
+        });
+        TestClient t(server, "transport_failures");
+        const Result<ChannelsData> closed = QCoro::waitFor(t.client->getChannels());
+        QVERIFY(closed.error().isTransport());
+        QCOMPARE(closed.error().networkError(), int(QNetworkReply::RemoteHostClosedError));
+        QVERIFY(!closed.error().description().isEmpty());
+        const Result<FilmPageData> cut = QCoro::waitFor(t.client->searchFilms("a", 1, 36));
+        QVERIFY(cut.error().isTransport());
+    }
+
+    void timeouts()
+    {
+        TestHttpServer server;
+        server.route("GET", "/api/tv/channels", Reply::neverAnswer());
+        // Never idle long enough for the idle limit, but far longer than the whole-transfer one.
+        server.route("GET", "/api/tv/home", Reply::json(QByteArray(200, ' ') + envelope("{}")).trickle(1, 50));
+        TestClient t(server, "transport_timeouts");
+        t.client->setTimeouts({60000ms, 400ms, 1500ms});
+
+        // A closed port fails at once.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        t.store->setServerURL(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+        QElapsedTimer timer;
+        timer.start();
+        const Result<ChannelsData> refused = QCoro::waitFor(t.client->getChannels());
+        QCOMPARE(refused.error().networkError(), int(QNetworkReply::ConnectionRefusedError));
+        QVERIFY2(timer.elapsed() < 350, qPrintable(QString::number(timer.elapsed())));
+
+        t.store->setServerURL(server.baseUrl());
+        timer.restart();
+        const Result<ChannelsData> silent = QCoro::waitFor(t.client->getChannels());
+        const qint64 silentMs = timer.elapsed();
+        QVERIFY(silent.error().isTransport());
+        QCOMPARE(silent.error().networkError(), int(QNetworkReply::TimeoutError));
+        QVERIFY2(silentMs >= 350 && silentMs < 1400, qPrintable(QString::number(silentMs)));
+
+        timer.restart();
+        const Result<HomeData> slow = QCoro::waitFor(t.client->getHome());
+        const qint64 slowMs = timer.elapsed();
+        QCOMPARE(slow.error().networkError(), int(QNetworkReply::TimeoutError));
+        QVERIFY2(slowMs >= 1400 && slowMs < 5000, qPrintable(QString::number(slowMs)));
+    }
+
+    void redirectsKeepTokenOnlyOnOrigin()
+    {
+        TestHttpServer other;
+        other.route("GET", "/elsewhere", Reply::json(envelope("{}")));
+        TestHttpServer server;
+        server.route("GET", "/api/tv/channels", Reply::redirect(302, "/api/tv/moved"));
+        server.route("GET", "/api/tv/moved", Reply::json(envelope("{}")));
+        server.route("GET", "/api/tv/home", Reply::redirect(307, other.baseUrl("/elsewhere").toUtf8()));
+        server.route("POST", "/api/tv/vod/parse", Reply::redirect(303, "/api/tv/parsed"));
+        server.route("GET", "/api/tv/parsed", Reply::json(envelope(R"({"play_url":"/p"})")));
+        TestClient t(server, "transport_redirects");
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken("secret");
+
+        QVERIFY(QCoro::waitFor(t.client->getChannels()).ok());
+        QCOMPARE(server.requests("GET", "/api/tv/moved").value(0).header("Authorization"), QByteArray("Bearer secret"));
+        QVERIFY(QCoro::waitFor(t.client->getHome()).ok());
+        QCOMPARE(other.requestCount(), 1);
+        QVERIFY(!other.requests().value(0).hasHeader("Authorization"));
+        const Result<VodParseData> parsed = QCoro::waitFor(t.client->parseVod("k", "u"));
+        QVERIFY(parsed.ok());
+        QCOMPARE(parsed->playUrl, server.baseUrl("/p"));
+        QCOMPARE(server.requests("GET", "/api/tv/parsed").size(), 1);
+    }
+
+    void clientGoneEndsRequests()
+    {
+        TestHttpServer server;
+        server.route("GET", "/api/tv/channels", Reply::neverAnswer());
+        auto *t = new TestClient(server, "transport_gone");
+        QCoro::Task<Result<ChannelsData>> task = t->client->getChannels();
+        QVERIFY(server.waitForRequests(1, 5000));
+        delete t; // aborts the request
+        const Result<ChannelsData> result = QCoro::waitFor(std::move(task));
+        QVERIFY(result.error().isTransport());
+        QCOMPARE(result.error().networkError(), int(QNetworkReply::OperationCanceledError));
+    }
+};
+
+QTEST_GUILESS_MAIN(ClientTransportTest)
+#include "tst_client_transport.moc"
