@@ -58,20 +58,12 @@ Item {
         height: root.width * 1.5
         clip: true
 
-        Rectangle {
-            anchors.fill: parent
-            color: QuorlinColors.bgSurface
-        }
-        Image {
+        CachedAsyncImage {
             id: picture
             objectName: "picture"
             anchors.fill: parent
-            source: root.imageUrl
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            sourceSize.width: width
-            opacity: status === Image.Ready ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
+            urlString: root.imageUrl
+            contentMode: CachedAsyncImage.Fill
         }
 
         Rectangle {

@@ -74,15 +74,16 @@ bool textListEquals(const QStringList &a, const QStringList &b)
     return true;
 }
 
-QStringList stringList(const KeyedReader &r, const char *key)
+template <typename R>
+QStringList stringList(const R &r, const char *key)
 {
     return r.decodeStringList(K(key)).items;
 }
 
-template <typename T>
-QList<T> recordList(const KeyedReader &r, const char *key)
+template <typename T, typename R>
+QList<T> recordList(const R &r, const char *key)
 {
-    return r.decodeList<T>(K(key)).items;
+    return r.template decodeList<T>(K(key)).items;
 }
 
 QString trimmedRate(const QString &rate)
@@ -120,12 +121,9 @@ QString FilmCard::stableId() const
 
 QString FilmCard::cleanRate() const { return trimmedRate(rate); }
 
-std::optional<FilmCard> FilmCard::decode(const QJsonValue &value)
+template <typename R>
+FilmCard FilmCard::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     FilmCard c;
     c.id = r.decodeInt64(K("id"));
     c.doubanId = r.decodeString(K("douban_id"));
@@ -165,12 +163,9 @@ size_t qHash(const FilmCard &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<TvSubCategory> TvSubCategory::decode(const QJsonValue &value)
+template <typename R>
+TvSubCategory TvSubCategory::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     TvSubCategory s;
     s.id = r.decodeInt64(K("id"));
     s.title = r.decodeString(K("title"));
@@ -190,12 +185,9 @@ size_t qHash(const TvSubCategory &v, size_t seed) noexcept
     return Hasher{seed}.add(v.id).add(v.title).add(v.key).add(v.kind).seed;
 }
 
-std::optional<TvChannel> TvChannel::decode(const QJsonValue &value)
+template <typename R>
+TvChannel TvChannel::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     TvChannel c;
     c.id = r.decodeInt64(K("id"));
     c.title = r.decodeString(K("title"));
@@ -215,12 +207,9 @@ size_t qHash(const TvChannel &v, size_t seed) noexcept
     return Hasher{seed}.add(v.id).add(v.title).add(v.path).add(v.subCategories).seed;
 }
 
-std::optional<TvShelf> TvShelf::decode(const QJsonValue &value)
+template <typename R>
+TvShelf TvShelf::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     TvShelf s;
     s.id = r.decodeString(K("id"));
     s.title = r.decodeString(K("title"));
@@ -242,12 +231,9 @@ size_t qHash(const TvShelf &v, size_t seed) noexcept
     return Hasher{seed}.add(v.id).add(v.title).add(v.layout).add(v.channel).add(v.items).seed;
 }
 
-std::optional<SortOption> SortOption::decode(const QJsonValue &value)
+template <typename R>
+SortOption SortOption::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     SortOption s;
     s.label = r.decodeString(K("label"));
     s.value = r.decodeString(K("value"));
@@ -264,12 +250,9 @@ size_t qHash(const SortOption &v, size_t seed) noexcept
     return Hasher{seed}.add(v.label).add(v.value).seed;
 }
 
-std::optional<FilterPresets> FilterPresets::decode(const QJsonValue &value)
+template <typename R>
+FilterPresets FilterPresets::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     FilterPresets f;
     f.genres = stringList(r, "genres");
     f.years = stringList(r, "years");
@@ -278,24 +261,18 @@ std::optional<FilterPresets> FilterPresets::decode(const QJsonValue &value)
     return f;
 }
 
-std::optional<ChannelsData> ChannelsData::decode(const QJsonValue &value)
+template <typename R>
+ChannelsData ChannelsData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     ChannelsData c;
     c.channels = recordList<TvChannel>(r, "channels");
-    c.filters = r.decodeNested<FilterPresets>(K("filters")).value_or(FilterPresets{});
+    c.filters = r.template decodeNested<FilterPresets>(K("filters")).value_or(FilterPresets{});
     return c;
 }
 
-std::optional<FilmPageData> FilmPageData::decode(const QJsonValue &value)
+template <typename R>
+FilmPageData FilmPageData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     FilmPageData p;
     p.items = recordList<FilmCard>(r, "items");
     p.total = r.decodeInt64(K("total"));
@@ -308,12 +285,9 @@ std::optional<FilmPageData> FilmPageData::decode(const QJsonValue &value)
 // ---------------------------------------------------------------------------------------------
 // Resource-site records
 
-std::optional<VodSourceInfo> VodSourceInfo::decode(const QJsonValue &value)
+template <typename R>
+VodSourceInfo VodSourceInfo::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     VodSourceInfo s;
     s.key = r.decodeString(K("key"));
     s.name = r.decodeString(K("name"));
@@ -334,24 +308,18 @@ size_t qHash(const VodSourceInfo &v, size_t seed) noexcept
     return Hasher{seed}.add(v.key).add(v.name).add(v.priority).add(v.sortOrder).add(v.type).seed;
 }
 
-std::optional<VodSourcesData> VodSourcesData::decode(const QJsonValue &value)
+template <typename R>
+VodSourcesData VodSourcesData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     VodSourcesData d;
     d.sources = recordList<VodSourceInfo>(r, "sources");
     d.selectedKey = r.decodeString(K("selected_key"));
     return d;
 }
 
-std::optional<VodDramaItem> VodDramaItem::decode(const QJsonValue &value)
+template <typename R>
+VodDramaItem VodDramaItem::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     VodDramaItem i;
     i.id = r.decodeInt64(K("id"));
     i.name = r.decodeString(K("name"));
@@ -455,12 +423,9 @@ size_t qHash(const VodDramaItem &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<VodSearchData> VodSearchData::decode(const QJsonValue &value)
+template <typename R>
+VodSearchData VodSearchData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     VodSearchData d;
     d.list = recordList<VodDramaItem>(r, "list");
     d.page = r.decodeInt(K("page"), 1);
@@ -472,12 +437,9 @@ std::optional<VodSearchData> VodSearchData::decode(const QJsonValue &value)
 
 QString VodMatchResult::id() const { return sourceKey + QLatin1Char(':') + QString::number(vodId); }
 
-std::optional<VodMatchResult> VodMatchResult::decode(const QJsonValue &value)
+template <typename R>
+VodMatchResult VodMatchResult::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     VodMatchResult m;
     m.sourceKey = r.decodeString(K("source_key"));
     m.sourceName = r.decodeString(K("source_name"));
@@ -501,24 +463,18 @@ size_t qHash(const VodMatchResult &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<VodMatchData> VodMatchData::decode(const QJsonValue &value)
+template <typename R>
+VodMatchData VodMatchData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     VodMatchData d;
     d.cached = r.decodeBool(K("cached"));
     d.matches = recordList<VodMatchResult>(r, "matches");
     return d;
 }
 
-std::optional<VodEpisode> VodEpisode::decode(const QJsonValue &value)
+template <typename R>
+VodEpisode VodEpisode::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     VodEpisode e;
     e.name = r.decodeString(K("name"));
     e.url = r.decodeString(K("url"));
@@ -535,12 +491,9 @@ size_t qHash(const VodEpisode &v, size_t seed) noexcept
     return Hasher{seed}.add(v.name).add(v.url).seed;
 }
 
-std::optional<VodDetailData> VodDetailData::decode(const QJsonValue &value)
+template <typename R>
+VodDetailData VodDetailData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     VodDetailData d;
     d.id = r.decodeInt64(K("id"));
     d.name = r.decodeString(K("name"));
@@ -561,12 +514,9 @@ std::optional<VodDetailData> VodDetailData::decode(const QJsonValue &value)
     return d;
 }
 
-std::optional<VodParseData> VodParseData::decode(const QJsonValue &value)
+template <typename R>
+VodParseData VodParseData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     VodParseData d;
     d.playUrl = r.decodeString(K("play_url"));
     d.proxyUrl = r.decodeString(K("proxy_url"));
@@ -690,12 +640,9 @@ QString cleanHTMLBlurb(const QString &html)
 // ---------------------------------------------------------------------------------------------
 // Member, history, favourites, update
 
-std::optional<MemberProfile> MemberProfile::decode(const QJsonValue &value)
+template <typename R>
+MemberProfile MemberProfile::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     MemberProfile m;
     m.id = r.decodeInt64(K("id"));
     m.email = r.decodeString(K("email"));
@@ -735,15 +682,12 @@ size_t qHash(const MemberProfile &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<PasswordLoginData> PasswordLoginData::decode(const QJsonValue &value)
+template <typename R>
+PasswordLoginData PasswordLoginData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     PasswordLoginData d;
     d.token = r.decodeString(K("token"));
-    d.member = r.decodeNested<MemberProfile>(K("member"));
+    d.member = r.template decodeNested<MemberProfile>(K("member"));
     return d;
 }
 
@@ -770,12 +714,9 @@ qint64 WatchHistoryItem::computedPercent() const
     return 0;
 }
 
-std::optional<WatchHistoryItem> WatchHistoryItem::decode(const QJsonValue &value)
+template <typename R>
+WatchHistoryItem WatchHistoryItem::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     WatchHistoryItem h;
     h.id = r.decodeString(K("id"));
     h.serverId = r.decodeInt64(K("server_id"));
@@ -842,14 +783,11 @@ size_t qHash(const WatchHistoryItem &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<HistoryListData> HistoryListData::decode(const QJsonValue &value)
+template <typename R>
+HistoryListData HistoryListData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     HistoryListData d;
-    auto items = r.decodeList<WatchHistoryItem>(K("items"));
+    auto items = r.template decodeList<WatchHistoryItem>(K("items"));
     d.items = std::move(items.items);
     d.itemsStatus = items.status;
     return d;
@@ -876,12 +814,9 @@ FilmCard FavoriteItem::toFilmCard() const
     return c;
 }
 
-std::optional<FavoriteItem> FavoriteItem::decode(const QJsonValue &value)
+template <typename R>
+FavoriteItem FavoriteItem::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     FavoriteItem f;
     f.id = r.decodeInt64(K("id"));
     f.contentId = r.decodeInt64(K("content_id"));
@@ -926,38 +861,29 @@ size_t qHash(const FavoriteItem &v, size_t seed) noexcept
         .seed;
 }
 
-std::optional<FavoriteListData> FavoriteListData::decode(const QJsonValue &value)
+template <typename R>
+FavoriteListData FavoriteListData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     FavoriteListData d;
-    auto items = r.decodeList<FavoriteItem>(K("items"));
+    auto items = r.template decodeList<FavoriteItem>(K("items"));
     d.items = std::move(items.items);
     d.itemsStatus = items.status;
     d.total = r.decodeInt64(K("total"));
     return d;
 }
 
-std::optional<FavoriteToggleData> FavoriteToggleData::decode(const QJsonValue &value)
+template <typename R>
+FavoriteToggleData FavoriteToggleData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     FavoriteToggleData d;
     d.favorited = r.decodeBool(K("favorited"));
-    d.item = r.decodeNested<FavoriteItem>(K("item"));
+    d.item = r.template decodeNested<FavoriteItem>(K("item"));
     return d;
 }
 
-std::optional<AppUpdateInfo> AppUpdateInfo::decode(const QJsonValue &value)
+template <typename R>
+AppUpdateInfo AppUpdateInfo::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     AppUpdateInfo a;
     a.platform = r.decodeString(K("platform"));
     a.enabled = r.decodeBool(K("enabled"));
@@ -978,12 +904,9 @@ std::optional<AppUpdateInfo> AppUpdateInfo::decode(const QJsonValue &value)
 // ---------------------------------------------------------------------------------------------
 // Home feed and film detail
 
-std::optional<HomeData> HomeData::decode(const QJsonValue &value)
+template <typename R>
+HomeData HomeData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     HomeData h;
     h.siteName = r.decodeString(K("site_name"), QStringLiteral("澜映"));
     h.channels = recordList<TvChannel>(r, "channels");
@@ -993,17 +916,57 @@ std::optional<HomeData> HomeData::decode(const QJsonValue &value)
     return h;
 }
 
-std::optional<FilmDetailData> FilmDetailData::decode(const QJsonValue &value)
+template <typename R>
+FilmDetailData FilmDetailData::readFields(const R &r)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const KeyedReader r(o);
     FilmDetailData d;
-    d.film = r.decodeNested<FilmCard>(K("film")).value_or(FilmCard{});
+    d.film = r.template decodeNested<FilmCard>(K("film")).value_or(FilmCard{});
     d.vodMatches = recordList<VodMatchResult>(r, "vod_matches");
     d.related = recordList<FilmCard>(r, "related");
     d.isFavorited = r.decodeBool(K("is_favorited"));
-    d.watchHistory = r.decodeNested<WatchHistoryItem>(K("watch_history"));
+    d.watchHistory = r.template decodeNested<WatchHistoryItem>(K("watch_history"));
     return d;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Decoding entry points
+
+#define QUORLIN_DEFINE_DECODING(Type)                                                          \
+    Type Type::fromObject(const QJsonObject &object)                                           \
+    {                                                                                          \
+        return readFields(KeyedReader(object));                                                \
+    }                                                                                          \
+    std::optional<Type> Type::decode(const quorlin::json::FastValue &value)                    \
+    {                                                                                          \
+        if (!value.isObject())                                                                 \
+            return std::nullopt;                                                               \
+        return readFields(quorlin::json::FastReader(value));                                   \
+    }
+
+QUORLIN_DEFINE_DECODING(FilmCard)
+QUORLIN_DEFINE_DECODING(TvSubCategory)
+QUORLIN_DEFINE_DECODING(TvChannel)
+QUORLIN_DEFINE_DECODING(TvShelf)
+QUORLIN_DEFINE_DECODING(SortOption)
+QUORLIN_DEFINE_DECODING(FilterPresets)
+QUORLIN_DEFINE_DECODING(ChannelsData)
+QUORLIN_DEFINE_DECODING(FilmPageData)
+QUORLIN_DEFINE_DECODING(VodSourceInfo)
+QUORLIN_DEFINE_DECODING(VodSourcesData)
+QUORLIN_DEFINE_DECODING(VodDramaItem)
+QUORLIN_DEFINE_DECODING(VodSearchData)
+QUORLIN_DEFINE_DECODING(VodMatchResult)
+QUORLIN_DEFINE_DECODING(VodMatchData)
+QUORLIN_DEFINE_DECODING(VodEpisode)
+QUORLIN_DEFINE_DECODING(VodDetailData)
+QUORLIN_DEFINE_DECODING(VodParseData)
+QUORLIN_DEFINE_DECODING(MemberProfile)
+QUORLIN_DEFINE_DECODING(PasswordLoginData)
+QUORLIN_DEFINE_DECODING(WatchHistoryItem)
+QUORLIN_DEFINE_DECODING(HistoryListData)
+QUORLIN_DEFINE_DECODING(FavoriteItem)
+QUORLIN_DEFINE_DECODING(FavoriteListData)
+QUORLIN_DEFINE_DECODING(FavoriteToggleData)
+QUORLIN_DEFINE_DECODING(AppUpdateInfo)
+QUORLIN_DEFINE_DECODING(HomeData)
+QUORLIN_DEFINE_DECODING(FilmDetailData)

@@ -36,6 +36,18 @@
 
 #include <optional>
 
+// Decoding entry points of every record: from a QJsonValue (stored records, tests) and from a
+// FastValue (answer bodies); both read the same fields by the same rules (`readFields`).
+#define QUORLIN_RECORD_DECODING(Type)                                                          \
+    template <typename Reader>                                                                 \
+    static Type readFields(const Reader &r);                                                   \
+    static Type fromObject(const QJsonObject &object);                                         \
+    static std::optional<Type> decode(const QJsonValue &value)                                 \
+    {                                                                                          \
+        return quorlin::json::decodeRecord<Type>(value);                                       \
+    }                                                                                          \
+    static std::optional<Type> decode(const quorlin::json::FastValue &value);
+
 // ---------------------------------------------------------------------------------------------
 // Envelope
 
@@ -43,6 +55,10 @@
 struct EmptyPayload
 {
     static std::optional<EmptyPayload> decode(const QJsonValue &) { return EmptyPayload{}; }
+    static std::optional<EmptyPayload> decode(const quorlin::json::FastValue &)
+    {
+        return EmptyPayload{};
+    }
 };
 
 template <typename T>
@@ -63,37 +79,48 @@ struct ApiEnvelope
         return QStringLiteral("请求失败 (") + QString::number(code) + QLatin1Char(')');
     }
 
+    template <typename Reader>
+    static ApiEnvelope readFields(const Reader &r)
+    {
+        ApiEnvelope e;
+        e.code = r.decodeInt(QLatin1StringView("code"), 200);
+        e.msg = r.decodeString(QLatin1StringView("msg"));
+        e.message = r.decodeString(QLatin1StringView("message"));
+        e.data = r.template decodeNested<T>(QLatin1StringView("data"));
+        return e;
+    }
+
     static std::optional<ApiEnvelope> decode(const QJsonValue &value)
     {
         if (!value.isObject())
             return std::nullopt;
         const QJsonObject object = value.toObject();
-        const quorlin::json::KeyedReader r(object);
-        ApiEnvelope e;
-        e.code = r.decodeInt(QLatin1StringView("code"), 200);
-        e.msg = r.decodeString(QLatin1StringView("msg"));
-        e.message = r.decodeString(QLatin1StringView("message"));
-        e.data = r.decodeNested<T>(QLatin1StringView("data"));
-        return e;
+        return readFields(quorlin::json::KeyedReader(object));
     }
 
-    // Fails when the body is not valid JSON or its top level is not an object.
-    static std::optional<ApiEnvelope> decode(const QByteArray &body);
+    static std::optional<ApiEnvelope> decode(const quorlin::json::FastValue &value)
+    {
+        if (!value.isObject())
+            return std::nullopt;
+        return readFields(quorlin::json::FastReader(value));
+    }
+
+    // An answer body. Fails when it is not valid JSON or its top level is not an object.
+    static std::optional<ApiEnvelope> decode(const QByteArray &body)
+    {
+        const std::optional<quorlin::json::FastDocument> doc =
+            quorlin::json::FastDocument::parse(body);
+        if (!doc)
+            return std::nullopt;
+        return decode(doc->root());
+    }
 };
 
 namespace quorlin::json {
-// Parses an answer body; std::nullopt unless it is valid JSON with an object at the top.
+// Parses a body with QJsonDocument; std::nullopt unless it is valid JSON with an object at the
+// top (for stored values; answers go through ApiEnvelope::decode).
 std::optional<QJsonObject> parseObject(const QByteArray &body);
 } // namespace quorlin::json
-
-template <typename T>
-std::optional<ApiEnvelope<T>> ApiEnvelope<T>::decode(const QByteArray &body)
-{
-    std::optional<QJsonObject> object = quorlin::json::parseObject(body);
-    if (!object)
-        return std::nullopt;
-    return decode(QJsonValue(std::move(*object)));
-}
 
 // ---------------------------------------------------------------------------------------------
 // Catalogue records
@@ -141,7 +168,7 @@ public:
     // `rate` trimmed; empty when it is empty, "0" or "0.0".
     QString cleanRate() const;
 
-    static std::optional<FilmCard> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(FilmCard)
     friend bool operator==(const FilmCard &a, const FilmCard &b);
 };
 size_t qHash(const FilmCard &v, size_t seed = 0) noexcept;
@@ -160,7 +187,7 @@ public:
     QString key;
     QString kind = QStringLiteral("genre");
 
-    static std::optional<TvSubCategory> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(TvSubCategory)
     friend bool operator==(const TvSubCategory &a, const TvSubCategory &b);
 };
 size_t qHash(const TvSubCategory &v, size_t seed = 0) noexcept;
@@ -180,7 +207,7 @@ public:
     QList<TvSubCategory> subCategories;
 
     QVariantList subCategoriesList() const { return quorlin::toVariantList(subCategories); }
-    static std::optional<TvChannel> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(TvChannel)
     friend bool operator==(const TvChannel &a, const TvChannel &b);
 };
 size_t qHash(const TvChannel &v, size_t seed = 0) noexcept;
@@ -202,7 +229,7 @@ public:
     QList<FilmCard> items;
 
     QVariantList itemsList() const { return quorlin::toVariantList(items); }
-    static std::optional<TvShelf> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(TvShelf)
     friend bool operator==(const TvShelf &a, const TvShelf &b);
 };
 size_t qHash(const TvShelf &v, size_t seed = 0) noexcept;
@@ -220,7 +247,7 @@ public:
 
     // `value` when not empty (untrimmed), else `label`.
     QString id() const { return value.isEmpty() ? label : value; }
-    static std::optional<SortOption> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(SortOption)
     friend bool operator==(const SortOption &a, const SortOption &b);
 };
 size_t qHash(const SortOption &v, size_t seed = 0) noexcept;
@@ -240,7 +267,7 @@ public:
     QList<SortOption> sorts;
 
     QVariantList sortsList() const { return quorlin::toVariantList(sorts); }
-    static std::optional<FilterPresets> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(FilterPresets)
 };
 
 struct ChannelsData
@@ -255,7 +282,7 @@ public:
 
     QVariantList channelsList() const { return quorlin::toVariantList(channels); }
     FilterPresets filtersValue() const { return filters; }
-    static std::optional<ChannelsData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(ChannelsData)
 };
 
 struct FilmPageData
@@ -275,7 +302,7 @@ public:
     qint64 totalPages = 1; // at least 1
 
     QVariantList itemsList() const { return quorlin::toVariantList(items); }
-    static std::optional<FilmPageData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(FilmPageData)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -299,7 +326,7 @@ public:
 
     // Identity in lists.
     const QString &id() const { return key; }
-    static std::optional<VodSourceInfo> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(VodSourceInfo)
     friend bool operator==(const VodSourceInfo &a, const VodSourceInfo &b);
 };
 size_t qHash(const VodSourceInfo &v, size_t seed = 0) noexcept;
@@ -315,7 +342,7 @@ public:
     QString selectedKey;
 
     QVariantList sourcesList() const { return quorlin::toVariantList(sources); }
-    static std::optional<VodSourcesData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(VodSourcesData)
 };
 
 struct VodDramaItem
@@ -361,7 +388,7 @@ public:
     QString vodClass;
 
     Q_INVOKABLE FilmCard toFilmCard() const;
-    static std::optional<VodDramaItem> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(VodDramaItem)
     friend bool operator==(const VodDramaItem &a, const VodDramaItem &b);
 };
 size_t qHash(const VodDramaItem &v, size_t seed = 0) noexcept;
@@ -383,7 +410,7 @@ public:
     qint64 total = 0;
 
     QVariantList itemsList() const { return quorlin::toVariantList(list); }
-    static std::optional<VodSearchData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(VodSearchData)
 };
 
 struct VodMatchResult
@@ -405,7 +432,7 @@ public:
 
     // "<sourceKey>:<vodId>".
     QString id() const;
-    static std::optional<VodMatchResult> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(VodMatchResult)
     friend bool operator==(const VodMatchResult &a, const VodMatchResult &b);
 };
 size_t qHash(const VodMatchResult &v, size_t seed = 0) noexcept;
@@ -421,7 +448,7 @@ public:
     QList<VodMatchResult> matches;
 
     QVariantList matchesList() const { return quorlin::toVariantList(matches); }
-    static std::optional<VodMatchData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(VodMatchData)
 };
 
 struct VodEpisode
@@ -437,7 +464,7 @@ public:
 
     // "<name>::<url>".
     QString id() const { return name + QStringLiteral("::") + url; }
-    static std::optional<VodEpisode> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(VodEpisode)
     friend bool operator==(const VodEpisode &a, const VodEpisode &b);
 };
 size_t qHash(const VodEpisode &v, size_t seed = 0) noexcept;
@@ -481,7 +508,7 @@ public:
     QList<VodEpisode> episodes;
 
     QVariantList episodesList() const { return quorlin::toVariantList(episodes); }
-    static std::optional<VodDetailData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(VodDetailData)
 };
 
 struct VodParseData
@@ -494,7 +521,7 @@ public:
     QString playUrl;
     QString proxyUrl;
 
-    static std::optional<VodParseData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(VodParseData)
 };
 
 // What the player is asked to play. Each creation draws a new random identifier, and equality
@@ -602,7 +629,7 @@ public:
     bool isVip = false;
     QString vipExpiresAt;
 
-    static std::optional<MemberProfile> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(MemberProfile)
     std::optional<QJsonObject> encode() const;
     friend bool operator==(const MemberProfile &a, const MemberProfile &b);
 };
@@ -621,7 +648,7 @@ public:
 
     bool hasMember() const { return member.has_value(); }
     QVariant memberValue() const { return quorlin::toVariant(member); }
-    static std::optional<PasswordLoginData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(PasswordLoginData)
 };
 
 struct WatchHistoryItem
@@ -671,7 +698,7 @@ public:
     qint64 computedPercent() const;
 
     // An empty decoded id is replaced by "<contentId>-<sourceKey>-<vodId>-<title>".
-    static std::optional<WatchHistoryItem> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(WatchHistoryItem)
     // std::nullopt when progress or duration is not finite.
     std::optional<QJsonObject> encode() const;
     friend bool operator==(const WatchHistoryItem &a, const WatchHistoryItem &b);
@@ -690,7 +717,7 @@ public:
     quorlin::json::ListStatus itemsStatus = quorlin::json::ListStatus::Absent;
 
     QVariantList itemsList() const { return quorlin::toVariantList(items); }
-    static std::optional<HistoryListData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(HistoryListData)
 };
 
 struct FavoriteItem
@@ -722,7 +749,7 @@ public:
     QString stableId() const;
     Q_INVOKABLE FilmCard toFilmCard() const;
 
-    static std::optional<FavoriteItem> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(FavoriteItem)
     std::optional<QJsonObject> encode() const;
     friend bool operator==(const FavoriteItem &a, const FavoriteItem &b);
 };
@@ -741,7 +768,7 @@ public:
     quorlin::json::ListStatus itemsStatus = quorlin::json::ListStatus::Absent;
 
     QVariantList itemsList() const { return quorlin::toVariantList(items); }
-    static std::optional<FavoriteListData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(FavoriteListData)
 };
 
 struct FavoriteToggleData
@@ -757,7 +784,7 @@ public:
 
     bool hasItem() const { return item.has_value(); }
     QVariant itemValue() const { return quorlin::toVariant(item); }
-    static std::optional<FavoriteToggleData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(FavoriteToggleData)
 };
 
 struct AppUpdateInfo
@@ -792,7 +819,7 @@ public:
     QString changelog;
     QString updatedAt;
 
-    static std::optional<AppUpdateInfo> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(AppUpdateInfo)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -818,7 +845,7 @@ public:
     QVariantList heroList() const { return quorlin::toVariantList(hero); }
     QVariantList continueWatchingList() const { return quorlin::toVariantList(continueWatching); }
     QVariantList shelvesList() const { return quorlin::toVariantList(shelves); }
-    static std::optional<HomeData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(HomeData)
 };
 
 struct FilmDetailData
@@ -842,5 +869,5 @@ public:
     QVariantList relatedList() const { return quorlin::toVariantList(related); }
     bool hasWatchHistory() const { return watchHistory.has_value(); }
     QVariant watchHistoryValue() const { return quorlin::toVariant(watchHistory); }
-    static std::optional<FilmDetailData> decode(const QJsonValue &value);
+    QUORLIN_RECORD_DECODING(FilmDetailData)
 };

@@ -10,21 +10,6 @@
 
 namespace quorlin::json {
 
-std::optional<qint64> wholeNumber(const QJsonValue &v)
-{
-    if (!v.isDouble())
-        return std::nullopt;
-    // toInteger gives its default only when the stored number is not a whole value in range;
-    // two different defaults tell that case apart from a real value equal to a default.
-    const qint64 a = v.toInteger(0);
-    if (a != 0)
-        return a;
-    const qint64 b = v.toInteger(1);
-    if (b == 0)
-        return qint64(0);
-    return std::nullopt;
-}
-
 std::optional<qint64> parseIntegerText(QStringView text)
 {
     qsizetype begin = 0;
@@ -149,60 +134,11 @@ std::optional<double> parseRealText(QStringView text)
     return std::nullopt;
 }
 
-QString numberText(const QJsonValue &number)
+QString realText(double d)
 {
-    if (const std::optional<qint64> whole = wholeNumber(number))
-        return QString::number(*whole);
-    const double d = number.toDouble();
     if (std::isfinite(d) && d != std::trunc(d) && std::fabs(d) >= 0.0001)
         return QString::number(d, 'f', QLocale::FloatingPointShortest);
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
-}
-
-std::optional<QString> readText(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double:
-        return numberText(v);
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<qint64> readInteger(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::Double:
-        return wholeNumber(v);
-    case QJsonValue::String: {
-        return parseIntegerText(v.toString());
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<double> readReal(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::Double:
-        return v.toDouble();
-    case QJsonValue::String:
-        return parseRealText(v.toString());
-    default:
-        return std::nullopt;
-    }
-}
-
-bool readBool(const QJsonValue &v)
-{
-    if (v.isBool())
-        return v.toBool();
-    if (const std::optional<qint64> n = wholeNumber(v))
-        return *n != 0;
-    return false;
 }
 
 DecodedList<QString> decodeStringListValue(const QJsonValue &v)
@@ -216,8 +152,9 @@ DecodedList<QString> decodeStringListValue(const QJsonValue &v)
     const QJsonArray array = v.toArray();
     QList<QString> items;
     items.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isString())
+    for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it) {
+        const QJsonValueConstRef element = *it;
+        if (element.type() != QJsonValue::String)
             return out;
         items.append(element.toString());
     }

@@ -22,21 +22,22 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "FastJson.h"
+
 #include <cstdint>
 #include <optional>
 
 namespace quorlin::json {
 
-// The text rule applied to one JSON value (std::nullopt when the rule gives no value).
-std::optional<QString> readText(const QJsonValue &v);
-// The integer rule applied to one JSON value.
-std::optional<qint64> readInteger(const QJsonValue &v);
-// The real rule applied to one JSON value.
-std::optional<double> readReal(const QJsonValue &v);
-// The boolean rule applied to one JSON value (never absent: anything else is false).
-bool readBool(const QJsonValue &v);
+// The rules applied to one JSON value, a QJsonValue or a reference into an object or array
+// (QJsonValueConstRef, which reads without copying the value out). std::nullopt when the rule
+// gives no value, so the caller's default applies.
+template <typename V> std::optional<QString> readText(const V &v);     // text rule
+template <typename V> std::optional<qint64> readInteger(const V &v);   // integer rule
+template <typename V> std::optional<double> readReal(const V &v);      // real rule
+template <typename V> bool readBool(const V &v);                       // boolean rule
 // A JSON number whose value is whole and in the signed 64-bit range (no text step).
-std::optional<qint64> wholeNumber(const QJsonValue &v);
+template <typename V> std::optional<qint64> wholeNumber(const V &v);
 
 // Integer text: optional single sign then ASCII digits only, in the signed 64-bit range,
 // after trimming white space and line breaks at both ends.
@@ -45,9 +46,75 @@ std::optional<qint64> parseIntegerText(QStringView text);
 // whole trimmed text must be consumed. Infinity, not-a-number and hexadecimal give nothing.
 std::optional<double> parseRealText(QStringView text);
 
-// Text of a JSON number by the text rule (whole numbers in range without fraction or exponent,
-// other numbers in their shortest round-trip form).
-QString numberText(const QJsonValue &number);
+// Text of a JSON number that is not a whole number in range: the shortest text that reads back
+// as the same double (plain decimal for fractions of magnitude 0.0001 and more).
+QString realText(double d);
+
+template <typename V>
+std::optional<qint64> wholeNumber(const V &v)
+{
+    if (v.type() != QJsonValue::Double)
+        return std::nullopt;
+    // toInteger gives its default only when the stored number is not a whole value in range;
+    // two different defaults tell that case apart from a real value equal to a default.
+    const qint64 a = v.toInteger(0);
+    if (a != 0)
+        return a;
+    if (v.toInteger(1) == 0)
+        return qint64(0);
+    return std::nullopt;
+}
+
+template <typename V>
+std::optional<QString> readText(const V &v)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double:
+        if (const std::optional<qint64> whole = wholeNumber(v))
+            return QString::number(*whole);
+        return realText(v.toDouble());
+    default:
+        return std::nullopt;
+    }
+}
+
+template <typename V>
+std::optional<qint64> readInteger(const V &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Double:
+        return wholeNumber(v);
+    case QJsonValue::String:
+        return parseIntegerText(v.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+template <typename V>
+std::optional<double> readReal(const V &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Double:
+        return v.toDouble();
+    case QJsonValue::String:
+        return parseRealText(v.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+template <typename V>
+bool readBool(const V &v)
+{
+    if (v.type() == QJsonValue::Bool)
+        return v.toBool();
+    if (const std::optional<qint64> n = wholeNumber(v))
+        return *n != 0;
+    return false;
+}
 
 enum class ListStatus {
     Absent,    // key missing or JSON null
@@ -71,25 +138,38 @@ public:
 
     QString decodeString(QLatin1StringView key, const QString &defaultValue = {}) const
     {
-        return readText(m_object.value(key)).value_or(defaultValue);
+        const auto it = m_object.constFind(key);
+        if (it == m_object.constEnd())
+            return defaultValue;
+        return readText(QJsonValueConstRef(*it)).value_or(defaultValue);
     }
     qint64 decodeInt(QLatin1StringView key, qint64 defaultValue = 0) const
     {
-        return readInteger(m_object.value(key)).value_or(defaultValue);
+        const auto it = m_object.constFind(key);
+        if (it == m_object.constEnd())
+            return defaultValue;
+        return readInteger(QJsonValueConstRef(*it)).value_or(defaultValue);
     }
     qint64 decodeInt64(QLatin1StringView key, qint64 defaultValue = 0) const
     {
-        return readInteger(m_object.value(key)).value_or(defaultValue);
+        return decodeInt(key, defaultValue);
     }
     double decodeDouble(QLatin1StringView key, double defaultValue = 0.0) const
     {
-        return readReal(m_object.value(key)).value_or(defaultValue);
+        const auto it = m_object.constFind(key);
+        if (it == m_object.constEnd())
+            return defaultValue;
+        return readReal(QJsonValueConstRef(*it)).value_or(defaultValue);
     }
-    bool decodeBool(QLatin1StringView key) const { return readBool(m_object.value(key)); }
+    bool decodeBool(QLatin1StringView key) const
+    {
+        const auto it = m_object.constFind(key);
+        return it != m_object.constEnd() && readBool(QJsonValueConstRef(*it));
+    }
 
     DecodedList<QString> decodeStringList(QLatin1StringView key) const;
 
-    // T needs `static std::optional<T> decode(const QJsonValue &)`.
+    // T needs `static T fromObject(const QJsonObject &)`.
     template <typename T>
     DecodedList<T> decodeList(QLatin1StringView key) const;
 
@@ -105,6 +185,88 @@ public:
 
 private:
     const QJsonObject &m_object;
+};
+
+// The same reads over a body parsed by FastDocument (the client's answers).
+class FastReader
+{
+public:
+    explicit FastReader(FastValue object) : m_object(object) {}
+
+    QString decodeString(QLatin1StringView key, const QString &defaultValue = {}) const
+    {
+        return readText(m_object.member(key)).value_or(defaultValue);
+    }
+    qint64 decodeInt(QLatin1StringView key, qint64 defaultValue = 0) const
+    {
+        return readInteger(m_object.member(key)).value_or(defaultValue);
+    }
+    qint64 decodeInt64(QLatin1StringView key, qint64 defaultValue = 0) const
+    {
+        return decodeInt(key, defaultValue);
+    }
+    double decodeDouble(QLatin1StringView key, double defaultValue = 0.0) const
+    {
+        return readReal(m_object.member(key)).value_or(defaultValue);
+    }
+    bool decodeBool(QLatin1StringView key) const { return readBool(m_object.member(key)); }
+
+    DecodedList<QString> decodeStringList(QLatin1StringView key) const
+    {
+        DecodedList<QString> out;
+        const FastValue v = m_object.member(key);
+        if (v.isUndefined() || v.isNull())
+            return out;
+        out.status = ListStatus::Malformed;
+        if (!v.isArray())
+            return out;
+        QList<QString> items;
+        items.reserve(v.size());
+        for (const FastValue element : v) {
+            if (element.type() != QJsonValue::String)
+                return out;
+            items.append(element.toString());
+        }
+        out.items = std::move(items);
+        out.status = ListStatus::Complete;
+        return out;
+    }
+
+    // T needs `static std::optional<T> decode(const FastValue &)`.
+    template <typename T>
+    DecodedList<T> decodeList(QLatin1StringView key) const
+    {
+        DecodedList<T> out;
+        const FastValue v = m_object.member(key);
+        if (v.isUndefined() || v.isNull())
+            return out;
+        out.status = ListStatus::Malformed;
+        if (!v.isArray())
+            return out;
+        QList<T> items;
+        items.reserve(v.size());
+        for (const FastValue element : v) {
+            std::optional<T> item = T::decode(element);
+            if (!item)
+                return out;
+            items.append(std::move(*item));
+        }
+        out.items = std::move(items);
+        out.status = ListStatus::Complete;
+        return out;
+    }
+
+    template <typename T>
+    std::optional<T> decodeNested(QLatin1StringView key) const
+    {
+        const FastValue v = m_object.member(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        return T::decode(v);
+    }
+
+private:
+    FastValue m_object;
 };
 
 class JsonWriter
@@ -148,7 +310,8 @@ std::optional<QJsonArray> encodeList(const QList<T> &items)
     return out;
 }
 
-// The list rule applied to one JSON value (a key's value, or a stored array).
+// The list rule applied to one JSON value (a key's value, or a stored array). T needs
+// `static T fromObject(const QJsonObject &)`.
 template <typename T>
 DecodedList<T> decodeListValue(const QJsonValue &v)
 {
@@ -161,11 +324,11 @@ DecodedList<T> decodeListValue(const QJsonValue &v)
     const QJsonArray array = v.toArray();
     QList<T> items;
     items.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        std::optional<T> item = T::decode(element);
-        if (!item)
+    for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it) {
+        const QJsonValueConstRef element = *it;
+        if (element.type() != QJsonValue::Object)
             return out;
-        items.append(std::move(*item));
+        items.append(T::fromObject(element.toObject()));
     }
     out.items = std::move(items);
     out.status = ListStatus::Complete;
@@ -173,6 +336,15 @@ DecodedList<T> decodeListValue(const QJsonValue &v)
 }
 
 DecodedList<QString> decodeStringListValue(const QJsonValue &v);
+
+// A record's decoding from one JSON value: T::fromObject on an object, std::nullopt otherwise.
+template <typename T>
+std::optional<T> decodeRecord(const QJsonValue &v)
+{
+    if (!v.isObject())
+        return std::nullopt;
+    return T::fromObject(v.toObject());
+}
 
 template <typename T>
 DecodedList<T> KeyedReader::decodeList(QLatin1StringView key) const

@@ -22,6 +22,15 @@ QJsonObject holder(const QByteArray &json)
     return doc.object();
 }
 
+// The same body parsed by the answer reader.
+quorlin::json::FastDocument fastHolder(const QByteArray &json)
+{
+    std::optional<quorlin::json::FastDocument> doc =
+        quorlin::json::FastDocument::parse(json.isEmpty() ? QByteArray("{}") : "{\"v\":" + json + "}");
+    Q_ASSERT(doc);
+    return std::move(*doc);
+}
+
 constexpr QLatin1StringView V("v");
 
 } // namespace
@@ -65,6 +74,8 @@ private slots:
         QFETCH(QString, expected);
         const QJsonObject o = holder(json);
         QCOMPARE(KeyedReader(o).decodeString(V, QStringLiteral("DEF")), expected);
+        const FastDocument f = fastHolder(json);
+        QCOMPARE(FastReader(f.root()).decodeString(V, QStringLiteral("DEF")), expected);
     }
 
     void textOfNumbersOutsideWholeRange()
@@ -134,6 +145,8 @@ private slots:
         const QJsonObject o = holder(json);
         QCOMPARE(KeyedReader(o).decodeInt(V, 200), expected);
         QCOMPARE(KeyedReader(o).decodeInt64(V, 200), expected);
+        const FastDocument f = fastHolder(json);
+        QCOMPARE(FastReader(f.root()).decodeInt(V, 200), expected);
     }
 
     void realRule_data()
@@ -175,6 +188,8 @@ private slots:
         const double got = KeyedReader(o).decodeDouble(V, -1.0);
         QVERIFY(std::isfinite(got));
         QCOMPARE(got, expected);
+        const FastDocument f = fastHolder(json);
+        QCOMPARE(FastReader(f.root()).decodeDouble(V, -1.0), expected);
     }
 
     void booleanRule_data()
@@ -201,6 +216,8 @@ private slots:
         QFETCH(bool, expected);
         const QJsonObject o = holder(json);
         QCOMPARE(KeyedReader(o).decodeBool(V), expected);
+        const FastDocument f = fastHolder(json);
+        QCOMPARE(FastReader(f.root()).decodeBool(V), expected);
     }
 
     void textListRule_data()
@@ -229,6 +246,10 @@ private slots:
         const DecodedList<QString> got = KeyedReader(o).decodeStringList(V);
         QCOMPARE(got.items, expected);
         QCOMPARE(int(got.status), status);
+        const FastDocument f = fastHolder(json);
+        const DecodedList<QString> fast = FastReader(f.root()).decodeStringList(V);
+        QCOMPARE(fast.items, expected);
+        QCOMPARE(int(fast.status), status);
     }
 
     void recordListRule_data()
@@ -256,6 +277,10 @@ private slots:
         const DecodedList<VodEpisode> got = KeyedReader(o).decodeList<VodEpisode>(V);
         QCOMPARE(got.items.size(), count);
         QCOMPARE(int(got.status), status);
+        const FastDocument f = fastHolder(json);
+        const DecodedList<VodEpisode> fast = FastReader(f.root()).decodeList<VodEpisode>(V);
+        QCOMPARE(fast.items.size(), count);
+        QCOMPARE(int(fast.status), status);
     }
 
     void envelope_data()

@@ -1,0 +1,224 @@
+#include "CachedImageView.h"
+
+#include "ImageBlur.h"
+#include "ImageCacheManager.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
+
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+
+#include <cmath>
+
+using quorlin::ImageFit;
+
+CachedImageView::CachedImageView(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CachedImageView::refresh);
+}
+
+void CachedImageView::setUrlString(const QString &url)
+{
+    if (m_url == url)
+        return;
+    m_url = url;
+    emit urlStringChanged();
+    if (isComponentComplete())
+        refresh();
+}
+
+void CachedImageView::setContentMode(int mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    emit contentModeChanged();
+    m_imageDirty = true;
+    update();
+    if (isComponentComplete())
+        refresh();
+}
+
+void CachedImageView::setBlurRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_blur + 1, radius + 1))
+        return;
+    m_blur = radius;
+    emit blurRadiusChanged();
+    if (isComponentComplete())
+        refresh();
+}
+
+void CachedImageView::componentComplete()
+{
+    QQuickItem::componentComplete();
+    refresh();
+}
+
+void CachedImageView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        update();
+        if (!isComponentComplete())
+            return;
+        // A first size loads at once (a cached image then shows on the first frame); a view
+        // already showing its image waits for the resizing to settle before decoding anew.
+        if (hasImage() && m_shownUrl == m_url)
+            scheduleRefresh(150);
+        else
+            refresh();
+    }
+}
+
+void CachedImageView::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange && value.window && isComponentComplete())
+        scheduleRefresh(0);
+}
+
+QSize CachedImageView::pixelSize() const
+{
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    return QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+}
+
+void CachedImageView::scheduleRefresh(int delayMs)
+{
+    m_refreshTimer.start(delayMs);
+}
+
+// Brings the shown image in line with the address and the size: at once from the memory
+// cache when it can, else through a load (the old image stays meanwhile).
+void CachedImageView::refresh()
+{
+    m_refreshTimer.stop();
+    if (m_url.isEmpty()) {
+        ++m_generation;
+        m_requestedUrl.clear();
+        m_requested = QSize();
+        setLoading(false);
+        setImage(QImage(), QString());
+        return;
+    }
+    const QSize size = pixelSize();
+    if (size.isEmpty())
+        return; // not laid out yet; the size change brings us back
+    const ImageFit fit = m_mode == 0 ? ImageFit::Fit : ImageFit::Fill;
+    const bool sameTarget = m_requestedUrl == m_url && m_requestedMode == m_mode
+                            && qFuzzyCompare(m_requestedBlur + 1, m_blur + 1) && m_requested.isValid()
+                            && m_requested.width() >= size.width() && m_requested.height() >= size.height();
+    if (sameTarget)
+        return; // already shown, or already loading, at this size or larger
+    ImageCacheManager *manager = ImageCacheManager::shared();
+    const QImage hit = manager->cachedImage(m_url, size, fit);
+    ++m_generation;
+    m_requestedUrl = m_url;
+    m_requestedMode = m_mode;
+    m_requestedBlur = m_blur;
+    m_requested = size;
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    if (!hit.isNull() && m_blur <= 0) {
+        setLoading(false);
+        setImage(hit, m_url);
+        return;
+    }
+    if (!hit.isNull()) {
+        setLoading(true);
+        runLoad(QPointer<CachedImageView>(this), m_generation, m_url, size, m_mode, hit, m_blur * dpr);
+        return;
+    }
+    if (!ImageCacheManager::isLoadable(m_url)) {
+        setLoading(false);
+        setImage(QImage(), QString());
+        return;
+    }
+    if (!window())
+        return;
+    setLoading(true);
+    runLoad(QPointer<CachedImageView>(this), m_generation, m_url, size, m_mode, QImage(), m_blur * dpr);
+}
+
+QCoro::Task<void> CachedImageView::runLoad(QPointer<CachedImageView> self, quint64 generation,
+                                          QString url, QSize size, int mode, QImage ready, qreal blur)
+{
+    QImage image = ready;
+    if (image.isNull()) {
+        QCoro::Task<QImage> loading =
+            ImageCacheManager::shared()->load(url, size, mode == 0 ? ImageFit::Fit : ImageFit::Fill);
+        image = co_await loading;
+        if (!self || self->m_generation != generation)
+            co_return;
+    }
+    if (!image.isNull() && blur > 0) {
+        QFuture<QImage> blurring = QtConcurrent::run(quorlin::blurredImage, image, blur);
+        image = co_await blurring;
+        if (!self || self->m_generation != generation)
+            co_return;
+    }
+    self->setLoading(false);
+    if (image.isNull() && self->m_shownUrl == url)
+        co_return; // a larger decode failed: keep the one already shown
+    self->setImage(image, image.isNull() ? QString() : url);
+}
+
+void CachedImageView::setImage(const QImage &image, const QString &url)
+{
+    if (image.cacheKey() == m_image.cacheKey() && url == m_shownUrl)
+        return;
+    m_image = image;
+    m_shownUrl = url;
+    m_imageDirty = true;
+    update();
+    emit imageChanged();
+}
+
+void CachedImageView::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+}
+
+QSGNode *CachedImageView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(old);
+    if (m_image.isNull() || width() <= 0 || height() <= 0) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        m_imageDirty = true;
+    }
+    if (m_imageDirty) {
+        node->setTexture(window()->createTextureFromImage(m_image));
+        m_imageDirty = false;
+    }
+    const QSizeF img = m_image.size();
+    const QRectF box = boundingRect();
+    if (m_mode == 0) {
+        // Fit: the whole image, centred, the rest left to the background.
+        QSizeF s = img;
+        s.scale(box.size(), Qt::KeepAspectRatio);
+        node->setRect(QRectF(box.x() + (box.width() - s.width()) / 2,
+                             box.y() + (box.height() - s.height()) / 2, s.width(), s.height()));
+        node->setSourceRect(QRectF(QPointF(0, 0), img));
+    } else {
+        // Fill: the image covers the area; what overflows is cut from the source.
+        QSizeF s = box.size();
+        s.scale(img, Qt::KeepAspectRatio);
+        node->setRect(box);
+        node->setSourceRect(QRectF((img.width() - s.width()) / 2, (img.height() - s.height()) / 2,
+                                   s.width(), s.height()));
+    }
+    return node;
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+// End-to-end support: the local content server as a child process on a free port, a
+// temporary client profile whose settings name that server, and the client executable
+// started on that profile under the suite's display.
+//
+//   quorlin::e2e::ContentServer server(quorlin::e2e::testDir("my-test"));
+//   QVERIFY2(server.start({"--latency", "api/tv/home=300"}), qPrintable(server.errorString()));
+//   quorlin::e2e::ClientProfile profile(server.workDir() + "/profile", server.baseUrl());
+//   quorlin::e2e::ClientProcess client;
+//   QVERIFY(client.start(profile));
+//   QVERIFY(client.waitForWindow(QStringLiteral("澜映"), 20000));
+//
+// Tests that play media should also require the CTest fixture "quorlin_media" (see
+// tests/e2e/CMakeLists.txt), which makes the clips once before any test needs them.
+
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <QSize>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace quorlin::e2e {
+
+// A fresh, empty folder below QUORLIN_TEST_TMP, unique to this process and name.
+QString testDir(const QString &name);
+
+// A header of a logged request, found by name in any letter case ("" when absent).
+QString requestHeader(const QJsonObject &request, const QString &name);
+
+// Waits up to `timeoutMs` for `condition`, running the event loop in between.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
+
+class ContentServer
+{
+public:
+    explicit ContentServer(QString workDir);
+    ~ContentServer();
+    ContentServer(const ContentServer &) = delete;
+    ContentServer &operator=(const ContentServer &) = delete;
+
+    // Starts the server on a free port with the request log in workDir() and the shared
+    // test clips folder, plus `extraArgs` (e.g. "--fail", "api/tv/home=500"; "--no-media").
+    bool start(const QStringList &extraArgs = {}, int timeoutMs = 20000);
+    void stop();
+    bool isRunning() const;
+    QString errorString() const { return m_error; }
+    QString output() const;  // what the server printed so far (stdout and stderr)
+
+    quint16 port() const { return m_port; }
+    QString baseUrl() const;  // "http://127.0.0.1:PORT"
+    QString workDir() const { return m_workDir; }
+    QString logPath() const;
+
+    // The request log: one object per request (time, method, target, headers, body).
+    QList<QJsonObject> requests() const;
+    // Requests whose target (path and query) starts with `targetPrefix`, e.g. "/api/tv/home".
+    QList<QJsonObject> requestsTo(const QString &targetPrefix) const;
+    bool waitForRequest(const QString &targetPrefix, int timeoutMs) const;
+    // Waits until the server reports its clips made.
+    bool waitForMedia(int timeoutMs);
+    // The folder holding one folder per clip (clip.mp4, index.m3u8, segNNN.ts), once the
+    // server has reported its clips made; "" before.
+    QString mediaFolder() const;
+
+    static QString executable();
+    static QString sharedMediaDir();
+    // The test account the server is started with unless "--email"/"--password" are given.
+    static QString accountEmail() { return QStringLiteral("e2e@quorlin.local"); }
+    static QString accountPassword() { return QStringLiteral("e2e-secret"); }
+
+private:
+    QString m_workDir;
+    std::unique_ptr<QProcess> m_process;
+    mutable QByteArray m_output;
+    quint16 m_port = 0;
+    QString m_error;
+};
+
+// A client profile in its own folder: XDG config, cache and data homes, with the settings
+// file Quorlin/Quorlin.conf naming the server address.
+class ClientProfile
+{
+public:
+    ClientProfile(QString root, const QString &serverUrl);
+
+    QString root() const { return m_root; }
+    QString configHome() const { return m_root + QStringLiteral("/config"); }
+    QString cacheHome() const { return m_root + QStringLiteral("/cache"); }
+    QString dataHome() const { return m_root + QStringLiteral("/data"); }
+    QString settingsPath() const { return configHome() + QStringLiteral("/Quorlin/Quorlin.conf"); }
+
+    // Stores one more settings value (e.g. a watch history as JSON text) before the start.
+    void setValue(const QString &key, const QVariant &value) const;
+    QVariant value(const QString &key) const;
+
+    // The environment of a client on this profile: the caller's own (display, session bus)
+    // with the three XDG homes replaced.
+    QProcessEnvironment environment() const;
+
+private:
+    QString m_root;
+};
+
+// The client executable as a child process.
+class ClientProcess
+{
+public:
+    ClientProcess();
+    ~ClientProcess();
+    ClientProcess(const ClientProcess &) = delete;
+    ClientProcess &operator=(const ClientProcess &) = delete;
+
+    bool start(const ClientProfile &profile, const QStringList &args = {});
+    void stop();
+    bool isRunning() const;
+    QString output() const;
+    qint64 pid() const;
+
+    // Waits for a mapped top-level window of this process titled `title` on the display;
+    // gives its X window id, 0 on time-out.
+    quint32 waitForWindow(const QString &title, int timeoutMs);
+    // The window's size in pixels, or an empty size.
+    static QSize windowSize(quint32 window);
+    // A screenshot of the window's contents.
+    static QImage grab(quint32 window);
+
+    static QString executable();
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    mutable QByteArray m_output;
+};
+
+} // namespace quorlin::e2e

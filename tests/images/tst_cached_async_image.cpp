@@ -1,0 +1,183 @@
+#include "../components/ComponentScene.h"
+#include "GuiTest.h"
+#include "ImageCacheManager.h"
+#include "ImageFixtures.h"
+#include "TestHttpServer.h"
+
+#include <QCoro/QCoroTask>
+
+using quorlin::ImageFit;
+using quorlin::test::Reply;
+using quorlin::test::TestHttpServer;
+
+// CachedAsyncImage in a real window, through the shared loader and a real HTTP server.
+class TestCachedAsyncImage : public QObject
+{
+    Q_OBJECT
+
+    TestHttpServer server;
+    int serial = 0;
+
+    // A fresh address for every case, so the shared memory cache never carries over.
+    QString fresh(const char *what) { return server.baseUrl(QStringLiteral("/%1/%2.png").arg(what).arg(++serial)); }
+    static QByteArray scene(const QByteArray &extra = {})
+    {
+        return "CachedAsyncImage { objectName: 'img'; x: 20; y: 20; width: 200; height: 300; " + extra + " }";
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(server.isListening());
+        ImageCacheManager::setSharedDiskCacheDirectory(imagefixtures::freshDir(QStringLiteral("view-images")));
+        server.setFallback([](const quorlin::test::Request &r) {
+            if (r.path.startsWith("/slow/"))
+                return Reply::text(imagefixtures::png(QSize(400, 600), QColor(40, 160, 220)), 200, "image/png").delay(700);
+            if (r.path.startsWith("/checker/"))
+                return Reply::text(imagefixtures::encodePng(imagefixtures::checkerboard()), 200, "image/png");
+            if (r.path.startsWith("/missing/"))
+                return Reply::withStatus(404);
+            return Reply::text(imagefixtures::png(), 200, "image/png");
+        });
+        ImageCacheManager::shared()->setPosterImageHost(QStringLiteral("posters.test"));
+    }
+
+    void emptyAddressShowsThePlaceholderWithoutARequest()
+    {
+        ComponentScene s;
+        server.clearRequests();
+        QVERIFY(s.load(scene("urlString: ''")));
+        auto *img = s.find("img");
+        QTest::qWait(100);
+        QVERIFY(!img->property("hasImage").toBool());
+        QVERIFY(img->findChild<QQuickItem *>("placeholder")->isVisible());
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void loadsFadesInAndHidesThePlaceholder()
+    {
+        ComponentScene s;
+        const QString url = fresh("ok");
+        QVERIFY(s.load(scene("urlString: '" + url.toUtf8() + "'")));
+        auto *img = s.find("img");
+        QTRY_VERIFY_WITH_TIMEOUT(img->property("hasImage").toBool(), 5000);
+        QCOMPARE(img->property("shownUrl").toString(), url);
+        auto *view = img->findChild<QQuickItem *>("imageView");
+        QCOMPARE(view->property("imageSize").toSize(), QSize(200, 300) * s.window->effectiveDevicePixelRatio());
+        QTRY_COMPARE_WITH_TIMEOUT(view->opacity(), 1.0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!img->findChild<QQuickItem *>("placeholder")->isVisible(), 2000);
+        s.screenshot(QStringLiteral("cached-image-loaded"));
+    }
+
+    void memoryCachedAddressShowsOnTheFirstFrame()
+    {
+        const QString url = fresh("warm");
+        QVERIFY(!QCoro::waitFor(ImageCacheManager::shared()->load(url, QSize(200, 300), ImageFit::Fill)).isNull());
+        server.clearRequests();
+        ComponentScene s;
+        QVERIFY(s.load(scene("urlString: '" + url.toUtf8() + "'")));
+        auto *img = s.find("img");
+        QVERIFY(img->property("hasImage").toBool()); // no wait: already there when created
+        QCOMPARE(img->findChild<QQuickItem *>("imageView")->opacity(), 1.0); // and no fade
+        QTest::qWait(100);
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void oldImageStaysUntilTheNewOneArrives()
+    {
+        ComponentScene s;
+        const QString first = fresh("ok");
+        QVERIFY(s.load(scene("urlString: '" + first.toUtf8() + "'")));
+        auto *img = s.find("img");
+        QTRY_VERIFY_WITH_TIMEOUT(img->property("hasImage").toBool(), 5000);
+        const QString second = fresh("slow");
+        img->setProperty("urlString", second);
+        QTest::qWait(300);
+        QCOMPARE(img->property("shownUrl").toString(), first);
+        QVERIFY(img->property("loading").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(img->property("shownUrl").toString(), second, 5000);
+        // A failing new address brings the placeholder back.
+        img->setProperty("urlString", fresh("missing"));
+        QTRY_VERIFY_WITH_TIMEOUT(!img->property("hasImage").toBool(), 5000);
+        QCOMPARE(img->property("shownUrl").toString(), QString());
+    }
+
+    void supersededResultIsDropped()
+    {
+        ComponentScene s;
+        const QString slow = fresh("slow");
+        QVERIFY(s.load(scene("urlString: '" + slow.toUtf8() + "'")));
+        auto *img = s.find("img");
+        const QString fast = fresh("ok");
+        img->setProperty("urlString", fast);
+        QTRY_COMPARE_WITH_TIMEOUT(img->property("shownUrl").toString(), fast, 5000);
+        QTest::qWait(1000); // the slow answer lands meanwhile and is ignored
+        QCOMPARE(img->property("shownUrl").toString(), fast);
+        QVERIFY(!img->property("loading").toBool());
+    }
+
+    void nonHttpAddressesShowThePlaceholder_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("file") << QStringLiteral("file://" QUORLIN_SOURCE_DIR "/src/resources/shadows/shadow-dark.png");
+        QTest::newRow("qrc") << QStringLiteral("qrc:/Quorlin/resources/shadows/shadow-dark.png");
+    }
+    void nonHttpAddressesShowThePlaceholder()
+    {
+        QFETCH(QString, url);
+        ComponentScene s;
+        QVERIFY(s.load(scene("urlString: '" + url.toUtf8() + "'")));
+        auto *img = s.find("img");
+        QTest::qWait(200);
+        QVERIFY(!img->property("hasImage").toBool());
+        QVERIFY(img->findChild<QQuickItem *>("placeholder")->isVisible());
+    }
+
+    void blurredLooksTheSameUnderEveryRenderer()
+    {
+        ComponentScene s;
+        const QString url = fresh("checker");
+        QVERIFY(s.load("Row { x: 0; y: 0; spacing: 0\n"
+                       "CachedAsyncImage { objectName: 'sharp'; width: 200; height: 300; urlString: '" + url.toUtf8() + "' }\n"
+                       "CachedAsyncImage { objectName: 'soft'; width: 200; height: 300; blurRadius: 20; urlString: '" + url.toUtf8() + "' }\n}",
+                       QSize(400, 300)));
+        auto *sharp = s.find("sharp");
+        auto *soft = s.find("soft");
+        QTRY_VERIFY_WITH_TIMEOUT(sharp->property("hasImage").toBool() && soft->property("hasImage").toBool(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(soft->findChild<QQuickItem *>("imageView")->opacity(), 1.0, 2000);
+        QTest::qWait(100);
+        const QImage shot = s.window->grabWindow();
+        s.screenshot(QStringLiteral("cached-image-sharp-and-blurred"));
+        const qreal dpr = s.window->effectiveDevicePixelRatio();
+        const double sharpSpread = imagefixtures::greySpread(shot, QRect(QPoint(40, 60) * dpr, QSize(100, 100) * dpr));
+        const double softSpread = imagefixtures::greySpread(shot, QRect(QPoint(240, 60) * dpr, QSize(100, 100) * dpr));
+        QVERIFY2(sharpSpread > 100, qPrintable(QString::number(sharpSpread)));
+        QVERIFY2(softSpread < 12, qPrintable(QString::number(softSpread)));
+    }
+
+    void fitAndFill()
+    {
+        ComponentScene s;
+        const QString url = fresh("ok"); // a 400 × 600 picture in a 300 × 150 view
+        QVERIFY(s.load("Row { x: 20; y: 20; spacing: 20\n"
+                       "CachedAsyncImage { objectName: 'fit'; width: 300; height: 150; contentMode: CachedAsyncImage.Fit; urlString: '" + url.toUtf8() + "' }\n"
+                       "CachedAsyncImage { objectName: 'fill'; width: 300; height: 150; contentMode: CachedAsyncImage.Fill; urlString: '" + url.toUtf8() + "' }\n}"));
+        auto *fit = s.find("fit");
+        auto *fill = s.find("fill");
+        QTRY_VERIFY_WITH_TIMEOUT(fit->property("hasImage").toBool() && fill->property("hasImage").toBool(), 5000);
+        const qreal dpr = s.window->effectiveDevicePixelRatio();
+        QCOMPARE(fit->findChild<QQuickItem *>("imageView")->property("imageSize").toSize(), QSize(100, 150) * dpr);
+        QCOMPARE(fill->findChild<QQuickItem *>("imageView")->property("imageSize").toSize(), QSize(300, 450) * dpr);
+        QTest::qWait(300);
+        const QImage shot = s.window->grabWindow();
+        s.screenshot(QStringLiteral("cached-image-fit-and-fill"));
+        // Fit leaves the sides to the background; fill covers the whole view.
+        const QColor fitSide = shot.pixelColor(int((20 + 10) * dpr), int((20 + 75) * dpr));
+        const QColor fillSide = shot.pixelColor(int((20 + 320 + 10) * dpr), int((20 + 75) * dpr));
+        QVERIFY2(qAbs(fitSide.red() - 0x0D) <= 2 && qAbs(fitSide.blue() - 0x19) <= 2, qPrintable(fitSide.name()));
+        QVERIFY2(fillSide.red() > 60, qPrintable(fillSide.name()));
+    }
+};
+
+QUORLIN_GUI_TEST_MAIN(TestCachedAsyncImage)
+#include "tst_cached_async_image.moc"

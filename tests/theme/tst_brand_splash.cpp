@@ -1,0 +1,176 @@
+#include "../components/ComponentScene.h"
+#include "BrandMark.h"
+#include "GuiTest.h"
+
+#include <QElapsedTimer>
+
+// The brand mark and the launch splash drawn in a real window.
+class TestBrandSplash : public QObject
+{
+    Q_OBJECT
+
+    static QColor at(const QImage &img, QQuickItem *item, qreal fx, qreal fy, qreal dpr)
+    {
+        const QPointF p = item->mapToScene(QPointF(fx * item->width(), fy * item->height()));
+        return img.pixelColor(int(p.x() * dpr), int(p.y() * dpr));
+    }
+
+private slots:
+    void emblemIsTransparentOutsideItsShapesAndGlintsOnRequest()
+    {
+        ComponentScene s;
+        QVERIFY(s.load(R"(
+            Rectangle {
+                anchors.fill: parent; color: "#FF0000"
+                Row {
+                    x: 20; y: 20; spacing: 20
+                    QuorlinEmblem { objectName: "plain"; width: 156; height: 128; showGlint: false }
+                    QuorlinEmblem { objectName: "glint"; width: 156; height: 128; showGlint: true }
+                    QuorlinEmblem { objectName: "square"; width: 128; height: 128; showGlint: true }
+                }
+            }
+        )", QSize(560, 200)));
+        auto *plain = s.find("plain");
+        auto *glint = s.find("glint");
+        QTest::qWait(100);
+        const QImage img = s.window->grabWindow();
+        const qreal dpr = s.window->effectiveDevicePixelRatio();
+        s.screenshot(QStringLiteral("brand-emblems"));
+        // Corners and the ring's hole show the background.
+        for (auto [fx, fy] : {std::pair{0.01, 0.01}, {0.99, 0.02}, {0.02, 0.99}, {0.6, 0.45}}) {
+            const QColor c = at(img, plain, fx, fy, dpr);
+            QVERIFY2(c.red() > 240 && c.green() < 20 && c.blue() < 20, qPrintable(c.name()));
+        }
+        // The bands are gold: right arc and left arc.
+        for (auto [fx, fy] : {std::pair{0.89, 0.5}, {0.14, 0.5}}) {
+            const QColor c = at(img, plain, fx, fy, dpr);
+            QVERIFY2(c.red() > 100 && c.green() > 60 && c.blue() < c.green(), qPrintable(c.name()));
+        }
+        // The play mark is near white.
+        const QColor play = at(img, plain, 0.30, 0.53, dpr);
+        QVERIFY2(play.red() > 220 && play.green() > 200 && play.blue() > 160, qPrintable(play.name()));
+        // The glint lightens its spot only when asked for.
+        const QColor without = at(img, plain, 0.28, 0.275, dpr);
+        const QColor with = at(img, glint, 0.28, 0.275, dpr);
+        QVERIFY2(with.lightness() > without.lightness() + 20,
+                 qPrintable(with.name() + QLatin1Char(' ') + without.name()));
+    }
+
+    void wordmarkAndLogo()
+    {
+        ComponentScene s;
+        QVERIFY(s.load(R"(
+            Column {
+                x: 20; y: 20; spacing: 20
+                QuorlinLogo { objectName: "logo" }
+                QuorlinWordmark { objectName: "tight"; fontSize: 38; tracking: 0 }
+                QuorlinWordmark { objectName: "wide"; fontSize: 38; tracking: 7 }
+            }
+        )", QSize(500, 260)));
+        auto *logo = s.find("logo");
+        auto *emblem = logo->findChild<QQuickItem *>("emblem");
+        auto *mark = logo->findChild<QuorlinWordmark *>("wordmark");
+        QCOMPARE(emblem->size(), QSizeF(34, 28));
+        QCOMPARE(mark->fontSize(), 15.5);
+        QCOMPARE(mark->tracking(), 3.0);
+        QCOMPARE(mark->text(), QStringLiteral("QUORLIN"));
+        QCOMPARE(mark->x() - (emblem->x() + emblem->width()), 8.0);
+        // Centred vertically on each other.
+        QVERIFY(qAbs((emblem->y() + emblem->height() / 2) - (mark->y() + mark->height() / 2)) <= 0.5);
+        auto *tight = s.find("tight");
+        auto *wide = s.find("wide");
+        // Seven letters, 7 points of tracking after each.
+        QVERIFY(qAbs(wide->implicitWidth() - tight->implicitWidth() - 49) <= 2);
+        QTest::qWait(100);
+        s.screenshot(QStringLiteral("brand-logo-and-wordmarks"));
+    }
+
+    void splashClearsItsFlagInTime_data()
+    {
+        QTest::addColumn<int>("homeLoadMs"); // < 0: the home load never ends
+        QTest::addColumn<int>("earliest");
+        QTest::addColumn<int>("latest");
+        // Upper bounds leave room for a loaded machine while still telling the three apart.
+        QTest::newRow("fast home load") << 200 << 1600 << 2250;
+        QTest::newRow("home load ending after the mark") << 1450 << 2110 << 2750;
+        QTest::newRow("never-finishing home load") << -1 << 2800 << 3600;
+    }
+    void splashClearsItsFlagInTime()
+    {
+        QFETCH(int, homeLoadMs);
+        QFETCH(int, earliest);
+        QFETCH(int, latest);
+        ComponentScene s;
+        const QByteArray body = R"(
+            Item {
+                id: root
+                objectName: "root"
+                anchors.fill: parent
+                property bool showSplash: true
+                property bool homeLoading: true
+                property int clicks: 0
+                property double startedAt: 0
+                property double finishedAt: 0
+                Timer { interval: )" + QByteArray::number(std::max(homeLoadMs, 1)) + R"(; running: )"
+                                + (homeLoadMs >= 0 ? "true" : "false") + R"(; onTriggered: root.homeLoading = false }
+                MouseArea { anchors.fill: parent; onClicked: root.clicks++ }
+                Loader {
+                    anchors.fill: parent
+                    active: root.showSplash
+                    sourceComponent: SplashOverlay {
+                        objectName: "splash"
+                        isAppReady: !root.homeLoading
+                        Component.onCompleted: root.startedAt = Date.now()
+                        onFinished: { root.finishedAt = Date.now(); root.showSplash = false }
+                    }
+                }
+            }
+        )";
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(s.load(body, QSize(1360, 840)));
+        auto *root = s.find("root");
+        QVERIFY(root);
+        QVERIFY(s.find("splash"));
+        QTest::mouseClick(s.window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 400));
+        QCOMPARE(root->property("clicks").toInt(), 0); // the overlay lets no click through
+        if (homeLoadMs < 0) {
+            QTest::qWait(std::max<qint64>(0, 1100 - clock.elapsed()));
+            s.screenshot(QStringLiteral("splash-waiting"));
+            auto *percent = s.find("percentText");
+            QCOMPARE(percent->property("text").toString(), QStringLiteral("正在加载... 82%"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!root->property("showSplash").toBool(), 5000);
+        const qint64 took = qint64(root->property("finishedAt").toDouble() - root->property("startedAt").toDouble());
+        QVERIFY2(took >= earliest && took <= latest, qPrintable(QString::number(took)));
+        QTest::mouseClick(s.window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 400));
+        QCOMPARE(root->property("clicks").toInt(), 1);
+    }
+
+    void splashLayout()
+    {
+        ComponentScene s;
+        QVERIFY(s.load("SplashOverlay { objectName: 'splash'; anchors.fill: parent; isAppReady: false }",
+                       QSize(1360, 840)));
+        auto *splash = s.find("splash");
+        auto *brand = s.find("brandGroup");
+        auto *bar = s.find("loadingBar");
+        auto *slogan = s.find("slogan");
+        QCOMPARE(slogan->property("text").toString(), QStringLiteral("精 彩 影 视 · 尽 在 眼 前"));
+        QCOMPARE(bar->width(), 336.0);
+        QCOMPARE(bar->height(), 4.5);
+        const QPointF brandCentre = brand->mapToItem(splash, QPointF(brand->width() / 2, brand->height() / 2));
+        QVERIFY(qAbs(brandCentre.x() - 680) <= 0.5);
+        QVERIFY(qAbs(brandCentre.y() - (420 - 58)) <= 0.5);
+        auto *barGroup = s.find("barGroup");
+        QCOMPARE(barGroup->mapToItem(splash, QPointF(0, barGroup->height())).y(), 840.0 - 86);
+        QTRY_VERIFY_WITH_TIMEOUT(brand->opacity() == 1.0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.find("loadingFill")->width() > 270, 2000);
+        QTest::qWait(1300);
+        s.screenshot(QStringLiteral("splash-drawn"));
+        QTRY_VERIFY_WITH_TIMEOUT(s.find("splashStack")->opacity() < 1, 4000);
+    }
+};
+
+QUORLIN_GUI_TEST_MAIN(TestBrandSplash)
+#include "tst_brand_splash.moc"

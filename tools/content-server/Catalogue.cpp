@@ -1,0 +1,168 @@
+#include "Catalogue.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+QStringList strings(const QJsonValue &v)
+{
+    QStringList out;
+    for (const QJsonValue &e : v.toArray())
+        out << e.toString();
+    return out;
+}
+
+} // namespace
+
+bool Catalogue::load(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot open the catalogue %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject()) {
+        *error = QStringLiteral("the catalogue %1 is not a JSON object: %2").arg(path, parseError.errorString());
+        return false;
+    }
+    const QJsonObject root = doc.object();
+    siteName = root.value(QLatin1String("site_name")).toString();
+    filters = root.value(QLatin1String("filters")).toObject();
+
+    for (const QJsonValue &v : root.value(QLatin1String("channels")).toArray()) {
+        const QJsonObject o = v.toObject();
+        channels.append({o.value(QLatin1String("id")).toInteger(), o.value(QLatin1String("title")).toString(),
+                         o.value(QLatin1String("path")).toString(),
+                         o.value(QLatin1String("sub_categories")).toArray()});
+    }
+    for (const QJsonValue &v : root.value(QLatin1String("hero")).toArray())
+        hero.append(v.toInteger());
+    for (const QJsonValue &v : root.value(QLatin1String("shelves")).toArray()) {
+        const QJsonObject o = v.toObject();
+        ShelfInfo s;
+        s.id = o.value(QLatin1String("id")).toString();
+        s.title = o.value(QLatin1String("title")).toString();
+        s.layout = o.value(QLatin1String("layout")).toString();
+        s.channel = o.value(QLatin1String("channel")).toString();
+        for (const QJsonValue &i : o.value(QLatin1String("items")).toArray())
+            s.items.append(i.toInteger());
+        shelves.append(s);
+    }
+    for (const QJsonValue &v : root.value(QLatin1String("titles")).toArray()) {
+        const QJsonObject o = v.toObject();
+        CatalogueTitle t;
+        t.id = o.value(QLatin1String("id")).toInteger();
+        t.doubanId = o.value(QLatin1String("douban_id")).toString();
+        t.title = o.value(QLatin1String("title")).toString();
+        t.rate = o.value(QLatin1String("rate")).toString();
+        t.year = o.value(QLatin1String("year")).toString();
+        t.region = o.value(QLatin1String("region")).toString();
+        t.channel = o.value(QLatin1String("channel")).toString();
+        t.mediaType = o.value(QLatin1String("media_type")).toString();
+        t.genres = strings(o.value(QLatin1String("genres")));
+        t.directors = strings(o.value(QLatin1String("directors")));
+        t.actors = strings(o.value(QLatin1String("actors")));
+        t.duration = o.value(QLatin1String("duration")).toString();
+        t.episodeInfo = o.value(QLatin1String("episode_info")).toString();
+        t.synopsis = o.value(QLatin1String("synopsis")).toString();
+        t.episodes = qMax(1, o.value(QLatin1String("episodes")).toInt(1));
+        t.hot = o.value(QLatin1String("hot")).toInt();
+        t.sites = strings(o.value(QLatin1String("sites")));
+        m_titleIndex.insert(t.id, titles.size());
+        titles.append(t);
+    }
+    for (const QJsonValue &v : root.value(QLatin1String("sites")).toArray()) {
+        const QJsonObject o = v.toObject();
+        CatalogueSite s;
+        s.key = o.value(QLatin1String("key")).toString();
+        s.name = o.value(QLatin1String("name")).toString();
+        s.priority = o.value(QLatin1String("priority")).toInt();
+        s.sortOrder = o.value(QLatin1String("sort_order")).toInt();
+        s.type = o.value(QLatin1String("type")).toString();
+        s.delivery = o.value(QLatin1String("delivery")).toString();
+        s.vodBase = o.value(QLatin1String("vod_base")).toInteger();
+        sites.append(s);
+    }
+
+    // One item per title and site that carries it. The sites describe a title a little
+    // differently from the catalogue (their own captions, comma lists, an HTML synopsis).
+    for (const CatalogueSite &s : std::as_const(sites)) {
+        for (const CatalogueTitle &t : std::as_const(titles)) {
+            if (!t.sites.contains(s.key))
+                continue;
+            SiteItem i;
+            i.siteKey = s.key;
+            i.vodId = s.vodBase + t.id;
+            i.titleId = t.id;
+            i.name = t.title;
+            i.year = t.year;
+            i.area = t.region;
+            i.type = t.episodes > 1 ? QStringLiteral("连续剧") : QStringLiteral("电影");
+            i.vodClass = t.genres.join(QLatin1Char(','));
+            i.tags = (s.key == QLatin1String("qingning")) ? t.genres : QStringList();
+            i.remarks = t.episodes > 1 ? QStringLiteral("全%1集").arg(t.episodes) : QStringLiteral("HD中字");
+            i.score = t.rate.isEmpty() ? QStringLiteral("0.0") : t.rate;
+            i.actor = t.actors.join(QLatin1Char(','));
+            i.director = t.directors.join(QLatin1Char(','));
+            i.blurb = QStringLiteral("<p>%1</p><p>来源：%2</p>").arg(t.synopsis, s.name);
+            i.doubanId = t.doubanId;
+            i.episodes = t.episodes;
+            items.append(i);
+        }
+    }
+    for (const QJsonValue &v : root.value(QLatin1String("site_only")).toArray()) {
+        const QJsonObject o = v.toObject();
+        SiteItem i;
+        i.siteKey = o.value(QLatin1String("site")).toString();
+        i.vodId = o.value(QLatin1String("vod_id")).toInteger();
+        i.name = o.value(QLatin1String("name")).toString();
+        i.year = o.value(QLatin1String("year")).toString();
+        i.area = o.value(QLatin1String("area")).toString();
+        i.type = o.value(QLatin1String("type")).toString();
+        i.vodClass = o.value(QLatin1String("vod_class")).toString();
+        i.episodes = qMax(1, o.value(QLatin1String("episodes")).toInt(1));
+        i.remarks = i.episodes > 1 ? QStringLiteral("更新至%1集").arg(i.episodes) : QString();
+        i.score = QStringLiteral("7.0");
+        i.blurb = QStringLiteral("<p>%1：本站独家内容。</p>").arg(i.name);
+        items.append(i);
+    }
+    if (titles.isEmpty() || sites.isEmpty()) {
+        *error = QStringLiteral("the catalogue %1 holds no titles or no sites").arg(path);
+        return false;
+    }
+    return true;
+}
+
+const CatalogueTitle *Catalogue::title(qint64 id) const
+{
+    const auto it = m_titleIndex.constFind(id);
+    return it == m_titleIndex.constEnd() ? nullptr : &titles[*it];
+}
+
+const CatalogueSite *Catalogue::site(const QString &key) const
+{
+    for (const CatalogueSite &s : sites)
+        if (s.key == key)
+            return &s;
+    return nullptr;
+}
+
+const SiteItem *Catalogue::item(const QString &siteKey, qint64 vodId) const
+{
+    for (const SiteItem &i : items)
+        if (i.siteKey == siteKey && i.vodId == vodId)
+            return &i;
+    return nullptr;
+}
+
+QList<const SiteItem *> Catalogue::itemsOf(const QString &siteKey) const
+{
+    QList<const SiteItem *> out;
+    for (const SiteItem &i : items)
+        if (i.siteKey == siteKey)
+            out.append(&i);
+    return out;
+}

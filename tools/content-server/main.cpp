@@ -1,0 +1,169 @@
+// quorlin-content-server: a local content service for the client's end-to-end tests and the
+// demo run. Listens on 127.0.0.1 only. See --help.
+
+#include "Catalogue.h"
+#include "ContentService.h"
+#include "HttpServer.h"
+#include "MediaLibrary.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+[[noreturn]] void die(const QString &message)
+{
+    std::fprintf(stderr, "quorlin-content-server: %s\n", qPrintable(message));
+    std::exit(2);
+}
+
+void say(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Artwork is drawn into images only; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorlin-content-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Local content service for the Quorlin client: catalogue, resource sites, members, media."));
+    parser.addHelpOption();
+    const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
+                                  QStringLiteral("Port on 127.0.0.1 (0 picks a free one). Default 2026."),
+                                  QStringLiteral("port"), QStringLiteral("2026"));
+    const QCommandLineOption catalogue(QStringLiteral("catalogue"), QStringLiteral("Catalogue file (JSON)."),
+                                       QStringLiteral("file"), QStringLiteral(":/content-server/catalogue.json"));
+    const QCommandLineOption mediaDir(QStringLiteral("media-dir"),
+                                      QStringLiteral("Folder in which the clips are made and kept."),
+                                      QStringLiteral("dir"));
+    const QCommandLineOption noMedia(QStringLiteral("no-media"), QStringLiteral("Make and serve no clips."));
+    const QCommandLineOption prepareMedia(QStringLiteral("prepare-media"),
+                                          QStringLiteral("Make the missing clips, then exit (status 1 when one failed)."));
+    const QCommandLineOption mediaJobs(QStringLiteral("media-jobs"), QStringLiteral("ffmpeg runs at once."),
+                                       QStringLiteral("n"));
+    const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("E-mail of the test account."),
+                                   QStringLiteral("email"), QStringLiteral("demo@quorlin.local"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password of the test account."),
+                                      QStringLiteral("password"), QStringLiteral("quorlin2026"));
+    const QCommandLineOption log(QStringLiteral("log"),
+                                 QStringLiteral("Append every request as one JSON line to this file."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption latency(QStringLiteral("latency"),
+                                     QStringLiteral("Delay answers to paths matching PATTERN (glob, '*' spans '/')."),
+                                     QStringLiteral("PATTERN=MS"));
+    const QCommandLineOption fail(QStringLiteral("fail"),
+                                  QStringLiteral("Answer paths matching PATTERN with this HTTP status and an error envelope."),
+                                  QStringLiteral("PATTERN=STATUS"));
+    const QCommandLineOption malformed(QStringLiteral("malformed"),
+                                       QStringLiteral("Answer paths matching PATTERN with a cut-off JSON body."),
+                                       QStringLiteral("PATTERN"));
+    const QCommandLineOption hang(QStringLiteral("hang"), QStringLiteral("Never answer paths matching PATTERN."),
+                                  QStringLiteral("PATTERN"));
+    const QCommandLineOption hangSite(QStringLiteral("hang-site"),
+                                      QStringLiteral("The search of this resource site never answers."),
+                                      QStringLiteral("key"));
+    const QCommandLineOption anonymousHistory(
+        QStringLiteral("anonymous-history"),
+        QStringLiteral("Send the test account's history as the home feed's continue-watching list to everyone."));
+    const QCommandLineOption emptyMember(QStringLiteral("empty-member"),
+                                         QStringLiteral("Start the test account without history and favourites."));
+    const QCommandLineOption versionCode(QStringLiteral("version-code"),
+                                         QStringLiteral("Build number of the offered client version. Default 2."),
+                                         QStringLiteral("n"), QStringLiteral("2"));
+    const QCommandLineOption versionName(QStringLiteral("version-name"),
+                                         QStringLiteral("Name of the offered client version. Default 1.0.2."),
+                                         QStringLiteral("name"), QStringLiteral("1.0.2"));
+    parser.addOptions({port, catalogue, mediaDir, noMedia, prepareMedia, mediaJobs, email, password, log, latency, fail, malformed,
+                       hang, hangSite, anonymousHistory, emptyMember, versionCode, versionName});
+    parser.process(app);
+
+    bool ok = false;
+    const int portNumber = parser.value(port).toInt(&ok);
+    if (!ok || portNumber < 0 || portNumber > 65535)
+        die(QStringLiteral("bad port \"%1\"").arg(parser.value(port)));
+
+    ServiceOptions options;
+    options.email = parser.value(email).trimmed();
+    options.password = parser.value(password);
+    if (options.email.isEmpty() || options.password.isEmpty())
+        die(QStringLiteral("the test account needs an e-mail and a password"));
+    options.hangingSites = parser.values(hangSite);
+    options.anonymousHistory = parser.isSet(anonymousHistory);
+    options.emptyMember = parser.isSet(emptyMember);
+    options.versionCode = parser.value(versionCode).toInt(&ok);
+    if (!ok)
+        die(QStringLiteral("bad version code \"%1\"").arg(parser.value(versionCode)));
+    options.versionName = parser.value(versionName);
+    const std::pair<const QCommandLineOption *, FaultRule::Kind> faultOptions[] = {
+        {&hang, FaultRule::Kind::Hang},
+        {&fail, FaultRule::Kind::Status},
+        {&malformed, FaultRule::Kind::Malformed},
+        {&latency, FaultRule::Kind::Latency}};
+    for (const auto &[option, kind] : faultOptions) {
+        for (const QString &value : parser.values(*option)) {
+            FaultRule rule;
+            QString error;
+            if (!FaultRule::parse(kind, value, &rule, &error))
+                die(QStringLiteral("--%1: %2").arg(option->names().constLast(), error));
+            options.faults.append(rule);
+        }
+    }
+
+    Catalogue cat;
+    QString error;
+    if (!cat.load(parser.value(catalogue), &error))
+        die(error);
+
+    MediaLibrary *media = nullptr;
+    if (!parser.isSet(noMedia)) {
+        QString dir = parser.value(mediaDir);
+        if (dir.isEmpty())
+            dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                  QStringLiteral("/quorlin-content-server");
+        int jobs = qBound(1, QThread::idealThreadCount() / 2, 8);
+        if (parser.isSet(mediaJobs))
+            jobs = qMax(1, parser.value(mediaJobs).toInt());
+        media = new MediaLibrary(dir, jobs, &app);
+        QObject::connect(media, &MediaLibrary::allDone, &app, [media](int made, int failed, qint64 ms) {
+            say(QStringLiteral("media ready in %1: %2 made, %3 failed, %4 ms")
+                    .arg(media->cacheFolder()).arg(made).arg(failed).arg(ms));
+        });
+    }
+
+    if (parser.isSet(prepareMedia)) {
+        if (!media)
+            die(QStringLiteral("--prepare-media and --no-media exclude each other"));
+        QObject::connect(media, &MediaLibrary::allDone, &app, [](int, int failed, qint64) {
+            QCoreApplication::exit(failed > 0 ? 1 : 0);
+        }, Qt::QueuedConnection);
+        media->start();
+        return app.exec();
+    }
+
+    ContentService service(std::move(cat), options, media);
+    if (parser.isSet(log) && !service.openLog(parser.value(log), &error))
+        die(error);
+
+    HttpServer server([&service](const HttpRequest &r, HttpResponder respond) { service.handle(r, std::move(respond)); });
+    if (!server.listen(quint16(portNumber)))
+        die(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(portNumber).arg(server.errorString()));
+    service.setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+    say(QStringLiteral("listening on 127.0.0.1:%1").arg(server.port()));
+    if (media)
+        media->start();
+    return app.exec();
+}
