@@ -103,6 +103,7 @@ private:
     bool m_pausedForCache = false;
     bool m_coreIdle = true;
     bool m_seeking = false;
+    bool m_seekPending = false;
     double m_position = 0;
     double m_duration = 0;
     double m_volume = 100;
