@@ -89,10 +89,12 @@ struct Rig
 
     QString url(const QString &path) const { return server.baseUrl(path); }
 
-    PlayerView *make(const PlaybackRequest &request)
+    // Untimed by default; real time where a test must act while a stream plays.
+    PlayerView *make(const PlaybackRequest &request,
+                     MpvSession::Output output = MpvSession::Output::Headless)
     {
         view = std::make_unique<PlayerView>();
-        view->setPlayerOutput(MpvSession::Output::Headless);
+        view->setPlayerOutput(output);
         view->setAppState(app.get());
         view->setRequest(request);
         return view.get();

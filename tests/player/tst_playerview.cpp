@@ -229,15 +229,17 @@ private slots:
             table->set(e.url, parseAnswer(rig.url("/media/clip.mp4"), ""));
         PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, eps, sourceIdx, episodeIdx, start));
         QSignalSpy started(v, &PlayerView::streamStarted);
-        QList<double> positions;
-        connect(v, &PlayerView::currentTimeChanged, this, [&] { positions << v->currentTime(); });
+        QList<double> positions; // of the first stream only (a later one may follow at its end)
+        connect(v, &PlayerView::currentTimeChanged, v, [&] {
+            if (started.count() == 1)
+                positions << v->currentTime();
+        });
         v->shown();
         QCOMPARE(v->currentEpIdx(), clampedEpisode);
         QCOMPARE(v->currentSourceIdx(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!v->isBuffering() && v->duration() > 5, 15000);
-        QCOMPARE(started.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(started.count() > 1 || v->currentTime() > 5.5, 15000);
         QCOMPARE(started.first().at(1).toBool(), seeks);
-        QTRY_VERIFY_WITH_TIMEOUT(v->currentTime() > 5.5, 10000);
+        QVERIFY(!positions.isEmpty());
         const double lowest = *std::min_element(positions.begin(), positions.end());
         if (seeks) // straight to the start position, never from the beginning
             QVERIFY2(lowest >= start - 0.05, qPrintable(QString::number(lowest)));
@@ -253,7 +255,8 @@ private slots:
         QList<VodEpisode> eps{episode("1", rig.url("/ep/1")), episode("2", rig.url("/ep/2"))};
         for (const auto &e : eps)
             table->set(e.url, parseAnswer(rig.url("/media/clip.mp4"), ""));
-        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, eps, 0, 0, 4.5));
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, eps, 0, 0, 4.5),
+                                 MpvSession::Output::HeadlessRealTime);
         QSignalSpy started(v, &PlayerView::streamStarted);
         v->shown();
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
@@ -495,7 +498,8 @@ private slots:
         table->set(eps[2].url, parseAnswer(rig.url("/media/hls/index.m3u8"), ""));
         rig.server.route("POST", "/api/tv/vod/detail",
                          detailAnswer({episode("B1", rig.url("/b/1"))}).delay(700));
-        PlayerView *v = rig.make(requestOf({match("a", "A站", 1), match("b", "B站", 2)}, eps));
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 1), match("b", "B站", 2)}, eps),
+                                 MpvSession::Output::HeadlessRealTime);
         QSignalSpy started(v, &PlayerView::streamStarted);
         v->shown();
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);

@@ -60,10 +60,11 @@ MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_outp
     m_mpv = mpv_create();
     if (!m_mpv)
         return;
-    const bool headless = output == Output::Headless;
+    const bool headless = output != Output::Video;
     setOption(m_mpv, "vo", headless ? "null" : "libmpv");
-    if (headless) {
+    if (headless)
         setOption(m_mpv, "ao", "null");
+    if (output == Output::Headless) {
         setOption(m_mpv, "untimed", "yes");
         setOption(m_mpv, "ao-null-untimed", "yes");
     }
@@ -217,9 +218,10 @@ void MpvSession::seekExact(double seconds)
     m_position = std::max(seconds, 0.0);
     m_lastTickSlot = -1;
     m_seekPending = true;
+    m_seekQueued = false;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char *args[] = {"seek", target.constData(), "absolute+exact", nullptr};
-    mpv_command_async(m_mpv, 0, args);
+    mpv_command_async(m_mpv, ++m_seekSerial, args);
 }
 
 void MpvSession::setVolume(float volume01)
@@ -313,10 +315,18 @@ void MpvSession::handleEvent(const mpv_event &event)
         }
         break;
     }
+    case MPV_EVENT_COMMAND_REPLY:
+        // The latest seek is queued in the core: the next restart is its landing.
+        if (m_seekPending && event.reply_userdata == m_seekSerial) {
+            m_seekQueued = event.error >= 0;
+            m_seekPending = event.error >= 0; // a refused seek moves nothing
+        }
+        break;
     case MPV_EVENT_PLAYBACK_RESTART: {
         // A seek (or the start) completed: the position jumped.
-        if (m_seekPending) {
+        if (m_seekPending && m_seekQueued) {
             m_seekPending = false;
+            m_seekQueued = false;
             double t = 0;
             if (mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0 && std::isfinite(t)
                 && t >= 0)
