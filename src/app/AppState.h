@@ -60,7 +60,6 @@ public:
 
     // Takes the stored server address and member from the client's store; makes no request.
     explicit AppState(QuorlinClient *client, QObject *parent = nullptr);
-    QuorlinClient *client() const { return m_client; }
     ~AppState() override;
 
     QuorlinClient *client() const { return m_client; }
