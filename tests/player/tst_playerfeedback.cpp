@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(v.hudFeedbackText(), QString("a"));
         QTest::qWait(500);
         v.showHUD("b");
-        QTest::qWait(900); // a's clearing time has passed: b stays
+        QTest::qWait(800); // a's clearing time has passed: b stays
         QCOMPARE(v.hudFeedbackText(), QString("b"));
         QTRY_VERIFY_WITH_TIMEOUT(!v.hasHudFeedback(), 1000);
 

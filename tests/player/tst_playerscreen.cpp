@@ -61,19 +61,22 @@ private slots:
 
     void theVideoIsOnScreenUnderTheControls()
     {
-        const QImage shot = m_view->grabWindow();
-        shot.save(m_artifacts + "/player-screen.png");
+        // The middle of the picture, between the bars: the test picture, not black.
+        auto pictureShown = [this] {
+            const QImage shot = m_view->grabWindow();
+            int lit = 0, all = 0;
+            for (int y = 200; y < 500; y += 5)
+                for (int x = 100; x < 1180; x += 5, ++all)
+                    lit += qGray(shot.pixel(x, y)) > 30 ? 1 : 0;
+            return lit > all * 0.8;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 5000);
+        m_view->grabWindow().save(m_artifacts + "/player-screen.png");
         QCOMPARE(m_model->titleLine(), QString("长安十二时辰 · 第1集"));
         QCOMPARE(m_model->statusText(), QString("HD · 播放中"));
         QVERIFY(m_model->isPlaying());
         QVERIFY(!m_model->isBuffering());
         QCOMPARE(m_model->resolutionLabel(), QString("HD"));
-        // The middle of the picture, between the bars: the test picture, not black.
-        int lit = 0, all = 0;
-        for (int y = 200; y < 500; y += 5)
-            for (int x = 100; x < 1180; x += 5, ++all)
-                lit += qGray(shot.pixel(x, y)) > 30 ? 1 : 0;
-        QVERIFY2(lit > all * 0.8, "no picture on screen");
         auto *title = m_view->rootObject()->findChild<QQuickItem *>("titleLine");
         QVERIFY(title && title->isVisible());
         QCOMPARE(title->property("text").toString(), m_model->titleLine());

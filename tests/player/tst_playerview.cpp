@@ -576,6 +576,8 @@ private slots:
             shelves << QString("S%1").arg(i);
         QTest::newRow("brought by the request: no call") << true << "related" << QStringList{"R0"} << 0;
         QTest::newRow("from the title's detail") << false << "related" << QStringList{"D1", "D2"} << 1;
+        QTest::newRow("detail has none: the shelves") << false << "none" << shelves << 1;
+        QTest::newRow("detail fails: the shelves") << false << "fails" << shelves << 1;
     }
 
     void relatedTitles()

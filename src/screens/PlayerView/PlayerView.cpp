@@ -28,6 +28,7 @@ PlayerView::PlayerView(QObject *parent) : QObject(parent)
 {
     m_hideOSDTask = new QTimer(this);
     m_hideOSDTask->setSingleShot(true);
+    m_hideOSDTask->setTimerType(Qt::PreciseTimer);
     m_hideOSDTask->setInterval(osdHideMs);
     connect(m_hideOSDTask, &QTimer::timeout, this, [this] {
         // Hide only while playing with no drawer and no scrub; otherwise stay until the next bump.
@@ -658,7 +659,7 @@ void PlayerView::showHUD(const QString &text)
 {
     setHud(text);
     QPointer<PlayerView> self(this);
-    QTimer::singleShot(hudMs, this, [self, text] {
+    QTimer::singleShot(hudMs, Qt::PreciseTimer, this, [self, text] {
         if (self && self->m_hudFeedback == text)
             self->setHud(std::nullopt);
     });
