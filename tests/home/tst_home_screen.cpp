@@ -182,11 +182,13 @@ private slots:
             }
             if (scroll->property("atYEnd").toBool())
                 break;
-            scroll->setProperty("contentY", scroll->property("contentY").toReal() + step);
+            const qreal end = scroll->property("contentHeight").toReal() + scroll->property("originY").toReal()
+                              + scroll->property("bottomMargin").toReal() - scroll->height();
+            scroll->setProperty("contentY", std::min(end, scroll->property("contentY").toReal() + step));
             QTest::qWait(30);
         }
         QCOMPARE(seenShelves, expectedShelves);
-        QTest::qWait(600);
+        QTest::qWait(1500);
         QVERIFY(m_view->grabWindow().save(shot + "/home-content-bottom.png"));
     }
 
