@@ -227,24 +227,25 @@ private slots:
         QList<VodEpisode> eps{episode("1", rig.url("/ep/1")), episode("2", rig.url("/ep/2"))};
         for (const auto &e : eps)
             table->set(e.url, parseAnswer(rig.url("/media/clip.mp4"), ""));
-        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, eps, sourceIdx, episodeIdx, start));
+        // At the media's own pace, so the first positions show where playing began.
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, eps, sourceIdx, episodeIdx, start),
+                                 MpvSession::Output::HeadlessRealTime);
         QSignalSpy started(v, &PlayerView::streamStarted);
-        QList<double> positions; // of the first stream only (a later one may follow at its end)
-        connect(v, &PlayerView::currentTimeChanged, v, [&] {
-            if (started.count() == 1)
-                positions << v->currentTime();
-        });
+        QList<double> positions;
+        connect(v, &PlayerView::currentTimeChanged, v, [&] { positions << v->currentTime(); });
         v->shown();
         QCOMPARE(v->currentEpIdx(), clampedEpisode);
         QCOMPARE(v->currentSourceIdx(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(started.count() > 1 || v->currentTime() > 5.5, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!v->isBuffering() && v->duration() > 5, 15000);
+        QCOMPARE(started.count(), 1);
         QCOMPARE(started.first().at(1).toBool(), seeks);
-        QVERIFY(!positions.isEmpty());
+        const double until = seeks ? start + 0.6 : 1.2;
+        QTRY_VERIFY_WITH_TIMEOUT(v->currentTime() >= until, 10000);
         const double lowest = *std::min_element(positions.begin(), positions.end());
         if (seeks) // straight to the start position, never from the beginning
             QVERIFY2(lowest >= start - 0.05, qPrintable(QString::number(lowest)));
-        else if (start > 0) // played from the beginning
-            QVERIFY2(lowest < start - 0.5, qPrintable(QString::number(lowest)));
+        else // from the beginning
+            QVERIFY2(lowest < 1.0, qPrintable(QString::number(lowest)));
     }
 
     void comingBackToTheOwnEpisodeSeeksAgain()
