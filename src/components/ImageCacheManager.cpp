@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtConcurrent/qtconcurrenttask.h>
@@ -329,8 +330,13 @@ QCoro::Task<QImage> ImageCacheManager::load(QString urlString, QSize pixelSize, 
 QCoro::Task<void> ImageCacheManager::runFetch(QPointer<ImageCacheManager> self, QString urlString,
                                               std::shared_ptr<Fetch> job)
 {
-    // 1. The disk cache: whatever it holds is served, whatever its age.
+    // 1. The disk cache: whatever it holds is served, whatever its age. An answer still on
+    //    its way to the disk is served from the write queue (reads go ahead of writes).
     const QUrl url(urlString);
+    if (const auto pending = self->m_pendingWrites.constFind(urlString); pending != self->m_pendingWrites.cend()) {
+        self->finishFetch(urlString, job, {*pending, true, true});
+        co_return;
+    }
     // Reads go ahead of queued writes on the disk thread.
     QNetworkDiskCache *const *disk = &self->m_disk;
     QFuture<QByteArray> diskRead = QtConcurrent::task([disk, url] { return readFromDisk(disk, url); })
@@ -407,7 +413,15 @@ void ImageCacheManager::storeOnDisk(const QString &urlString, const QByteArray &
 {
     QNetworkDiskCache **disk = &m_disk;
     const QUrl url(urlString);
-    m_diskPool.start([disk, url, data, contentType] {
+    m_pendingWrites.insert(urlString, data);
+    QPointer<ImageCacheManager> self(this);
+    m_diskPool.start([disk, url, data, contentType, self, urlString] {
+        auto written = qScopeGuard([self, urlString] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self, urlString] {
+                if (self)
+                    self->m_pendingWrites.remove(urlString);
+            }, Qt::QueuedConnection);
+        });
         if (!*disk)
             return;
         QNetworkCacheMetaData meta;

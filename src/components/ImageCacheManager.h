@@ -150,6 +150,7 @@ private:
     QString m_posterHost;
     QString m_posterReferer;
     QHash<QString, std::shared_ptr<Fetch>> m_fetches;
+    QHash<QString, QByteArray> m_pendingWrites; // answers queued for the disk, not yet written
     int m_networkRequests = 0;
     int m_activeTransfers = 0;
     std::deque<std::shared_ptr<quorlin::ImageFetchTicket>> m_waitingTransfers;
