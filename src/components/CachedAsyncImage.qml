@@ -3,7 +3,8 @@ import Quorlin
 
 // A remote image through the shared image cache, with a neutral placeholder.
 // Properties: urlString (the address as the service sent it), contentMode
-// (CachedAsyncImage.Fit or CachedAsyncImage.Fill). Give it its size from outside.
+// (CachedAsyncImage.Fit or CachedAsyncImage.Fill), blurRadius (0: sharp; else the image shows
+// blurred by that radius, the same under every renderer). Give it its size from outside.
 // The image fades in (ease-out, 0.18 s) over the placeholder; while a new address loads the
 // old image stays; a failed load shows the placeholder.
 Item {
@@ -13,6 +14,7 @@ Item {
 
     property string urlString
     property int contentMode: CachedAsyncImage.Fill
+    property real blurRadius: 0
     readonly property bool hasImage: view.hasImage
     readonly property string shownUrl: view.shownUrl
     readonly property bool loading: view.loading
@@ -40,6 +42,7 @@ Item {
         anchors.fill: parent
         urlString: root.urlString
         contentMode: root.contentMode
+        blurRadius: root.blurRadius
         opacity: hasImage ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
     }

@@ -1,6 +1,10 @@
 #include "CachedImageView.h"
 
+#include "ImageBlur.h"
 #include "ImageCacheManager.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
 
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -35,6 +39,16 @@ void CachedImageView::setContentMode(int mode)
     emit contentModeChanged();
     m_imageDirty = true;
     update();
+    if (isComponentComplete())
+        refresh();
+}
+
+void CachedImageView::setBlurRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_blur + 1, radius + 1))
+        return;
+    m_blur = radius;
+    emit blurRadiusChanged();
     if (isComponentComplete())
         refresh();
 }
@@ -96,7 +110,8 @@ void CachedImageView::refresh()
     if (size.isEmpty())
         return; // not laid out yet; the size change brings us back
     const ImageFit fit = m_mode == 0 ? ImageFit::Fit : ImageFit::Fill;
-    const bool sameTarget = m_requestedUrl == m_url && m_requestedMode == m_mode && m_requested.isValid()
+    const bool sameTarget = m_requestedUrl == m_url && m_requestedMode == m_mode
+                            && qFuzzyCompare(m_requestedBlur + 1, m_blur + 1) && m_requested.isValid()
                             && m_requested.width() >= size.width() && m_requested.height() >= size.height();
     if (sameTarget)
         return; // already shown, or already loading, at this size or larger
@@ -105,10 +120,17 @@ void CachedImageView::refresh()
     ++m_generation;
     m_requestedUrl = m_url;
     m_requestedMode = m_mode;
+    m_requestedBlur = m_blur;
     m_requested = size;
-    if (!hit.isNull()) {
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    if (!hit.isNull() && m_blur <= 0) {
         setLoading(false);
         setImage(hit, m_url);
+        return;
+    }
+    if (!hit.isNull()) {
+        setLoading(true);
+        runLoad(QPointer<CachedImageView>(this), m_generation, m_url, size, m_mode, hit, m_blur * dpr);
         return;
     }
     if (!ImageCacheManager::isLoadable(m_url)) {
@@ -119,16 +141,26 @@ void CachedImageView::refresh()
     if (!window())
         return;
     setLoading(true);
-    runLoad(QPointer<CachedImageView>(this), m_generation, m_url, size, m_mode);
+    runLoad(QPointer<CachedImageView>(this), m_generation, m_url, size, m_mode, QImage(), m_blur * dpr);
 }
 
 QCoro::Task<void> CachedImageView::runLoad(QPointer<CachedImageView> self, quint64 generation,
-                                          QString url, QSize size, int mode)
+                                          QString url, QSize size, int mode, QImage ready, qreal blur)
 {
-    const QImage image = co_await ImageCacheManager::shared()->load(
-        url, size, mode == 0 ? ImageFit::Fit : ImageFit::Fill);
-    if (!self || self->m_generation != generation)
-        co_return;
+    QImage image = ready;
+    if (image.isNull()) {
+        QCoro::Task<QImage> loading =
+            ImageCacheManager::shared()->load(url, size, mode == 0 ? ImageFit::Fit : ImageFit::Fill);
+        image = co_await loading;
+        if (!self || self->m_generation != generation)
+            co_return;
+    }
+    if (!image.isNull() && blur > 0) {
+        QFuture<QImage> blurring = QtConcurrent::run(quorlin::blurredImage, image, blur);
+        image = co_await blurring;
+        if (!self || self->m_generation != generation)
+            co_return;
+    }
     self->setLoading(false);
     if (image.isNull() && self->m_shownUrl == url)
         co_return; // a larger decode failed: keep the one already shown

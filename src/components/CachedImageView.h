@@ -26,6 +26,8 @@ class CachedImageView : public QQuickItem
     Q_PROPERTY(QString shownUrl READ shownUrl NOTIFY imageChanged)
     Q_PROPERTY(QSize imageSize READ imageSize NOTIFY imageChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // > 0: the image is shown blurred by this radius (in points), blurred on the CPU once.
+    Q_PROPERTY(qreal blurRadius READ blurRadius WRITE setBlurRadius NOTIFY blurRadiusChanged)
 
 public:
     explicit CachedImageView(QQuickItem *parent = nullptr);
@@ -38,12 +40,15 @@ public:
     QString shownUrl() const { return m_shownUrl; }
     QSize imageSize() const { return m_image.size(); }
     bool loading() const { return m_loading; }
+    qreal blurRadius() const { return m_blur; }
+    void setBlurRadius(qreal radius);
 
 signals:
     void urlStringChanged();
     void contentModeChanged();
     void imageChanged();
     void loadingChanged();
+    void blurRadiusChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -57,8 +62,9 @@ private:
     void refresh();
     void setImage(const QImage &image, const QString &url);
     void setLoading(bool loading);
+    // Loads (unless `ready` already holds the image), blurs when asked, then shows.
     static QCoro::Task<void> runLoad(QPointer<CachedImageView> self, quint64 generation,
-                                     QString url, QSize size, int mode);
+                                     QString url, QSize size, int mode, QImage ready, qreal blur);
 
     QString m_url;
     int m_mode = 1;
@@ -67,6 +73,8 @@ private:
     QSize m_requested;       // the pixel size the current image or load was asked for
     QString m_requestedUrl;  // the address of the current load or image
     int m_requestedMode = -1;
+    qreal m_blur = 0;
+    qreal m_requestedBlur = 0;
     quint64 m_generation = 0;
     bool m_loading = false;
     bool m_imageDirty = false;

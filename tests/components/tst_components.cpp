@@ -2,6 +2,7 @@
 #include "GuiTest.h"
 #include "PointerCursorTracker.h"
 #include "QuorlinColors.h"
+#include "ApiModels.h"
 #include "ImageCacheManager.h"
 #include "SymbolIcon.h"
 
@@ -297,6 +298,39 @@ private slots:
         QCOMPARE(badge->findChild<QQuickItem *>("ratingText")->property("text").toString(), rating);
         QVERIFY(card->findChild<QQuickItem *>("bottomShade")->isVisible());
         QCOMPARE(card->property("imageUrl").toString(), image);
+    }
+
+    void posterCardReadsAFilmCardRecord_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("rate with spaces") << " 8.5 " << "8.5";
+        QTest::newRow("zero") << "0" << "";
+        QTest::newRow("zero point zero") << "0.0" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void posterCardReadsAFilmCardRecord()
+    {
+        QFETCH(QString, rate);
+        QFETCH(QString, badge);
+        FilmCard film;
+        film.title = QStringLiteral("<b>不是富文本</b>");
+        film.rate = rate;
+        film.backdrop = QStringLiteral("http://127.0.0.1:1/backdrop.jpg");
+        film.year = QStringLiteral("2023");
+        ComponentScene s;
+        QVERIFY(s.load("MacPosterCard { objectName: 'card'; x: 60; y: 40 }"));
+        auto *card = s.find("card");
+        card->setProperty("film", QVariant::fromValue(film));
+        QCOMPARE(card->width(), 170.0); // no width given: the card's own
+        QCOMPARE(card->property("imageUrl").toString(), film.backdrop);
+        QCOMPARE(card->findChild<QQuickItem *>("caption")->property("text").toString(), QStringLiteral("2023"));
+        auto *title = card->findChild<QQuickItem *>("title");
+        QCOMPARE(title->property("text").toString(), film.title); // shown exactly as passed
+        QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
+        auto *badgeItem = card->findChild<QQuickItem *>("ratingBadge");
+        QCOMPARE(badgeItem->isVisible(), !badge.isEmpty());
+        QCOMPARE(badgeItem->findChild<QQuickItem *>("ratingText")->property("text").toString(), badge);
     }
 
     void posterCardHover()

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <algorithm>
+#include <cmath>
+
 // Encoded test pictures and private cache folders for the image tests.
 namespace imagefixtures {
 
@@ -27,6 +30,41 @@ inline QByteArray png(QSize size = QSize(400, 600), QColor tint = QColor(200, 12
     buffer.open(QIODevice::WriteOnly);
     img.save(&buffer, "PNG");
     return bytes;
+}
+
+// A black-and-white checkerboard of `cell`-pixel squares (sharp edges everywhere).
+inline QImage checkerboard(QSize size = QSize(400, 600), int cell = 10)
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            img.setPixel(x, y, ((x / cell + y / cell) % 2) ? 0xFFFFFFFF : 0xFF000000);
+    return img;
+}
+
+inline QByteArray encodePng(const QImage &img)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The spread of grey levels in a region: high for sharp detail, low once blurred.
+inline double greySpread(const QImage &img, QRect r)
+{
+    double sum = 0, sq = 0;
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const double v = qGray(img.pixel(x, y));
+            sum += v;
+            sq += v * v;
+            ++n;
+        }
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, sq / n - mean * mean));
 }
 
 // A fresh folder below the test area.

@@ -33,6 +33,8 @@ private slots:
         server.setFallback([](const quorlin::test::Request &r) {
             if (r.path.startsWith("/slow/"))
                 return Reply::text(imagefixtures::png(QSize(400, 600), QColor(40, 160, 220)), 200, "image/png").delay(700);
+            if (r.path.startsWith("/checker/"))
+                return Reply::text(imagefixtures::encodePng(imagefixtures::checkerboard()), 200, "image/png");
             if (r.path.startsWith("/missing/"))
                 return Reply::withStatus(404);
             return Reply::text(imagefixtures::png(), 200, "image/png");
@@ -129,6 +131,28 @@ private slots:
         QTest::qWait(200);
         QVERIFY(!img->property("hasImage").toBool());
         QVERIFY(img->findChild<QQuickItem *>("placeholder")->isVisible());
+    }
+
+    void blurredLooksTheSameUnderEveryRenderer()
+    {
+        ComponentScene s;
+        const QString url = fresh("checker");
+        QVERIFY(s.load("Row { x: 0; y: 0; spacing: 0\n"
+                       "CachedAsyncImage { objectName: 'sharp'; width: 200; height: 300; urlString: '" + url.toUtf8() + "' }\n"
+                       "CachedAsyncImage { objectName: 'soft'; width: 200; height: 300; blurRadius: 20; urlString: '" + url.toUtf8() + "' }\n}",
+                       QSize(400, 300)));
+        auto *sharp = s.find("sharp");
+        auto *soft = s.find("soft");
+        QTRY_VERIFY_WITH_TIMEOUT(sharp->property("hasImage").toBool() && soft->property("hasImage").toBool(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(soft->findChild<QQuickItem *>("imageView")->opacity(), 1.0, 2000);
+        QTest::qWait(100);
+        const QImage shot = s.window->grabWindow();
+        s.screenshot(QStringLiteral("cached-image-sharp-and-blurred"));
+        const qreal dpr = s.window->effectiveDevicePixelRatio();
+        const double sharpSpread = imagefixtures::greySpread(shot, QRect(QPoint(40, 60) * dpr, QSize(100, 100) * dpr));
+        const double softSpread = imagefixtures::greySpread(shot, QRect(QPoint(240, 60) * dpr, QSize(100, 100) * dpr));
+        QVERIFY2(sharpSpread > 100, qPrintable(QString::number(sharpSpread)));
+        QVERIFY2(softSpread < 12, qPrintable(QString::number(softSpread)));
     }
 
     void fitAndFill()

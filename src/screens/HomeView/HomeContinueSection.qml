@@ -1,0 +1,53 @@
+import QtQuick
+import Quorlin
+
+// The continue-watching row: a header leading to the watch history and up to 12 cards, each
+// resuming its entry.
+Item {
+    id: root
+    objectName: "continueSection"
+
+    property HomeView view
+
+    implicitHeight: column.implicitHeight
+
+    FontMetrics {
+        id: titleMetrics
+        font.family: "Noto Sans CJK SC"
+        font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
+    }
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: 14
+
+        MacSectionHeader {
+            objectName: "continueHeader"
+            x: 36
+            width: parent.width - 72
+            title: "继续观看"
+            actionLabel: "全部记录"
+            hasAction: true
+            onAction: root.view.openProfile()
+        }
+        HomeRow {
+            objectName: "continueRow"
+            width: parent.width
+            view: root.view
+            verticalPadding: 16
+            cardHeight: 140 + 7 + Math.ceil(titleMetrics.height)
+            model: root.view.continueWatching
+            delegate: ContinueWatchingCard {
+                required property var modelData
+                required property int index
+                objectName: "continueCard" + index
+                item: modelData
+                episodeLabel: root.view.episodeLabel(modelData)
+                percentText: root.view.percentText(modelData)
+                progress: root.view.progress(modelData)
+                onTapped: root.view.resume(modelData)
+            }
+        }
+    }
+}

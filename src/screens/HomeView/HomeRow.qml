@@ -1,0 +1,74 @@
+import QtQuick
+import Quorlin
+
+// A sideways row of cards: padded 36 at the left and right inside the scroll, cards built as
+// they come into view. A trackpad's sideways swipe, a tilt wheel and Shift with the wheel
+// scroll it; a plain vertical wheel goes on to the page.
+Item {
+    id: root
+
+    property HomeView view
+    property alias model: list.model
+    property alias delegate: list.delegate
+    property alias list: list
+    property real cardHeight: 0
+    property real verticalPadding: 16
+
+    implicitHeight: cardHeight + 2 * verticalPadding
+
+    ListView {
+        id: list
+        objectName: "rowList"
+        y: root.verticalPadding
+        width: root.width
+        height: root.cardHeight
+        orientation: ListView.Horizontal
+        spacing: 16
+        leftMargin: 36
+        rightMargin: 36
+        boundsBehavior: Flickable.StopAtBounds
+        // Scrolled by the wheel only: a press on a card is always a click.
+        interactive: false
+        cacheBuffer: 340
+        reuseItems: true
+
+        function scrollBy(dx, animated) {
+            const lo = originX - leftMargin
+            const hi = Math.max(lo, originX + contentWidth + rightMargin - width)
+            const from = glide.running ? glide.to : contentX
+            const to = Math.max(lo, Math.min(hi, from + dx))
+            if (animated) {
+                glide.stop()
+                glide.from = contentX
+                glide.to = to
+                glide.start()
+            } else {
+                glide.stop()
+                contentX = to
+            }
+        }
+
+        NumberAnimation {
+            id: glide
+            target: list
+            property: "contentX"
+            duration: 160
+            easing.type: Easing.OutCubic
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: (wheel) => {
+            const step = root.view.rowScrollStep(wheel.pixelDelta, wheel.angleDelta,
+                                                (wheel.modifiers & Qt.ShiftModifier) !== 0)
+            if (step.dx === 0) {
+                wheel.accepted = false
+                return
+            }
+            list.scrollBy(step.dx, step.animated)
+            wheel.accepted = true
+        }
+    }
+}

@@ -1,0 +1,89 @@
+import QtQuick
+import Quorlin
+
+// The home screen: the feed of the shared state as one vertical scroll (hero carousel,
+// continue-watching row, one row per shelf), or, while the feed is empty, the loading view or
+// the error view with its retry.
+Item {
+    id: root
+    objectName: "homeScreen"
+
+    property AppState appState
+    readonly property HomeView view: homeView
+
+    function shown() {}
+
+    HomeView {
+        id: homeView
+        appState: root.appState
+    }
+
+    MacLoadingView {
+        objectName: "homeLoading"
+        anchors.fill: parent
+        visible: homeView.screenState === HomeView.Loading
+        message: "正在加载精彩内容…"
+    }
+
+    HomeErrorView {
+        objectName: "homeError"
+        anchors.fill: parent
+        visible: homeView.screenState === HomeView.Error
+        view: homeView
+    }
+
+    ListView {
+        id: scroll
+        objectName: "homeScroll"
+        anchors.fill: parent
+        visible: homeView.screenState === HomeView.Content
+        model: homeView.sections
+        spacing: 30
+        bottomMargin: 44
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
+        pixelAligned: true
+        cacheBuffer: 400
+        // Desktop scrolling is by wheel and trackpad; a press on a card is a click, not a drag.
+        interactive: true
+        pressDelay: 0
+
+        delegate: Item {
+            id: sectionRow
+            required property int index
+            required property int kind
+            required property string key
+            required property string title
+            required property string channel
+            required property var items
+
+            objectName: "homeRow_" + key
+            width: ListView.view.width
+            height: loader.item ? loader.item.implicitHeight : 0
+
+            Loader {
+                id: loader
+                width: parent.width
+                sourceComponent: sectionRow.kind === 0 ? heroRow : (sectionRow.kind === 1 ? continueRow : shelfRow)
+            }
+            Component {
+                id: heroRow
+                HomeHeroSection { view: homeView }
+            }
+            Component {
+                id: continueRow
+                HomeContinueSection { view: homeView }
+            }
+            Component {
+                id: shelfRow
+                HomeShelfSection {
+                    view: homeView
+                    row: sectionRow.index
+                    title: sectionRow.title
+                    channel: sectionRow.channel
+                    items: sectionRow.items
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QPointF>
+#include <QtQml/qqmlregistration.h>
+
+#include "ApiModels.h"
+#include "HomeSectionModel.h"
+
+class AppState;
+
+// The home screen's view state over the shared feed of AppState: which state the screen is in
+// (loading, error, content), the rows of its scroll, the hero carousel and the texts its cards
+// show. The carousel advances every 6.5 s while home is the current route and the feed has at
+// least two hero titles; the timer lives on the GUI thread's event loop, so it keeps firing
+// while the user scrolls or drags. Construction does no I/O.
+class HomeView : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
+    Q_PROPERTY(ScreenState screenState READ screenState NOTIFY screenStateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY screenStateChanged)
+    Q_PROPERTY(HomeSectionModel *sections READ sections CONSTANT)
+
+    Q_PROPERTY(int heroIndex READ heroIndex NOTIFY heroIndexChanged)
+    Q_PROPERTY(int shownHeroIndex READ shownHeroIndex NOTIFY heroChanged)
+    Q_PROPERTY(int heroCount READ heroCount NOTIFY heroChanged)
+    Q_PROPERTY(QVariant heroFilm READ heroFilm NOTIFY heroChanged)
+    Q_PROPERTY(QString heroMeta READ heroMeta NOTIFY heroChanged)
+    Q_PROPERTY(QString heroPosterUrl READ heroPosterUrl NOTIFY heroChanged)
+    Q_PROPERTY(QString heroBackdropUrl READ heroBackdropUrl NOTIFY heroChanged)
+    // Length of the animation of the last hero change: 450 ms for a carousel tick, 350 ms for a
+    // page-dot click.
+    Q_PROPERTY(int heroTransitionMs READ heroTransitionMs NOTIFY heroChanged)
+    Q_PROPERTY(QVariantList continueWatching READ continueWatching NOTIFY continueWatchingChanged)
+
+    Q_PROPERTY(int carouselInterval READ carouselInterval WRITE setCarouselInterval NOTIFY
+                   carouselIntervalChanged)
+    Q_PROPERTY(bool carouselRunning READ carouselRunning NOTIFY carouselRunningChanged)
+
+public:
+    enum ScreenState { Loading = 0, Error = 1, Content = 2 };
+    Q_ENUM(ScreenState)
+
+    static constexpr int defaultCarouselInterval = 6500;
+    static constexpr int tickTransitionMs = 450;
+    static constexpr int dotTransitionMs = 350;
+    static constexpr int continueWatchingLimit = 12;
+
+    explicit HomeView(QObject *parent = nullptr);
+    ~HomeView() override;
+
+    AppState *appState() const { return m_appState; }
+    void setAppState(AppState *state);
+
+    ScreenState screenState() const { return m_screenState; }
+    QString errorText() const { return m_errorText; }
+    HomeSectionModel *sections() const { return m_sections; }
+
+    int heroIndex() const { return m_heroIndex; }
+    int shownHeroIndex() const;
+    int heroCount() const { return int(m_feed.hero.size()); }
+    QVariant heroFilm() const;
+    QString heroMeta() const;
+    QString heroPosterUrl() const;
+    QString heroBackdropUrl() const;
+    int heroTransitionMs() const { return m_heroTransitionMs; }
+    QVariantList continueWatching() const { return m_continueWatching; }
+
+    int carouselInterval() const { return m_timer.interval(); }
+    void setCarouselInterval(int ms);
+    bool carouselRunning() const { return m_timer.isActive(); }
+
+    // A page-dot click: shows the hero title at `index`.
+    Q_INVOKABLE void selectHero(int index);
+    // One step of the carousel, as the timer does it (guards included).
+    Q_INVOKABLE void advanceHero();
+
+    // Actions of the screen.
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void openProfile();
+    Q_INVOKABLE void playHero();
+    Q_INVOKABLE void openHeroDetail();
+    Q_INVOKABLE void openFilm(const FilmCard &film);
+    Q_INVOKABLE void resume(const WatchHistoryItem &item);
+    // The "更多" action of the shelf in the scroll's row `row`.
+    Q_INVOKABLE void openShelfChannel(int row);
+
+    // Texts and values of a continue-watching card.
+    Q_INVOKABLE static QString episodeLabel(const WatchHistoryItem &item);
+    Q_INVOKABLE static QString percentText(const WatchHistoryItem &item);
+    Q_INVOKABLE static double progress(const WatchHistoryItem &item);
+    // One wheel event over a sideways row: {dx, animated} (see quorlin::home::rowScroll).
+    Q_INVOKABLE static QVariantMap rowScrollStep(QPointF pixelDelta, QPointF angleDelta, bool shift);
+    // The facts line of a hero title.
+    Q_INVOKABLE static QString metaLine(const FilmCard &film);
+
+signals:
+    void appStateChanged();
+    void screenStateChanged();
+    void heroIndexChanged();
+    void heroChanged();
+    void continueWatchingChanged();
+    void carouselIntervalChanged();
+    void carouselRunningChanged();
+
+private:
+    void onFeedChanged();
+    void onStatusChanged();
+    void updateTimer();
+    bool homeIsCurrent() const;
+    void setHeroIndex(int index, int transitionMs);
+
+    QPointer<AppState> m_appState;
+    QList<QMetaObject::Connection> m_connections;
+    HomeData m_feed;
+    HomeSectionModel *m_sections = nullptr;
+    ScreenState m_screenState = Loading;
+    QString m_errorText;
+    int m_heroIndex = 0;
+    int m_heroTransitionMs = tickTransitionMs;
+    QVariantList m_continueWatching;
+    QTimer m_timer;
+};

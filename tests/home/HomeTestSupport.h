@@ -1,0 +1,90 @@
+#pragma once
+
+// Helpers shared by the home screen's window tests: finding items of the QML tree by
+// objectName, whether they are on screen, and clicks at their centre.
+
+#include <QList>
+#include <QPointF>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QtTest>
+
+namespace hometest {
+
+inline void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> *out)
+{
+    if (!root)
+        return;
+    if (root->objectName() == name)
+        out->append(root);
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        collect(child, name, out);
+}
+
+inline QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    collect(root, name, &found);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// Visible all the way up, with some opacity.
+inline bool shown(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem()) {
+        if (!i->isVisible() || i->opacity() <= 0.001)
+            return false;
+    }
+    return item != nullptr;
+}
+
+inline QList<QQuickItem *> shownItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> all;
+    collect(root, name, &all);
+    QList<QQuickItem *> out;
+    for (QQuickItem *i : all)
+        if (shown(i))
+            out << i;
+    return out;
+}
+
+inline QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+inline void click(QQuickWindow *window, QQuickItem *item)
+{
+    QVERIFY(item);
+    const QPoint at = centreOf(item);
+    QTest::mouseMove(window, at);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+}
+
+inline void sendWheel(QQuickWindow *window, QPoint at, QPoint angleDelta, Qt::KeyboardModifiers mods,
+                      QPoint pixelDelta, ulong timestamp)
+{
+    QWheelEvent event(QPointF(at), window->mapToGlobal(QPointF(at)), pixelDelta, angleDelta,
+                      Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    event.setTimestamp(timestamp);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+// One wheel event at `at`. The page works out its scrolling speed from the time since the
+// last event it saw, and the test's own mouse events run on another clock than these; an
+// empty event first puts the page on this clock, as a real wheel's earlier events would.
+inline void wheel(QQuickWindow *window, QPoint at, QPoint angleDelta, Qt::KeyboardModifiers mods = {},
+                  QPoint pixelDelta = {})
+{
+    QTest::mouseMove(window, at);
+    static ulong timestamp = 1000;
+    timestamp += 200;
+    sendWheel(window, at, {}, mods, {}, timestamp);
+    timestamp += 200;
+    sendWheel(window, at, angleDelta, mods, pixelDelta, timestamp);
+}
+
+} // namespace hometest

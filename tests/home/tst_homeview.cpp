@@ -1,0 +1,366 @@
+#include "AppState.h"
+#include "HomeView.h"
+#include "MacRouteKind.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+// An application state whose feed, loading flag and error the test sets directly.
+class FeedState : public AppState
+{
+public:
+    using AppState::AppState;
+    using AppState::setHomeData;
+    using AppState::setHomeError;
+    using AppState::setHomeLoading;
+};
+
+namespace {
+
+FilmCard film(qint64 id, const QString &title)
+{
+    FilmCard f;
+    f.id = id;
+    f.title = title;
+    f.poster = QStringLiteral("http://127.0.0.1:9/p%1.jpg").arg(id);
+    f.backdrop = QStringLiteral("http://127.0.0.1:9/b%1.jpg").arg(id);
+    return f;
+}
+
+QList<FilmCard> films(int n, qint64 firstId = 1)
+{
+    QList<FilmCard> out;
+    for (int i = 0; i < n; ++i)
+        out << film(firstId + i, QStringLiteral("片%1").arg(firstId + i));
+    return out;
+}
+
+TvShelf shelf(const QString &id, const QString &title, const QString &channel, QList<FilmCard> items)
+{
+    TvShelf s;
+    s.id = id;
+    s.title = title;
+    s.channel = channel;
+    s.items = std::move(items);
+    return s;
+}
+
+WatchHistoryItem entry(int n)
+{
+    WatchHistoryItem h;
+    h.id = QStringLiteral("h%1").arg(n);
+    h.title = QStringLiteral("剧%1").arg(n);
+    h.contentId = n;
+    return h;
+}
+
+HomeData feed(int heroCount, QList<TvShelf> shelves = {}, int continueCount = 0)
+{
+    HomeData d;
+    d.hero = films(heroCount, 100);
+    d.shelves = std::move(shelves);
+    for (int i = 0; i < continueCount; ++i)
+        d.continueWatching << entry(i);
+    return d;
+}
+
+} // namespace
+
+// The home screen's model: screen state, rows, carousel and actions, over a real application
+// state.
+class TestHomeView : public QObject
+{
+    Q_OBJECT
+
+    // No client: nothing here reaches the server.
+    std::unique_ptr<FeedState> m_state;
+
+    FeedState &state() { return *m_state; }
+
+private slots:
+    void init()
+    {
+        m_state = std::make_unique<FeedState>(nullptr);
+    }
+    void cleanup()
+    {
+        m_state.reset();
+    }
+
+    void screenState_data()
+    {
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<int>("hero");
+        QTest::addColumn<int>("shelves");
+        QTest::addColumn<int>("continueCount");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first load") << true << false << 0 << 0 << 0 << int(HomeView::Loading);
+        QTest::newRow("loading wins over error") << true << true << 0 << 0 << 0 << int(HomeView::Loading);
+        QTest::newRow("failed first load") << false << true << 0 << 0 << 0 << int(HomeView::Error);
+        QTest::newRow("continue-watching alone does not count")
+            << false << true << 0 << 0 << 3 << int(HomeView::Error);
+        QTest::newRow("failed reload keeps the hero") << false << true << 2 << 0 << 0 << int(HomeView::Content);
+        QTest::newRow("failed reload keeps the shelves") << false << true << 0 << 1 << 0 << int(HomeView::Content);
+        QTest::newRow("reload over a shown feed") << true << false << 1 << 1 << 0 << int(HomeView::Content);
+        QTest::newRow("empty feed, no error") << false << false << 0 << 0 << 0 << int(HomeView::Content);
+        QTest::newRow("continue-watching only") << false << false << 0 << 0 << 2 << int(HomeView::Content);
+    }
+    void screenState()
+    {
+        QFETCH(bool, loading);
+        QFETCH(bool, error);
+        QFETCH(int, hero);
+        QFETCH(int, shelves);
+        QFETCH(int, continueCount);
+        QFETCH(int, expected);
+        QList<TvShelf> list;
+        for (int i = 0; i < shelves; ++i)
+            list << shelf(QString::number(i), QStringLiteral("架%1").arg(i), {}, films(3));
+        HomeView view;
+        view.setAppState(&state());
+        state().setHomeData(feed(hero, list, continueCount));
+        state().setHomeLoading(loading);
+        state().setHomeError(error ? std::optional<QString>(QStringLiteral("HTTP 500")) : std::nullopt);
+        QCOMPARE(int(view.screenState()), expected);
+        QCOMPARE(view.errorText(), expected == HomeView::Error ? QStringLiteral("HTTP 500") : QString());
+    }
+
+    // The scroll's rows: hero, continue-watching (at most 12 cards), shelves with titles.
+    void rows()
+    {
+        HomeView view;
+        view.setAppState(&state());
+        state().setHomeData(feed(3,
+                                 {shelf("a", "热播", "tv", films(4)), shelf("b", "空", "movie", {}),
+                                  shelf("c", "推荐", "", films(2, 50))},
+                                 20));
+        auto *rows = view.sections();
+        QCOMPARE(rows->rowCount(), 4);
+        auto at = [rows](int r, int role) { return rows->data(rows->index(r), role); };
+        QCOMPARE(at(0, HomeSectionModel::KindRole).toInt(), int(HomeSectionModel::Hero));
+        QCOMPARE(at(1, HomeSectionModel::KindRole).toInt(), int(HomeSectionModel::ContinueWatching));
+        QCOMPARE(at(2, HomeSectionModel::TitleRole).toString(), QStringLiteral("热播"));
+        QCOMPARE(at(2, HomeSectionModel::ItemsRole).toList().size(), 4);
+        QCOMPARE(at(3, HomeSectionModel::TitleRole).toString(), QStringLiteral("推荐"));
+        QCOMPARE(at(3, HomeSectionModel::ChannelRole).toString(), QString());
+        QCOMPARE(view.continueWatching().size(), 12);
+        QCOMPARE(view.continueWatching().first().value<WatchHistoryItem>().id, QStringLiteral("h0"));
+
+        // Nothing but continue-watching: that row alone, at the top.
+        state().setHomeData(feed(0, {}, 2));
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(at(0, HomeSectionModel::KindRole).toInt(), int(HomeSectionModel::ContinueWatching));
+        state().setHomeData(feed(0));
+        QCOMPARE(rows->rowCount(), 0);
+    }
+
+    // A reload with the same rows updates them in place (the view keeps its scroll position);
+    // only rows whose titles changed are re-rendered.
+    void reloadKeepsRows()
+    {
+        HomeView view;
+        view.setAppState(&state());
+        state().setHomeData(feed(2, {shelf("a", "热播", "tv", films(4)), shelf("b", "推荐", "", films(3, 20))}));
+        QSignalSpy resets(view.sections(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(view.sections(), &QAbstractItemModel::dataChanged);
+        QList<FilmCard> changed = films(3, 20);
+        changed[1].poster = QStringLiteral("http://127.0.0.1:9/new.jpg");
+        state().setHomeData(feed(2, {shelf("a", "热播", "tv", films(4)), shelf("b", "推荐", "", changed)}));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(0).value<QModelIndex>().row(), 2);
+        // A new shelf changes the rows.
+        state().setHomeData(feed(2, {shelf("a", "热播", "tv", films(4))}));
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(view.sections()->rowCount(), 2);
+    }
+
+    void carouselAdvancesOnlyOnHome()
+    {
+        HomeView view;
+        QCOMPARE(view.carouselInterval(), 6500);
+        view.setAppState(&state());
+        state().setHomeData(feed(3));
+        QVERIFY(view.carouselRunning());
+        view.setCarouselInterval(40);
+
+        QList<int> seen;
+        connect(&view, &HomeView::heroIndexChanged, this, [&] { seen << view.heroIndex(); });
+        QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 4, 5000);
+        QCOMPARE(seen.mid(0, 4), (QList<int>{1, 2, 0, 1}));
+        QCOMPARE(view.heroTransitionMs(), 450);
+
+        // A detail screen on top: the carousel stands still, and a stray tick changes nothing.
+        state().openDetail(film(7, "其他"));
+        QVERIFY(!view.carouselRunning());
+        const int before = view.heroIndex();
+        seen.clear();
+        QTest::qWait(200);
+        view.advanceHero();
+        QCOMPARE(view.heroIndex(), before);
+        QVERIFY(seen.isEmpty());
+
+        // Back on home it moves again.
+        state().pop();
+        QVERIFY(view.carouselRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 5000);
+        QCOMPARE(seen.first(), (before + 1) % 3);
+    }
+
+    void carouselNeedsTwoTitles_data()
+    {
+        QTest::addColumn<int>("heroCount");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+    }
+    void carouselNeedsTwoTitles()
+    {
+        QFETCH(int, heroCount);
+        HomeView view;
+        view.setCarouselInterval(20);
+        view.setAppState(&state());
+        state().setHomeData(feed(heroCount));
+        QVERIFY(!view.carouselRunning());
+        view.advanceHero();
+        QTest::qWait(100);
+        QCOMPARE(view.heroIndex(), 0);
+        QCOMPARE(view.shownHeroIndex(), 0);
+        // A second title arriving starts it.
+        state().setHomeData(feed(2));
+        QVERIFY(view.carouselRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(view.heroIndex(), 1, 5000);
+    }
+
+    void dotClickSetsIndex()
+    {
+        HomeView view;
+        view.setAppState(&state());
+        state().setHomeData(feed(5));
+        QSignalSpy hero(&view, &HomeView::heroChanged);
+        view.selectHero(3);
+        QCOMPARE(view.heroIndex(), 3);
+        QCOMPARE(view.shownHeroIndex(), 3);
+        QCOMPARE(view.heroTransitionMs(), 350);
+        QCOMPARE(view.heroFilm().value<FilmCard>().id, 103);
+        QCOMPARE(hero.size(), 1);
+        // Out of range or the shown one: nothing happens.
+        view.selectHero(5);
+        view.selectHero(-1);
+        view.selectHero(3);
+        QCOMPARE(view.heroIndex(), 3);
+        QCOMPARE(hero.size(), 1);
+        // The carousel goes on from the clicked dot.
+        view.advanceHero();
+        QCOMPARE(view.heroIndex(), 4);
+        view.advanceHero();
+        QCOMPARE(view.heroIndex(), 0);
+    }
+
+    // A shorter hero list shows its last title until the index comes back into range.
+    void shrinkingFeed()
+    {
+        HomeView view;
+        view.setAppState(&state());
+        state().setHomeData(feed(5));
+        view.selectHero(4);
+        state().setHomeData(feed(3));
+        QCOMPARE(view.heroIndex(), 4);
+        QCOMPARE(view.shownHeroIndex(), 2);
+        QCOMPARE(view.heroFilm().value<FilmCard>().id, 102);
+        view.advanceHero();
+        QCOMPARE(view.heroIndex(), 2); // 5 modulo 3
+        view.advanceHero();
+        QCOMPARE(view.heroIndex(), 0);
+        // All hero titles gone: nothing is shown, nothing breaks.
+        view.selectHero(2);
+        state().setHomeData(feed(0, {shelf("a", "热播", "", films(2))}));
+        QCOMPARE(view.shownHeroIndex(), 0);
+        QVERIFY(!view.heroFilm().isValid());
+        QCOMPARE(view.heroPosterUrl(), QString());
+        QVERIFY(!view.carouselRunning());
+    }
+
+    void heroImagesFallBack()
+    {
+        HomeView view;
+        view.setAppState(&state());
+        HomeData d = feed(2);
+        d.hero[0].poster.clear();
+        d.hero[1].backdrop.clear();
+        state().setHomeData(d);
+        QCOMPARE(view.heroPosterUrl(), d.hero[0].backdrop);
+        QCOMPARE(view.heroBackdropUrl(), d.hero[0].backdrop);
+        view.selectHero(1);
+        QCOMPARE(view.heroPosterUrl(), d.hero[1].poster);
+        QCOMPARE(view.heroBackdropUrl(), d.hero[1].poster);
+    }
+
+    void heroMetaUsesCleanRate()
+    {
+        FilmCard f = film(1, "影");
+        f.rate = QStringLiteral(" 8.6 ");
+        f.genres = {"A", "B", "C"};
+        f.year = "2024";
+        f.episodeInfo = "E";
+        QCOMPARE(HomeView::metaLine(f), QStringLiteral("★ 8.6 · A / B · 2024 · E"));
+        f.rate = QStringLiteral("0.0");
+        f.genres.clear();
+        f.year.clear();
+        f.episodeInfo.clear();
+        QCOMPARE(HomeView::metaLine(f), QString());
+    }
+
+    void cardTexts()
+    {
+        WatchHistoryItem h = entry(1);
+        QCOMPARE(HomeView::episodeLabel(h), QStringLiteral("第1集"));
+        QCOMPARE(HomeView::percentText(h), QString());
+        QCOMPARE(HomeView::progress(h), 0.0);
+        h.progress = 1800;
+        h.duration = 2400;
+        QCOMPARE(HomeView::percentText(h), QStringLiteral("75%"));
+        QCOMPARE(HomeView::progress(h), 0.75);
+        h.percent = 100;
+        QCOMPARE(HomeView::percentText(h), QStringLiteral("100%"));
+        QCOMPARE(HomeView::progress(h), 1.0);
+    }
+
+    void actions()
+    {
+        HomeView view;
+        view.setAppState(&state());
+        state().setHomeData(feed(2, {shelf("a", "热播", "tv", films(2)), shelf("b", "推荐", "", films(2, 9))}));
+
+        // A shelf without a channel leads nowhere; one with a channel replaces the stack.
+        view.openShelfChannel(2);
+        QCOMPARE(state().routeCount(), 1);
+        view.openShelfChannel(1);
+        QCOMPARE(state().currentRouteKind(), int(MacRouteKind::Category));
+        QCOMPARE(state().routeCount(), 2);
+        QCOMPARE(state().currentRouteArguments().value("channelPath").toString(), QStringLiteral("tv"));
+        QCOMPARE(state().currentRouteArguments().value("channelTitle").toString(), QStringLiteral("热播"));
+
+        state().pop();
+        view.openFilm(film(9, "片9"));
+        QCOMPARE(state().currentRouteKind(), int(MacRouteKind::Detail));
+        state().pop();
+        view.selectHero(1);
+        view.openHeroDetail();
+        QCOMPARE(state().currentRouteKind(), int(MacRouteKind::Detail));
+        QCOMPARE(state().routeCount(), 2);
+        state().pop();
+
+        // Opening the profile twice pushes it once.
+        view.openProfile();
+        view.openProfile();
+        QCOMPARE(state().currentRouteKind(), int(MacRouteKind::Profile));
+        QCOMPARE(state().routeCount(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHomeView)
+#include "tst_homeview.moc"
