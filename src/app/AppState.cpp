@@ -1,10 +1,23 @@
 #include "AppState.h"
 
+#include "LocalStore.h"
+#include "QuorlinClient.h"
 #include "TextRules.h"
 
+#include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
-AppState::AppState(QuorlinClient *client, QObject *parent) : QObject(parent), m_client(client) {}
+#include <algorithm>
+#include <limits>
+
+AppState::AppState(QuorlinClient *client, QObject *parent) : QObject(parent), m_client(client)
+{
+    if (m_client && m_client->store()) {
+        m_serverURL = m_client->store()->serverURL();
+        m_member = m_client->store()->member();
+    }
+}
 
 AppState::~AppState() = default;
 
@@ -172,14 +185,231 @@ void AppState::setServerURLValue(const QString &url)
     emit serverURLChanged();
 }
 
+// Home feed and start-up ------------------------------------------------------------------
+
+QCoro::Task<> AppState::loadHome(bool silent)
+{
+    QPointer<AppState> self(this);
+    const quint64 generation = ++m_homeGeneration;
+    if (!silent && m_homeData.hero.isEmpty() && m_homeData.shelves.isEmpty())
+        setHomeLoading(true);
+    setHomeError(std::nullopt);
+    if (!m_client) {
+        setHomeLoading(false);
+        setHomeError(QuorlinError::invalidURL().description());
+        co_return;
+    }
+
+    Result<HomeData> result = co_await m_client->getHome();
+    if (!self || self->m_homeGeneration != generation)
+        co_return; // the state is gone, or a newer load decides
+    if (result.ok()) {
+        setHomeData(std::move(result.value()));
+        setHomeLoading(false);
+    } else {
+        setHomeLoading(false);
+        setHomeError(result.error().description());
+    }
+}
+
 void AppState::reloadHome(bool silent)
 {
-    Q_UNUSED(silent);
-    if (!m_client)
-        setHomeLoading(false);
+    loadHome(silent); // runs to its end on its own
+}
+
+QCoro::Task<> AppState::runStartUp()
+{
+    QPointer<AppState> self(this);
+    if (m_client && m_client->store()) {
+        co_await m_client->store()->tokenReady();
+        if (!self)
+            co_return;
+    }
+    co_await loadHome(false);
+    if (!self || !m_client)
+        co_return;
+    std::optional<MemberProfile> member = co_await m_client->refreshMember();
+    if (!self)
+        co_return;
+    if (member)
+        setMember(std::move(member));
 }
 
 void AppState::startUp()
 {
-    reloadHome(false);
+    runStartUp();
+}
+
+// Server address ----------------------------------------------------------------------------
+
+bool AppState::sameOrigin(const QString &a, const QString &b)
+{
+    const QUrl x(a);
+    const QUrl y(b);
+    auto defaultPort = [](const QUrl &u) {
+        const QString scheme = u.scheme().toLower();
+        return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+    };
+    return x.isValid() && y.isValid() && x.scheme().compare(y.scheme(), Qt::CaseInsensitive) == 0
+        && x.host().compare(y.host(), Qt::CaseInsensitive) == 0
+        && x.port(defaultPort(x)) == y.port(defaultPort(y));
+}
+
+QCoro::Task<> AppState::updateServerURL(QString text)
+{
+    QPointer<AppState> self(this);
+    if (!m_client || !m_client->store())
+        co_return;
+    LocalStore *store = m_client->store();
+    const QString before = store->serverURL();
+    store->setServerURL(text);
+    const QString after = store->serverURL();
+    if (!sameOrigin(before, after)) {
+        store->clearSession();
+        setMember(std::nullopt);
+    }
+    setServerURLValue(after);
+    showToast(QStringLiteral("已切换服务器至 ") + after);
+    co_await loadHome(false);
+    Q_UNUSED(self);
+}
+
+void AppState::changeServerURL(const QString &text)
+{
+    updateServerURL(text);
+}
+
+// Playback shortcuts ------------------------------------------------------------------------
+
+FilmCard AppState::filmOfHistory(const WatchHistoryItem &item)
+{
+    FilmCard film;
+    film.id = item.contentId;
+    film.title = item.title;
+    film.poster = item.cover;
+    film.backdrop = item.cover;
+    return film;
+}
+
+std::optional<qint64> AppState::parseVodId(const QString &text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    // Accumulate negatively so that the minimum fits.
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c - u'0';
+        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == std::numeric_limits<qint64>::min())
+            return std::nullopt;
+        value = -value;
+    }
+    return value;
+}
+
+void AppState::setPlayShortcutRunning(bool running)
+{
+    if (m_playShortcutRunning == running)
+        return;
+    m_playShortcutRunning = running;
+    emit playShortcutRunningChanged();
+}
+
+void AppState::finishPlayShortcut(const std::optional<PlaybackRequest> &request,
+                                  const FilmCard &fallback)
+{
+    setPlayShortcutRunning(false);
+    clearToast();
+    if (currentRoute().is(MacRoute::Kind::Player))
+        return;
+    if (request)
+        openPlayer(*request);
+    else
+        openDetail(fallback);
+}
+
+void AppState::quickPlayFilm(const FilmCard &film)
+{
+    if (m_playShortcutRunning)
+        return;
+    if (!m_client) { // no server to ask: the detail screen lets the user pick a source
+        openDetail(film);
+        return;
+    }
+    setPlayShortcutRunning(true);
+    runQuickPlay(film);
+}
+
+QCoro::Task<> AppState::runQuickPlay(FilmCard film)
+{
+    QPointer<AppState> self(this);
+    showToast(QStringLiteral("正在匹配可用播放源…"));
+    Result<QList<VodMatchResult>> matches =
+        co_await m_client->matchVod(film.id, film.doubanId, film.title, film.year, false);
+    if (!self)
+        co_return;
+    if (!matches.ok() || matches.value().isEmpty()) {
+        finishPlayShortcut(std::nullopt, film);
+        co_return;
+    }
+    const VodMatchResult first = matches.value().constFirst();
+    Result<VodDetailData> detail = co_await m_client->getVodDetail(
+        first.sourceKey, QString::number(first.vodId), first.vodName);
+    if (!self)
+        co_return;
+    if (!detail.ok() || detail.value().episodes.isEmpty()) {
+        finishPlayShortcut(std::nullopt, film);
+        co_return;
+    }
+    finishPlayShortcut(PlaybackRequest(film, matches.value(), 0, detail.value().episodes, 0, 0, {}),
+                       film);
+}
+
+void AppState::resumeHistory(const WatchHistoryItem &item)
+{
+    if (m_playShortcutRunning)
+        return;
+    // Without a site and a usable item id there is nothing to resume: straight to the detail.
+    if (!m_client || item.sourceKey.isEmpty() || item.vodId.isEmpty() || !parseVodId(item.vodId)) {
+        openDetail(filmOfHistory(item));
+        return;
+    }
+    setPlayShortcutRunning(true);
+    runResume(item);
+}
+
+QCoro::Task<> AppState::runResume(WatchHistoryItem item)
+{
+    QPointer<AppState> self(this);
+    const FilmCard film = filmOfHistory(item);
+    showToast(QStringLiteral("正在恢复「") + item.title + QStringLiteral("」播放进度…"));
+    Result<VodDetailData> detail = co_await m_client->getVodDetail(item.sourceKey, item.vodId, item.title);
+    if (!self)
+        co_return;
+    if (!detail.ok() || detail.value().episodes.isEmpty()) {
+        finishPlayShortcut(std::nullopt, film);
+        co_return;
+    }
+    VodMatchResult match;
+    match.sourceKey = item.sourceKey;
+    match.sourceName = item.sourceName.isEmpty() ? item.sourceKey : item.sourceName;
+    match.vodId = parseVodId(item.vodId).value_or(0);
+    match.vodName = item.title;
+    const QList<VodEpisode> &episodes = detail.value().episodes;
+    const qint64 episodeIndex = std::clamp<qint64>(item.episode, 0, episodes.size() - 1);
+    finishPlayShortcut(PlaybackRequest(film, {match}, 0, episodes, episodeIndex, item.progress, {}),
+                       film);
 }

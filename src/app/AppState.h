@@ -11,9 +11,12 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoroTask>
+
 #include <optional>
 
 class QuorlinClient;
+Q_MOC_INCLUDE("QuorlinClient.h")
 
 // The one shared state of the application, on the GUI thread: the route stack that decides
 // which screen the window shows, the home feed with its loading and error flags, the splash
@@ -21,12 +24,18 @@ class QuorlinClient;
 //
 // QML reads optionals as `hasX` plus `x` (an undefined value when absent) and route payloads
 // through `currentRoute` / `currentRouteArguments`.
+//
+// Every coroutine here holds a QPointer to the state and returns at once after a co_await when
+// the state is gone; home loads also carry a generation number, so the load started last
+// decides the feed, its loading flag and its error, and an older load that ends later is
+// dropped.
 class AppState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("AppState is created once by the application")
 
+    Q_PROPERTY(QuorlinClient *client READ client CONSTANT)
     Q_PROPERTY(QVariantList routeStack READ routeStackList NOTIFY routeStackChanged)
     Q_PROPERTY(int routeCount READ routeCount NOTIFY routeStackChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY routeStackChanged)
@@ -43,6 +52,7 @@ class AppState : public QObject
     Q_PROPERTY(QString serverURL READ serverURL NOTIFY serverURLChanged)
     Q_PROPERTY(bool hasToast READ hasToast NOTIFY toastMessageChanged)
     Q_PROPERTY(QString toastMessage READ toastText NOTIFY toastMessageChanged)
+    Q_PROPERTY(bool playShortcutRunning READ playShortcutRunning NOTIFY playShortcutRunningChanged)
 
 public:
     // How long a toast stays before it clears itself.
@@ -51,6 +61,8 @@ public:
     // Takes the stored server address and member from the client's store; makes no request.
     explicit AppState(QuorlinClient *client, QObject *parent = nullptr);
     ~AppState() override;
+
+    QuorlinClient *client() const { return m_client; }
 
     // Route stack ---------------------------------------------------------------------------
     const QList<MacRoute> &routeStack() const { return m_routeStack; }
@@ -91,11 +103,17 @@ public:
     bool showSplash() const { return m_showSplash; }
     void setShowSplash(bool show);
 
-    // The root view's start-up work, started once when it is first shown: the home feed with
-    // the loading screen, then the member refresh.
+    // The root view's start-up work, started once when it is first shown: waits for the
+    // start-up read of the token, loads the home feed with the loading screen, then refreshes
+    // the member (a returned profile replaces `member`; nothing leaves it as it is).
     Q_INVOKABLE void startUp();
+    QCoro::Task<> runStartUp();
 
     // Home feed -----------------------------------------------------------------------------
+    // Loads the home feed. A non-silent load over a feed without hero titles and shelves shows
+    // the loading view; every load clears the error when it starts. On success the feed is
+    // replaced; on failure the old feed stays and `homeError` holds the error's description.
+    QCoro::Task<> loadHome(bool silent);
     // Starts a home load that nobody waits for (the retry button, the reload command).
     Q_INVOKABLE void reloadHome(bool silent);
     bool homeLoading() const { return m_homeLoading; }
@@ -114,6 +132,30 @@ public:
     void setMember(std::optional<MemberProfile> member);
     Q_INVOKABLE void setMemberValue(const QVariant &member);
     QString serverURL() const { return m_serverURL; }
+    // Stores the address (normalised by the store), shows "已切换服务器至 <address>" and reloads
+    // the feed. A change to another origin (scheme, host or port) first ends the member session
+    // on this machine: a bearer token never goes to a server that did not issue it.
+    QCoro::Task<> updateServerURL(QString text);
+    // The same, started without waiting (the account screen's save and preset buttons).
+    Q_INVOKABLE void changeServerURL(const QString &text);
+
+    // Playback shortcuts --------------------------------------------------------------------
+    // Plays a catalogue title from its first matched resource-site item; falls back to the
+    // title's detail screen. Returns at once.
+    Q_INVOKABLE void quickPlayFilm(const FilmCard &film);
+    // Continues a watch-history entry on its site, item and episode at the stored position;
+    // falls back to the title's detail screen. Returns at once.
+    Q_INVOKABLE void resumeHistory(const WatchHistoryItem &item);
+    // True while a quick play or a resume is under way; further calls are ignored meanwhile.
+    bool playShortcutRunning() const { return m_playShortcutRunning; }
+
+    // The film of a watch-history entry: id, title, poster and backdrop from the entry.
+    static FilmCard filmOfHistory(const WatchHistoryItem &item);
+    // A resource-site item id as stored: an optional sign and decimal digits, nothing else, in
+    // the signed 64-bit range.
+    static std::optional<qint64> parseVodId(const QString &text);
+    // Whether two server addresses share scheme, host and port.
+    static bool sameOrigin(const QString &a, const QString &b);
 
 signals:
     void routeStackChanged();
@@ -126,6 +168,7 @@ signals:
     void memberChanged();
     void serverURLChanged();
     void toastMessageChanged();
+    void playShortcutRunningChanged();
 
 protected:
     void setHomeLoading(bool loading);
@@ -136,6 +179,12 @@ protected:
 private:
     void pushRoute(MacRoute route);
     void setToast(std::optional<QString> text);
+    QCoro::Task<> runQuickPlay(FilmCard film);
+    QCoro::Task<> runResume(WatchHistoryItem item);
+    void setPlayShortcutRunning(bool running);
+    // Ends a shortcut: clears the toast, then opens the player (request) or the film's detail
+    // screen, unless a player route is current by now (a player never opens over a player).
+    void finishPlayShortcut(const std::optional<PlaybackRequest> &request, const FilmCard &fallback);
 
     QuorlinClient *m_client = nullptr;
     QList<MacRoute> m_routeStack{MacRoute::home()};
@@ -146,4 +195,6 @@ private:
     std::optional<MemberProfile> m_member;
     QString m_serverURL;
     std::optional<QString> m_toastMessage;
+    quint64 m_homeGeneration = 0;
+    bool m_playShortcutRunning = false;
 };

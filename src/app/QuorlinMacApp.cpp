@@ -1,16 +1,28 @@
 #include "QuorlinMacApp.h"
 
 #include "AppState.h"
+#include "LocalStore.h"
+#include "QuorlinClient.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTranslator>
 
-QuorlinMacApp::QuorlinMacApp(QObject *parent) : QObject(parent)
+#include <clocale>
+
+QuorlinMacApp::QuorlinMacApp(QObject *parent) : QuorlinMacApp(new LocalStore(), parent) {}
+
+QuorlinMacApp::QuorlinMacApp(LocalStore *store, QObject *parent) : QObject(parent)
 {
-    m_appState = new AppState(nullptr, this);
+    // The store belongs to the client and the client to the state; all three live as long as
+    // the application.
+    auto *client = new QuorlinClient(store);
+    m_appState = new AppState(client, this);
+    client->setParent(m_appState);
 }
 
 QuorlinMacApp::~QuorlinMacApp()
@@ -33,6 +45,24 @@ QQuickWindow *QuorlinMacApp::window() const
     if (!m_engine || m_engine->rootObjects().isEmpty())
         return nullptr;
     return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+}
+
+void QuorlinMacApp::prepareProcess()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
+void QuorlinMacApp::configureApplication(QGuiApplication *app)
+{
+    QGuiApplication::setApplicationName(QStringLiteral("Quorlin"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Quorlin"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("澜映"));
+    QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    // The application ends when its last window closes.
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    // libmpv refuses to start under any numeric locale but "C".
+    std::setlocale(LC_NUMERIC, "C");
+    installQtTranslation(app);
 }
 
 bool QuorlinMacApp::installQtTranslation(QCoreApplication *app)

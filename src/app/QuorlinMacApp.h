@@ -6,9 +6,11 @@
 #include <memory>
 
 class AppState;
+class LocalStore;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QCoreApplication;
+class QGuiApplication;
 
 // The top of the client: builds the long-lived objects once (the settings store, the server
 // client over it and the shared AppState over that) and opens the one window, whose content
@@ -17,7 +19,11 @@ class QuorlinMacApp : public QObject
 {
     Q_OBJECT
 public:
+    // Over the user's own settings store.
     explicit QuorlinMacApp(QObject *parent = nullptr);
+    // Over the given store, which the client takes over (tests and tools give a store of
+    // their own).
+    explicit QuorlinMacApp(LocalStore *store, QObject *parent = nullptr);
     ~QuorlinMacApp() override;
 
     // Loads the window. False when the QML could not be built.
@@ -26,6 +32,13 @@ public:
     AppState *appState() const { return m_appState; }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     QQuickWindow *window() const;
+
+    // Process-wide choices that must be made before the application object exists (the
+    // OpenGL scene graph, which video needs).
+    static void prepareProcess();
+    // The application's names, font, translation and numeric locale; call right after the
+    // application object is built.
+    static void configureApplication(QGuiApplication *app);
 
     // Installs Qt's own Chinese translation (qtbase_zh_CN from Qt's translations folder), so
     // Qt's texts (network errors among them) read in Chinese. False when the file is missing:

@@ -148,7 +148,7 @@ Item {
                     required property int index
                     objectName: "channelTab" + index
                     title: modelData.title
-                    active: modelData.active
+                    active: nav.activeTabs[index] === true
                     onClicked: nav.openTab(index)
                 }
             }

@@ -23,16 +23,16 @@ void TopNavBarModel::setAppState(AppState *appState)
         disconnect(m_appState, nullptr, this, nullptr);
     m_appState = appState;
     if (m_appState) {
-        connect(m_appState, &AppState::routeStackChanged, this, [this] {
+        connect(m_appState, &AppState::routeStackChanged, this, &TopNavBarModel::stateChanged);
+        connect(m_appState, &AppState::homeDataChanged, this, [this] {
+            refreshTabs();
             emit stateChanged();
-            emit tabsChanged();
         });
-        connect(m_appState, &AppState::homeDataChanged, this, &TopNavBarModel::tabsChanged);
         connect(m_appState, &AppState::memberChanged, this, &TopNavBarModel::memberChanged);
     }
+    refreshTabs();
     emit appStateChanged();
     emit stateChanged();
-    emit tabsChanged();
     emit memberChanged();
 }
 
@@ -46,20 +46,29 @@ bool TopNavBarModel::homeActive() const
     return m_appState && m_appState->currentRoute().is(MacRoute::Kind::Home);
 }
 
-QVariantList TopNavBarModel::tabs() const
+void TopNavBarModel::refreshTabs()
+{
+    QVariantList tabs;
+    if (m_appState) {
+        for (const TvChannel &channel : m_appState->homeData().channels)
+            tabs.append(QVariantMap{{QStringLiteral("title"), channel.title},
+                                    {QStringLiteral("path"), channel.path}});
+    }
+    if (tabs == m_tabs)
+        return; // the same channels: the tabs (and their hover state) stay
+    m_tabs = tabs;
+    emit tabsChanged();
+}
+
+QVariantList TopNavBarModel::activeTabs() const
 {
     QVariantList out;
     if (!m_appState)
         return out;
     const MacRoute current = m_appState->currentRoute();
     const bool onCategory = current.is(MacRoute::Kind::Category);
-    for (const TvChannel &channel : m_appState->homeData().channels) {
-        const bool active =
-            onCategory && quorlin::text::textEquals(current.channelPath(), channel.path);
-        out.append(QVariantMap{{QStringLiteral("title"), channel.title},
-                               {QStringLiteral("path"), channel.path},
-                               {QStringLiteral("active"), active}});
-    }
+    for (const TvChannel &channel : m_appState->homeData().channels)
+        out.append(onCategory && quorlin::text::textEquals(current.channelPath(), channel.path));
     return out;
 }
 

@@ -21,8 +21,10 @@ class TopNavBarModel : public QObject
     Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(bool backVisible READ backVisible NOTIFY stateChanged)
     Q_PROPERTY(bool homeActive READ homeActive NOTIFY stateChanged)
-    // One map per channel: title, path, active.
+    // One map per channel of the feed: title, path. Changes only when the channels do.
     Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
+    // Whether each channel tab stands for the current route (same order as `tabs`).
+    Q_PROPERTY(QVariantList activeTabs READ activeTabs NOTIFY stateChanged)
     Q_PROPERTY(bool searchActive READ searchActive NOTIFY stateChanged)
     Q_PROPERTY(bool profileActive READ profileActive NOTIFY stateChanged)
     Q_PROPERTY(bool hasMember READ hasMember NOTIFY memberChanged)
@@ -41,7 +43,8 @@ public:
 
     bool backVisible() const;
     bool homeActive() const;
-    QVariantList tabs() const;
+    QVariantList tabs() const { return m_tabs; }
+    QVariantList activeTabs() const;
     bool searchActive() const;
     bool profileActive() const;
     bool hasMember() const;
@@ -69,8 +72,10 @@ signals:
 
 private:
     void refreshClock();
+    void refreshTabs();
 
     QPointer<AppState> m_appState;
     QString m_timeString;
+    QVariantList m_tabs;
     QTimer m_clock;
 };

@@ -245,6 +245,23 @@ private slots:
         QVERIFY(s.homeData().continueWatching.isEmpty());
     }
 
+    // Without a server client the shortcuts go straight to the title's detail screen.
+    void shortcutsWithoutClientOpenTheDetail()
+    {
+        AppState s(nullptr);
+        s.quickPlayFilm(film(5, "片"));
+        QCOMPARE(s.currentRoute(), MacRoute::detail(DetailTarget::film(5, "db5", "片")));
+        WatchHistoryItem h;
+        h.contentId = 6;
+        h.title = "续";
+        h.sourceKey = "k";
+        h.vodId = "1";
+        s.resumeHistory(h);
+        QCOMPARE(s.currentRoute(), MacRoute::detail(DetailTarget::film(6, "", "续")));
+        QVERIFY(!s.hasToast());
+        QVERIFY(!s.playShortcutRunning());
+    }
+
     void memberFromQml()
     {
         AppState s(nullptr);

@@ -1,6 +1,8 @@
 #include "AppState.h"
 #include "GuiTest.h"
 #include "QuorlinMacApp.h"
+#include "ShellTestApp.h"
+#include "TestHttpServer.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -14,6 +16,7 @@ class TestRootView : public QObject
 {
     Q_OBJECT
 
+    quorlin::test::TestHttpServer server;
     std::unique_ptr<QuorlinMacApp> app;
     QQuickWindow *window = nullptr;
     AppState *state = nullptr;
@@ -45,7 +48,12 @@ class TestRootView : public QObject
 private slots:
     void initTestCase()
     {
-        app = std::make_unique<QuorlinMacApp>();
+        server.route("GET", "/api/tv/home",
+                     quorlin::test::Reply::json(
+                         "{\"code\":0,\"data\":{\"site_name\":\"测试站\",\"channels\":["
+                         "{\"id\":1,\"title\":\"电影\",\"path\":\"/movie\"},"
+                         "{\"id\":2,\"title\":\"剧集\",\"path\":\"/tv\"}]}}"));
+        app = shell_test::makeApp(QStringLiteral("rootview"), server.baseUrl());
         QVERIFY(app->open());
         window = app->window();
         state = app->appState();
@@ -61,6 +69,31 @@ private slots:
     void init()
     {
         state->setRouteStack({MacRoute::home()});
+    }
+
+    // The start-up work loads the feed; the splash then clears and the top bar shows the
+    // feed's channels after "首页".
+    void startUpFillsTheTopBar()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!state->homeLoading(), 10000);
+        QCOMPARE(state->homeData().siteName, QStringLiteral("测试站"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state->showSplash(), 10000);
+        QVERIFY(find("homeTab"));
+        auto *movie = find("channelTab0");
+        auto *tv = find("channelTab1");
+        QVERIFY(movie && tv);
+        QCOMPARE(movie->property("title").toString(), QStringLiteral("电影"));
+        QCOMPARE(tv->property("title").toString(), QStringLiteral("剧集"));
+        QVERIFY(!find("channelTab2"));
+        QVERIFY(!find("backButton")->isVisible());
+
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          tv->mapToScene(QPointF(tv->width() / 2, tv->height() / 2)).toPoint());
+        QCOMPARE(state->routeStack(),
+                 (QList<MacRoute>{MacRoute::home(), MacRoute::category("/tv", "剧集")}));
+        QVERIFY(tv->property("active").toBool());
+        QVERIFY(!find("homeTab")->property("active").toBool());
+        QTRY_VERIFY(find("backButton")->isVisible());
     }
 
     void windowLook()

@@ -31,8 +31,8 @@ class TestTopNavBarModel : public QObject
     static QList<bool> activeTabs(const TopNavBarModel &m)
     {
         QList<bool> out;
-        for (const QVariant &t : m.tabs())
-            out.append(t.toMap().value("active").toBool());
+        for (const QVariant &t : m.activeTabs())
+            out.append(t.toBool());
         return out;
     }
 
@@ -101,6 +101,22 @@ private slots:
         m.goBack();
         QCOMPARE(s.routeStack(), QList<MacRoute>{MacRoute::home()});
         QVERIFY(!m.backVisible());
+    }
+
+    // The tab list changes with the feed's channels only, so the tabs are not rebuilt on
+    // every route change or reload of an unchanged feed.
+    void tabsFollowTheChannelsOnly()
+    {
+        FedState s;
+        TopNavBarModel m;
+        m.setAppState(&s);
+        QSignalSpy tabs(&m, &TopNavBarModel::tabsChanged);
+        s.openSearch();
+        s.setContinueWatching(QList<WatchHistoryItem>{});
+        QCOMPARE(tabs.count(), 0);
+        s.openChannelByPath("/show", "");
+        QCOMPARE(tabs.count(), 0);
+        QCOMPARE(m.activeTabs().at(3).toBool(), true);
     }
 
     void searchAndProfileButtons()

@@ -1,5 +1,8 @@
 #include "GuiTest.h"
+#include "LocalStore.h"
 #include "QuorlinMacApp.h"
+#include "TestStore.h"
+#include "TokenStore.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -13,7 +16,13 @@ class TestWindow : public QObject
 private slots:
     void opensMainWindow()
     {
-        QuorlinMacApp app;
+        // A profile of the test's own, aimed at a port nobody listens on.
+        const QString dir = quorlin::test::freshTestDir(QStringLiteral("smoke_window"));
+        qputenv("XDG_CACHE_HOME", (dir + QStringLiteral("/cache")).toUtf8());
+        auto *store = new LocalStore(dir + QStringLiteral("/Quorlin.conf"), TokenStore::inMemory());
+        store->tokenStore()->setParent(store);
+        store->setServerURL(QStringLiteral("http://127.0.0.1:9"));
+        QuorlinMacApp app(store);
         QVERIFY(app.open());
         QCOMPARE(app.engine()->rootObjects().size(), 1);
         auto *window = app.window();

@@ -1,0 +1,516 @@
+#include "AppState.h"
+#include "AppStateFixtures.h"
+#include "LocalStore.h"
+#include "TestHttpServer.h"
+#include "TestStore.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QtTest>
+
+using quorlin::test::Reply;
+using quorlin::test::TestClient;
+using quorlin::test::TestHttpServer;
+using namespace appstate_fixtures;
+
+// The shared state against a real server on 127.0.0.1: the home feed loads (and which of two
+// overlapping loads decides), the server switch and the member session, the start-up work,
+// and the two playback shortcuts with their fallbacks to the detail screen.
+class TestAppStateServer : public QObject
+{
+    Q_OBJECT
+
+    static FilmCard film()
+    {
+        FilmCard f;
+        f.id = 77;
+        f.doubanId = QStringLiteral("3001");
+        f.title = QStringLiteral("测试影片");
+        f.year = QStringLiteral("2024");
+        return f;
+    }
+    static WatchHistoryItem history()
+    {
+        WatchHistoryItem h;
+        h.contentId = 77;
+        h.title = QStringLiteral("看过的片");
+        h.cover = QStringLiteral("https://img.example/c.jpg");
+        h.sourceKey = QStringLiteral("siteA");
+        h.sourceName = QStringLiteral("站A");
+        h.vodId = QStringLiteral("555");
+        h.episode = 1;
+        h.progress = 2.5;
+        return h;
+    }
+
+    // Waits until the shortcut has ended (it runs on its own).
+    static bool shortcutEnds(AppState &s)
+    {
+        return QTest::qWaitFor([&] { return !s.playShortcutRunning(); }, 10000);
+    }
+
+private slots:
+    void stateTakesTheStoredAddressAndMember()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_initial");
+        MemberProfile m;
+        m.email = QStringLiteral("a@b.c");
+        t.store->setMember(m);
+        AppState s(t.client.get());
+        QCOMPARE(s.serverURL(), server.baseUrl());
+        QVERIFY(s.hasMember());
+        QCOMPARE(s.member()->email, QStringLiteral("a@b.c"));
+        QCOMPARE(s.client(), t.client.get());
+        QCOMPARE(server.requestCount(), 0); // building the state sends nothing
+    }
+
+    void loadSuccessThenFailureKeepsTheFeed()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_load");
+        AppState s(t.client.get());
+        server.enqueue("GET", "/api/tv/home", Reply::json(feed("站点甲")));
+        server.enqueue("GET", "/api/tv/home", Reply::json("{\"code\":500,\"msg\":\"服务器维护中\"}", 500));
+        server.enqueue("GET", "/api/tv/home", Reply::json(feed("站点乙")));
+
+        QCoro::waitFor(s.loadHome(false));
+        QCOMPARE(s.homeData().siteName, QStringLiteral("站点甲"));
+        QCOMPARE(s.homeData().channels.size(), 1);
+        QVERIFY(!s.homeLoading());
+        QVERIFY(!s.hasHomeError());
+
+        QCoro::waitFor(s.loadHome(false));
+        QCOMPARE(s.homeData().siteName, QStringLiteral("站点甲"));
+        QVERIFY(!s.homeLoading());
+        QCOMPARE(s.homeErrorText(), QStringLiteral("服务器维护中"));
+
+        // The next load clears the error as soon as it starts.
+        QSignalSpy errorChanged(&s, &AppState::homeErrorChanged);
+        auto task = s.loadHome(false);
+        QVERIFY(!s.hasHomeError());
+        QVERIFY(!s.homeLoading()); // the feed has shelves: no loading view
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(s.homeData().siteName, QStringLiteral("站点乙"));
+    }
+
+    void loadingFlag_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("feedHasShelves");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("loud over an empty feed") << false << false << true;
+        QTest::newRow("silent over an empty feed") << true << false << false;
+        QTest::newRow("loud over a feed with shelves") << false << true << false;
+    }
+    void loadingFlag()
+    {
+        QFETCH(bool, silent);
+        QFETCH(bool, feedHasShelves);
+        QFETCH(bool, raised);
+        TestHttpServer server;
+        TestClient t(server, "appstate_loading");
+        AppState s(t.client.get());
+        server.enqueue("GET", "/api/tv/home", Reply::json(feed("甲", feedHasShelves)));
+        QCoro::waitFor(s.loadHome(true));
+        QVERIFY(!s.homeLoading());
+        server.route("GET", "/api/tv/home", Reply::json(feed("乙", feedHasShelves)).delay(300));
+        auto task = s.loadHome(silent);
+        QCOMPARE(s.homeLoading(), raised);
+        QCoro::waitFor(std::move(task));
+        QVERIFY(!s.homeLoading());
+    }
+
+    // The load started last decides; an older load that ends later is dropped.
+    void overlappingLoads_data()
+    {
+        QTest::addColumn<bool>("newerFails");
+        QTest::newRow("newer succeeds") << false;
+        QTest::newRow("newer fails") << true;
+    }
+    void overlappingLoads()
+    {
+        QFETCH(bool, newerFails);
+        TestHttpServer server;
+        TestClient t(server, "appstate_overlap");
+        AppState s(t.client.get());
+        server.enqueue("GET", "/api/tv/home", Reply::json(feed("旧")).delay(800));
+        server.enqueue("GET", "/api/tv/home",
+                       newerFails ? Reply::withStatus(502) : Reply::json(feed("新")));
+        auto older = s.loadHome(false);
+        QVERIFY(server.waitForRequests(1, 5000));
+        auto newer = s.loadHome(false);
+        QCoro::waitFor(std::move(newer));
+        QCOMPARE(s.hasHomeError(), newerFails);
+        QCoro::waitFor(std::move(older));
+        QCOMPARE(server.requestCount(), 2);
+        if (newerFails) {
+            QCOMPARE(s.homeErrorText(), QStringLiteral("HTTP 502"));
+            QCOMPARE(s.homeData().siteName, QStringLiteral("澜映")); // the old answer is dropped
+        } else {
+            QCOMPARE(s.homeData().siteName, QStringLiteral("新"));
+            QVERIFY(!s.hasHomeError());
+        }
+        QVERIFY(!s.homeLoading());
+    }
+
+    void leavingThePlayerReloadsSilently()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_pop");
+        AppState s(t.client.get());
+        server.route("GET", "/api/tv/home", Reply::json(feed("甲", false)).delay(200));
+        QCoro::waitFor(s.loadHome(false));
+        server.clearRequests();
+
+        s.openDetail(film());
+        s.pop(); // not the player: nothing
+        QTest::qWait(100);
+        QCOMPARE(server.requestCount(), 0);
+
+        s.openDetail(film());
+        s.openPlayer(PlaybackRequest{});
+        s.pop();
+        QVERIFY(!s.homeLoading()); // silent, although the feed has no shelves or hero titles
+        QVERIFY(server.waitForRequests(1, 5000));
+        QCOMPARE(server.requests().constFirst().path, QByteArray("/api/tv/home"));
+        QCOMPARE(s.routeCount(), 2);
+    }
+
+    void selectHomeReloadsSilently()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_selecthome");
+        AppState s(t.client.get());
+        server.route("GET", "/api/tv/home", Reply::json(feed("甲", false)));
+        QCoro::waitFor(s.loadHome(false));
+        server.clearRequests();
+        s.openSearch();
+        s.selectHome();
+        QVERIFY(!s.homeLoading());
+        QVERIFY(server.waitForRequests(1, 5000));
+    }
+
+    // Another origin ends the session on this machine first; the same origin keeps it.
+    void serverSwitch_data()
+    {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("same origin, trailing slash") << true << "/";
+        QTest::newRow("same origin, other path") << true << "/api-root";
+        QTest::newRow("other port") << false << "";
+    }
+    void serverSwitch()
+    {
+        QFETCH(bool, sameOrigin);
+        QFETCH(QString, suffix);
+        TestHttpServer first;
+        TestHttpServer second;
+        TestClient t(first, "appstate_switch");
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken(QStringLiteral("secret-token"));
+        MemberProfile m;
+        m.nickname = QStringLiteral("会员");
+        t.store->setMember(m);
+        AppState s(t.client.get());
+        QVERIFY(s.hasMember());
+
+        TestHttpServer &target = sameOrigin ? first : second;
+        target.route("GET", "/api/tv/home", Reply::json(feed("新站")));
+        target.route("GET", "/api-root/api/tv/home", Reply::json(feed("新站")));
+        const QString typed = (sameOrigin ? first.baseUrl() : second.baseUrl()) + suffix;
+        QCoro::waitFor(s.updateServerURL(typed));
+
+        const QString stored = LocalStore::normalizeServerURL(typed);
+        QCOMPARE(s.serverURL(), stored);
+        QCOMPARE(t.store->serverURL(), stored);
+        QCOMPARE(s.toastText(), QStringLiteral("已切换服务器至 ") + stored);
+        QCOMPARE(s.homeData().siteName, QStringLiteral("新站"));
+        QCOMPARE(s.hasMember(), sameOrigin);
+        QCOMPARE(t.store->member().has_value(), sameOrigin);
+        QCOMPARE(t.store->authToken().isEmpty(), !sameOrigin);
+        // The token reaches only the server that issued it.
+        const auto requests = target.requests();
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(requests.constLast().hasHeader("Authorization"), sameOrigin);
+    }
+
+    void sameOriginRule_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("identical") << "https://a.example" << "https://a.example" << true;
+        QTest::newRow("default port spelled out") << "https://a.example" << "https://a.example:443" << true;
+        QTest::newRow("host case") << "https://A.example" << "https://a.example/x" << true;
+        QTest::newRow("scheme") << "http://a.example" << "https://a.example" << false;
+        QTest::newRow("host") << "https://a.example" << "https://b.example" << false;
+        QTest::newRow("port") << "http://127.0.0.1:8080" << "http://127.0.0.1:8081" << false;
+    }
+    void sameOriginRule()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(AppState::sameOrigin(a, b), same);
+    }
+
+    void startUpLoadsTheFeedThenRefreshesTheMember()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_startup");
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken(QStringLiteral("tok"));
+        server.route("GET", "/api/tv/home", Reply::json(feed("甲")));
+        server.route("GET", "/api/tv/auth/me",
+                     Reply::json(envelope("{\"id\":5,\"email\":\"m@x.y\",\"nickname\":\"新昵称\"}")));
+        AppState s(t.client.get());
+        QCoro::waitFor(s.runStartUp());
+        QCOMPARE(s.homeData().siteName, QStringLiteral("甲"));
+        QVERIFY(s.hasMember());
+        QCOMPARE(s.member()->nickname, QStringLiteral("新昵称"));
+        const auto requests = server.requests();
+        QVERIFY(requests.size() >= 2);
+        QCOMPARE(requests.at(0).path, QByteArray("/api/tv/home"));
+        QCOMPARE(requests.at(1).path, QByteArray("/api/tv/auth/me"));
+    }
+
+    void startUpWithoutServerKeepsTheCachedMember()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_startup_down");
+        MemberProfile m;
+        m.nickname = QStringLiteral("缓存");
+        t.store->setMember(m);
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken(QStringLiteral("tok"));
+        server.setFallback([](const quorlin::test::Request &) { return Reply::close(); });
+        AppState s(t.client.get());
+        QCoro::waitFor(s.runStartUp());
+        QVERIFY(s.hasHomeError());
+        QVERIFY(!s.homeLoading());
+        QVERIFY(s.hasMember());
+        QCOMPARE(s.member()->nickname, QStringLiteral("缓存"));
+    }
+
+    // Quick play: the first match plays when its episode list loads; anything else opens the
+    // title's detail screen. The toast is gone either way.
+    void quickPlay_data()
+    {
+        QTest::addColumn<QByteArray>("matchAnswer");
+        QTest::addColumn<int>("matchStatus");
+        QTest::addColumn<QByteArray>("detailAnswer");
+        QTest::addColumn<int>("detailStatus");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("match with episodes") << matches(2) << 200 << detail(3) << 200 << true;
+        QTest::newRow("no match") << matches(0) << 200 << detail(3) << 200 << false;
+        QTest::newRow("match call fails") << QByteArray() << 500 << detail(3) << 200 << false;
+        QTest::newRow("detail fails") << matches(2) << 200 << QByteArray("not json") << 200 << false;
+        QTest::newRow("first match has no episodes") << matches(2) << 200 << detail(0) << 200 << false;
+    }
+    void quickPlay()
+    {
+        QFETCH(QByteArray, matchAnswer);
+        QFETCH(int, matchStatus);
+        QFETCH(QByteArray, detailAnswer);
+        QFETCH(int, detailStatus);
+        QFETCH(bool, plays);
+        TestHttpServer server;
+        TestClient t(server, "appstate_quickplay");
+        server.route("POST", "/api/tv/vod/match", Reply::json(matchAnswer, matchStatus).delay(100));
+        server.route("POST", "/api/tv/vod/detail", Reply::json(detailAnswer, detailStatus));
+        AppState s(t.client.get());
+        s.quickPlayFilm(film());
+        QCOMPARE(s.toastText(), QStringLiteral("正在匹配可用播放源…"));
+        QVERIFY(s.playShortcutRunning());
+        QVERIFY(shortcutEnds(s));
+        QVERIFY(!s.hasToast());
+        QCOMPARE(s.routeCount(), 2);
+        if (!plays) {
+            QCOMPARE(s.currentRoute(), MacRoute::detail(DetailTarget::film(film())));
+            return;
+        }
+        QCOMPARE(s.currentRouteKind(), int(MacRouteKind::Player));
+        const PlaybackRequest r = s.currentRoute().request();
+        QCOMPARE(r.film, film());
+        QCOMPARE(r.matches.size(), 2);
+        QCOMPARE(r.matches.at(0).sourceKey, QStringLiteral("site0"));
+        QCOMPARE(r.activeSourceIndex, 0);
+        QCOMPARE(r.episodes.size(), 3);
+        QCOMPARE(r.episodeIndex, 0);
+        QCOMPARE(r.startPositionSeconds, 0.0);
+        QVERIFY(r.related.isEmpty());
+        // Only the first match is asked for its episodes, by its decimal id.
+        const auto details = server.requests("POST", "/api/tv/vod/detail");
+        QCOMPARE(details.size(), 1);
+        QVERIFY(details.at(0).body.contains("\"site0\""));
+        QVERIFY(details.at(0).body.contains("\"100\""));
+    }
+
+    void resume_data()
+    {
+        QTest::addColumn<qint64>("episode");
+        QTest::addColumn<QString>("sourceName");
+        QTest::addColumn<QString>("vodId");
+        QTest::addColumn<qint64>("expectedEpisode");
+        QTest::addColumn<QString>("expectedSourceName");
+        QTest::addColumn<qint64>("expectedVodId");
+        QTest::newRow("in range") << qint64(1) << "站A" << "555" << qint64(1) << "站A" << qint64(555);
+        QTest::newRow("past the end: last") << qint64(7) << "站A" << "555" << qint64(2) << "站A" << qint64(555);
+        QTest::newRow("negative: first") << qint64(-1) << "站A" << "555" << qint64(0) << "站A" << qint64(555);
+        QTest::newRow("no site name: the key") << qint64(0) << "" << "555" << qint64(0) << "siteA" << qint64(555);
+        QTest::newRow("signed id") << qint64(0) << "站A" << "+42" << qint64(0) << "站A" << qint64(42);
+    }
+    void resume()
+    {
+        QFETCH(qint64, episode);
+        QFETCH(QString, sourceName);
+        QFETCH(QString, vodId);
+        QFETCH(qint64, expectedEpisode);
+        QFETCH(QString, expectedSourceName);
+        QFETCH(qint64, expectedVodId);
+        TestHttpServer server;
+        TestClient t(server, "appstate_resume");
+        server.route("POST", "/api/tv/vod/detail", Reply::json(detail(3)).delay(100));
+        AppState s(t.client.get());
+        WatchHistoryItem h = history();
+        h.episode = episode;
+        h.sourceName = sourceName;
+        h.vodId = vodId;
+        s.resumeHistory(h);
+        QCOMPARE(s.toastText(), QStringLiteral("正在恢复「看过的片」播放进度…"));
+        QVERIFY(shortcutEnds(s));
+        QVERIFY(!s.hasToast());
+        QCOMPARE(s.currentRouteKind(), int(MacRouteKind::Player));
+        const PlaybackRequest r = s.currentRoute().request();
+        QCOMPARE(r.film.id, qint64(77));
+        QCOMPARE(r.film.title, QStringLiteral("看过的片"));
+        QCOMPARE(r.film.poster, h.cover);
+        QCOMPARE(r.film.backdrop, h.cover);
+        QCOMPARE(r.matches.size(), 1);
+        QCOMPARE(r.matches.at(0).sourceKey, QStringLiteral("siteA"));
+        QCOMPARE(r.matches.at(0).sourceName, expectedSourceName);
+        QCOMPARE(r.matches.at(0).vodId, expectedVodId);
+        QCOMPARE(r.matches.at(0).vodName, QStringLiteral("看过的片"));
+        QCOMPARE(r.episodeIndex, expectedEpisode);
+        QCOMPARE(r.startPositionSeconds, 2.5);
+        // The detail request sends the id as stored.
+        const auto details = server.requests("POST", "/api/tv/vod/detail");
+        QCOMPARE(details.size(), 1);
+        QVERIFY(details.at(0).body.contains("\"" + vodId.toUtf8() + "\""));
+    }
+
+    // Entries without a usable site item go straight to the detail screen: no toast, no request.
+    void resumeWithoutItem_data()
+    {
+        QTest::addColumn<QString>("sourceKey");
+        QTest::addColumn<QString>("vodId");
+        QTest::newRow("no source key") << "" << "555";
+        QTest::newRow("no item id") << "siteA" << "";
+        QTest::newRow("letters") << "siteA" << "abc";
+        QTest::newRow("blank around digits") << "siteA" << " 555";
+        QTest::newRow("does not fit 64 bits") << "siteA" << "9223372036854775808";
+    }
+    void resumeWithoutItem()
+    {
+        QFETCH(QString, sourceKey);
+        QFETCH(QString, vodId);
+        TestHttpServer server;
+        TestClient t(server, "appstate_resume_noitem");
+        AppState s(t.client.get());
+        WatchHistoryItem h = history();
+        h.sourceKey = sourceKey;
+        h.vodId = vodId;
+        s.resumeHistory(h);
+        QVERIFY(!s.hasToast());
+        QVERIFY(!s.playShortcutRunning());
+        QCOMPARE(s.currentRoute(),
+                 MacRoute::detail(DetailTarget::film(77, QString(), QStringLiteral("看过的片"))));
+        QTest::qWait(50);
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void resumeFallsBackToDetail_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::newRow("detail fails") << QByteArray("{\"code\":404,\"msg\":\"没有\"}") << 404;
+        QTest::newRow("no episodes") << detail(0) << 200;
+    }
+    void resumeFallsBackToDetail()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        TestHttpServer server;
+        TestClient t(server, "appstate_resume_fail");
+        server.route("POST", "/api/tv/vod/detail", Reply::json(answer, status));
+        AppState s(t.client.get());
+        s.resumeHistory(history());
+        QVERIFY(shortcutEnds(s));
+        QVERIFY(!s.hasToast());
+        QCOMPARE(s.currentRoute(),
+                 MacRoute::detail(DetailTarget::film(77, QString(), QStringLiteral("看过的片"))));
+    }
+
+    void secondShortcutWhileOneRunsIsIgnored()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_shortcut_busy");
+        server.route("POST", "/api/tv/vod/match", Reply::json(matches(1)).delay(300));
+        server.route("POST", "/api/tv/vod/detail", Reply::json(detail(2)));
+        AppState s(t.client.get());
+        s.quickPlayFilm(film());
+        s.quickPlayFilm(film());
+        s.resumeHistory(history());
+        QVERIFY(shortcutEnds(s));
+        QCOMPARE(s.routeCount(), 2);
+        QCOMPARE(server.requests("POST", "/api/tv/vod/match").size(), 1);
+        QCOMPARE(server.requests("POST", "/api/tv/vod/detail").size(), 1);
+    }
+
+    void noPlayerOverAPlayer()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_player_over_player");
+        server.route("POST", "/api/tv/vod/detail", Reply::json(detail(2)).delay(300));
+        AppState s(t.client.get());
+        s.resumeHistory(history());
+        const PlaybackRequest watching;
+        s.openPlayer(watching); // a player opened meanwhile
+        QVERIFY(shortcutEnds(s));
+        QCOMPARE(s.routeCount(), 2);
+        QCOMPARE(s.currentRoute(), MacRoute::player(watching));
+        QVERIFY(!s.hasToast());
+    }
+
+    void vodIdGrammar_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("digits") << "123" << true << qint64(123);
+        QTest::newRow("plus") << "+7" << true << qint64(7);
+        QTest::newRow("minus") << "-7" << true << qint64(-7);
+        QTest::newRow("max") << "9223372036854775807" << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("min") << "-9223372036854775808" << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("over max") << "9223372036854775808" << false << qint64(0);
+        QTest::newRow("sign only") << "-" << false << qint64(0);
+        QTest::newRow("two signs") << "+-1" << false << qint64(0);
+        QTest::newRow("trailing blank") << "1 " << false << qint64(0);
+        QTest::newRow("fraction") << "1.0" << false << qint64(0);
+        QTest::newRow("full-width digit") << "１" << false << qint64(0);
+    }
+    void vodIdGrammar()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(qint64, value);
+        const auto parsed = AppState::parseVodId(text);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid)
+            QCOMPARE(*parsed, value);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppStateServer)
+#include "tst_appstate_server.moc"
