@@ -139,7 +139,7 @@ QCoro::Task<Result<Done>> QuorlinClientCore::postVoid(QuorlinClient *client, QSt
 QuorlinError QuorlinClientCore::gone()
 {
     return QuorlinError::transport(QNetworkReply::OperationCanceledError,
-                                   QCoreApplication::translate("QNetworkReply", "Operation canceled"));
+                                   QCoreApplication::translate("QNetworkReplyHttpImpl", "Operation canceled"));
 }
 
 // ---- client ---------------------------------------------------------------------------------
