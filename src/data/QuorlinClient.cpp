@@ -310,6 +310,7 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
         bool wholeTimedOut = false;
         auto *limit = new QTimer(reply);
         limit->setSingleShot(true);
+        limit->setTimerType(Qt::PreciseTimer);
         QObject::connect(limit, &QTimer::timeout, reply, [reply, &wholeTimedOut] {
             wholeTimedOut = true;
             reply->abort();
