@@ -33,19 +33,11 @@ Item {
         height: 140
         clip: true
 
-        Rectangle {
-            anchors.fill: parent
-            color: QuorlinColors.bgSurface
-        }
-        Image {
+        CachedAsyncImage {
             objectName: "coverImage"
             anchors.fill: parent
-            source: root.item ? root.item.cover : ""
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            sourceSize.width: width
-            opacity: status === Image.Ready ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
+            urlString: root.item ? root.item.cover : ""
+            contentMode: CachedAsyncImage.Fill
         }
         Rectangle {
             anchors.left: parent.left

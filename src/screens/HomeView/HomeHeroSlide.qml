@@ -34,8 +34,7 @@ Item {
 
     readonly property color shade: "#07090E"
     // Both pictures have arrived (or failed, or there is none): the slide can be faded in.
-    readonly property bool imagesSettled: backdropImage.status !== Image.Loading
-                                          && posterImage.status !== Image.Loading
+    readonly property bool imagesSettled: !backdropImage.loading && !posterImage.loading
 
     // Backdrop with its two shadings, cropped to the hero's rectangle.
     Item {
@@ -43,20 +42,12 @@ Item {
         anchors.fill: parent
         clip: true
 
-        Rectangle {
-            anchors.fill: parent
-            color: QuorlinColors.bgSurface
-        }
-        Image {
+        CachedAsyncImage {
             id: backdropImage
             objectName: "heroBackdropImage"
             anchors.fill: parent
-            source: root.backdropUrl
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            sourceSize.width: width
-            opacity: status === Image.Ready ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutQuad } }
+            urlString: root.backdropUrl
+            contentMode: CachedAsyncImage.Fill
         }
         Rectangle {
             anchors.fill: parent
@@ -100,20 +91,12 @@ Item {
         Item {
             anchors.fill: parent
             clip: true
-            Rectangle {
-                anchors.fill: parent
-                color: QuorlinColors.bgSurface
-            }
-            Image {
+            CachedAsyncImage {
                 id: posterImage
                 objectName: "heroPosterImage"
                 anchors.fill: parent
-                source: root.posterUrl
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                sourceSize.width: width
-                opacity: status === Image.Ready ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutQuad } }
+                urlString: root.posterUrl
+                contentMode: CachedAsyncImage.Fill
             }
         }
         Rectangle {

@@ -174,12 +174,10 @@ void HomeView::openProfile()
 
 void HomeView::playHero()
 {
-    if (!m_appState || m_feed.hero.isEmpty())
-        return;
-    const FilmCard film = m_feed.hero.at(shownHeroIndex());
-    // Quick play falls back to the title's detail screen whenever no source plays.
-    if (!QMetaObject::invokeMethod(m_appState, "quickPlayFilm", Q_ARG(FilmCard, film)))
-        m_appState->openDetail(film);
+    // Quick play shows a toast while it matches, then the player, or the title's detail
+    // screen when no source plays.
+    if (m_appState && !m_feed.hero.isEmpty())
+        m_appState->quickPlayFilm(m_feed.hero.at(shownHeroIndex()));
 }
 
 void HomeView::openHeroDetail()
@@ -196,17 +194,10 @@ void HomeView::openFilm(const FilmCard &film)
 
 void HomeView::resume(const WatchHistoryItem &item)
 {
-    if (!m_appState)
-        return;
-    if (QMetaObject::invokeMethod(m_appState, "resumeHistory", Q_ARG(WatchHistoryItem, item)))
-        return;
-    // Resuming falls back to the title's detail screen whenever the entry does not play.
-    FilmCard film;
-    film.id = item.contentId;
-    film.title = item.title;
-    film.poster = item.cover;
-    film.backdrop = item.cover;
-    m_appState->openDetail(film);
+    // Resuming plays the entry's episode at its position, or opens the title's detail screen
+    // when the entry does not play.
+    if (m_appState)
+        m_appState->resumeHistory(item);
 }
 
 void HomeView::openShelfChannel(int row)
