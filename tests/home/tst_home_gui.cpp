@@ -235,7 +235,7 @@ private slots:
         // Hover: grows 2 %, gold title.
         QTest::mouseMove(m_view.get(), centreOf(first));
         QTRY_COMPARE(first->scale(), 1.02);
-        QCOMPARE(findItem(first, "title")->property("color").value<QColor>(), QColor("#FCE0A2"));
+        QTRY_COMPARE(findItem(first, "title")->property("color").value<QColor>(), QColor("#FCE0A2"));
         QTest::mouseMove(m_view.get(), QPoint(5, 5));
         QTRY_COMPARE(first->scale(), 1.0);
 
