@@ -255,8 +255,9 @@ private slots:
     {
         show(feed(0, 3, 0));
         QList<QQuickItem *> sections;
-        collect(root(), "shelfSection", &sections);
-        QVERIFY(sections.size() >= 2);
+        // Shelves are built in the background.
+        QTRY_VERIFY((sections.clear(), collect(root(), "shelfSection", &sections), sections.size() >= 2
+                     && findItem(sections.at(1), "posterCard0")));
         auto *withChannel = sections.at(0);
         auto *withoutChannel = sections.at(1);
         QCOMPARE(findItem(withChannel, "shelfHeader")->property("title").toString(), QStringLiteral("片单0"));
@@ -264,6 +265,10 @@ private slots:
         QCOMPARE(findItem(findItem(withChannel, "shelfHeader"), "actionButton")->property("title").toString(),
                  QStringLiteral("更多"));
         QVERIFY(!shown(findItem(findItem(withoutChannel, "shelfHeader"), "actionButton")));
+        // The room kept for a shelf before it is built is the room it takes.
+        QCOMPARE(findItem(root(), "homeRow_shelf:s0")->height(), withChannel->implicitHeight());
+        QCOMPARE(findItem(root(), "homeRow_shelf:s1")->height(), withoutChannel->implicitHeight());
+        QVERIFY(withChannel->implicitHeight() > withoutChannel->implicitHeight() - 0.5);
 
         auto *card = findItem(withChannel, "posterCard0");
         QCOMPARE(card->width(), 170.0);
@@ -317,7 +322,7 @@ private slots:
         d.shelves[0].items.clear();
         show(d);
         QList<QQuickItem *> sections;
-        collect(root(), "shelfSection", &sections);
+        QTRY_VERIFY((sections.clear(), collect(root(), "shelfSection", &sections), !sections.isEmpty()));
         QCOMPARE(sections.size(), 1);
         QCOMPARE(findItem(sections.first(), "shelfHeader")->property("title").toString(), QStringLiteral("片单1"));
         // It starts at the top.
