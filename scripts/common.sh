@@ -6,7 +6,8 @@ BUILD_DIR="${QUORLIN_BUILD_DIR:-$ROOT/build}"
 quorlin_build() {
   local type="$1"; shift
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-  cmake --build "$BUILD_DIR" -j"$(nproc)"
+  # -l keeps parallel builds from piling up when the machine is already busy.
+  cmake --build "$BUILD_DIR" -j"$(nproc)" -- -l "$(( $(nproc) + 4 ))"
 }
 
 # Starts one Xvfb for everything that needs a display and exports DISPLAY.

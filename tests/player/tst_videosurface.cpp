@@ -130,11 +130,11 @@ private slots:
         QFETCH(QString, path);
         QVERIFY(m_session->load(m_server.baseUrl(path)) > 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() >= 5, 15000);
-        const QImage shot = m_view->grabWindow();
+        QImage shot;
+        // A 16:9 picture fills a 16:9 window.
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(shot = m_view->grabWindow(), QRect(0, 0, 960, 540)) > 0.8, 5000);
         shot.save(m_artifacts + "/player-frame-" + QTest::currentDataTag() + ".png");
         QCOMPARE(shot.size(), QSize(960, 540));
-        // A 16:9 picture fills a 16:9 window.
-        QVERIFY2(litShare(shot, shot.rect()) > 0.8, "the picture is not on screen");
         // Upright: the test picture's clock box is in the top-left corner (dark), the
         // colour bars reach the bottom-left corner.
         QVERIFY2(darkShare(shot, QRect(0, 0, 150, 50)) > 0.5, "the picture is upside down");
@@ -157,11 +157,14 @@ private slots:
             m_view->resize(c.size);
             const quint64 before = m_main->framesShown();
             QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() > before + 2, 10000);
-            const QImage shot = m_view->grabWindow();
-            QCOMPARE(shot.size(), c.size);
-            if (!c.bar.isNull())
-                QVERIFY2(litShare(shot, c.bar) < 0.02, "no black bar beside the picture");
-            QVERIFY2(litShare(shot, c.picture) > 0.8, "the picture does not fill its place");
+            // The picture fits its new place within a few frames.
+            auto fits = [&] {
+                const QImage shot = m_view->grabWindow();
+                return shot.size() == c.size
+                       && (c.bar.isNull() || litShare(shot, c.bar) < 0.02)
+                       && litShare(shot, c.picture) > 0.8;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(fits(), 10000);
         }
         m_view->grabWindow().save(m_artifacts + "/player-resized.png");
     }
@@ -187,10 +190,10 @@ private slots:
         const quint64 mainWhilePip = m_main->framesShown();
         QTRY_VERIFY_WITH_TIMEOUT(m_session->position() > atOpen + 1.0, 10000);
         pip->grabWindow().save(m_artifacts + "/player-pip.png");
-        QVERIFY(litShare(pip->grabWindow(), QRect(0, 40, pip->width(), pip->height() - 80)) > 0.8);
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(pip->grabWindow(), QRect(0, 40, pip->width(), pip->height() - 80)) > 0.8, 5000);
         // The main surface stands aside while the small window holds the picture.
         QCOMPARE(m_main->framesShown(), mainWhilePip);
-        QVERIFY(litShare(m_view->grabWindow(), QRect(0, 0, 960, 540)) < 0.02);
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), QRect(0, 0, 960, 540)) < 0.02, 5000);
 
         // Closing gives the picture back; the stream was never reloaded.
         const double atClose = m_session->position();
@@ -201,7 +204,7 @@ private slots:
         QVERIFY(m_session->position() > atOpen);
         QCOMPARE(m_session->currentEntry(), entry);
         QCOMPARE(m_server.requests("GET", "/media/clip.mp4").size(), mediaRequests);
-        QVERIFY(litShare(m_view->grabWindow(), QRect(0, 0, 960, 540)) > 0.8);
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), QRect(0, 0, 960, 540)) > 0.8, 5000);
     }
 
 private:

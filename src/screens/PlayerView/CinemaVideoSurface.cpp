@@ -38,6 +38,7 @@ public:
         gl->glClear(GL_COLOR_BUFFER_BIT);
         if (!m_host)
             return;
+        m_host->setTargetSize(target->size());
         QMutexLocker lock(&m_host->frameLock());
         const quorlin::MpvRenderHost::Frame frame = m_host->frontFrameLocked();
         if (!frame.texture || frame.size.isEmpty())

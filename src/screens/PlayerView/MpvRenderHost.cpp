@@ -58,11 +58,22 @@ public:
             m_render,
             [](void *ctx) {
                 auto *w = static_cast<Worker *>(ctx);
-                if (!w->m_queued.exchange(true))
-                    QMetaObject::invokeMethod(w, [w] { w->renderPending(); }, Qt::QueuedConnection);
+                w->queueRender();
             },
             this);
         return true;
+    }
+
+    void queueRender()
+    {
+        if (!m_queued.exchange(true))
+            QMetaObject::invokeMethod(this, [this] { renderPending(); }, Qt::QueuedConnection);
+    }
+
+    void forceRender()
+    {
+        m_forced.store(true);
+        queueRender();
     }
 
     void shutdown()
@@ -125,11 +136,14 @@ private:
         if (!m_render)
             return;
         const uint64_t flags = mpv_render_context_update(m_render);
-        if (!(flags & MPV_RENDER_UPDATE_FRAME))
+        const bool forced = m_forced.exchange(false);
+        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !(forced && m_host->m_serial.load() > 0))
             return;
         if (!m_context->makeCurrent(m_surface))
             return;
-        QSize size(m_host->m_videoW.load(), m_host->m_videoH.load());
+        QSize size(m_host->m_targetW.load(), m_host->m_targetH.load());
+        if (size.width() <= 0 || size.height() <= 0)
+            size = QSize(m_host->m_videoW.load(), m_host->m_videoH.load());
         if (size.width() <= 0 || size.height() <= 0)
             size = QSize(640, 360);
         Buffer &back = m_buffers[m_backIndex];
@@ -161,6 +175,7 @@ private:
     Buffer m_buffers[2];
     int m_backIndex = 0;
     std::atomic<bool> m_queued{false};
+    std::atomic<bool> m_forced{false};
 };
 
 MpvRenderHost::MpvRenderHost(mpv_handle *mpv) : m_mpv(mpv)
@@ -218,6 +233,15 @@ MpvRenderHost::~MpvRenderHost()
     }
     m_thread.quit();
     m_thread.wait();
+}
+
+void MpvRenderHost::setTargetSize(QSize size)
+{
+    const int w = size.width(), h = size.height();
+    if (m_targetW.exchange(w) != w | m_targetH.exchange(h) != h) {
+        if (m_worker)
+            m_worker->forceRender();
+    }
 }
 
 void MpvRenderHost::setVideoSize(int width, int height)

@@ -38,6 +38,10 @@ public:
     // OpenGL context can be made (no display, software platform).
     bool start();
     void setVideoSize(int width, int height);
+    // The size of the surface that shows the frames: mpv draws at that size in one pass
+    // (scaling included), so no second full-size copy is made. Changing it re-draws the
+    // current frame, also while paused.
+    void setTargetSize(QSize size);
     quint64 framesRendered() const { return m_serial.load(); }
 
     // Held while a surface copies the front texture, so it is not drawn into meanwhile.
@@ -58,6 +62,8 @@ private:
     std::atomic<quint64> m_serial{0};
     std::atomic<int> m_videoW{0};
     std::atomic<int> m_videoH{0};
+    std::atomic<int> m_targetW{0};
+    std::atomic<int> m_targetH{0};
     friend class Worker;
 };
 

@@ -60,10 +60,11 @@ MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_outp
     m_mpv = mpv_create();
     if (!m_mpv)
         return;
-    const bool headless = output == Output::Headless;
+    const bool headless = output != Output::Video;
     setOption(m_mpv, "vo", headless ? "null" : "libmpv");
-    if (headless) {
+    if (headless)
         setOption(m_mpv, "ao", "null");
+    if (output == Output::Headless) {
         setOption(m_mpv, "untimed", "yes");
         setOption(m_mpv, "ao-null-untimed", "yes");
     }
@@ -178,6 +179,7 @@ quint64 MpvSession::load(const QString &url)
     }
     mpv_free_node_contents(&result);
     m_entry = entry;
+    m_seekPending = false;
     m_position = 0;
     m_duration = 0;
     m_loaded = false;
@@ -212,9 +214,14 @@ void MpvSession::seekExact(double seconds)
 {
     if (!m_mpv || !std::isfinite(seconds))
         return;
+    // The reported position jumps to the target at once, as the player's own clock does.
+    m_position = std::max(seconds, 0.0);
+    m_lastTickSlot = -1;
+    m_seekPending = true;
+    m_seekQueued = false;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char *args[] = {"seek", target.constData(), "absolute+exact", nullptr};
-    mpv_command_async(m_mpv, 0, args);
+    mpv_command_async(m_mpv, ++m_seekSerial, args);
 }
 
 void MpvSession::setVolume(float volume01)
@@ -308,11 +315,27 @@ void MpvSession::handleEvent(const mpv_event &event)
         }
         break;
     }
-    case MPV_EVENT_PLAYBACK_RESTART:
+    case MPV_EVENT_COMMAND_REPLY:
+        // The latest seek is queued in the core: the next restart is its landing.
+        if (m_seekPending && event.reply_userdata == m_seekSerial) {
+            m_seekQueued = event.error >= 0;
+            m_seekPending = event.error >= 0; // a refused seek moves nothing
+        }
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART: {
         // A seek (or the start) completed: the position jumped.
+        if (m_seekPending && m_seekQueued) {
+            m_seekPending = false;
+            m_seekQueued = false;
+            double t = 0;
+            if (mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0 && std::isfinite(t)
+                && t >= 0)
+                m_position = t;
+        }
         if (m_entry != 0 && m_loaded)
             emitTick();
         break;
+    }
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *prop = static_cast<const mpv_event_property *>(event.data);
         const bool hasFlag = prop->format == MPV_FORMAT_FLAG && prop->data;
@@ -349,7 +372,8 @@ void MpvSession::handleEvent(const mpv_event &event)
             if (prop->format != MPV_FORMAT_DOUBLE || !prop->data)
                 break;
             const double t = *static_cast<double *>(prop->data);
-            if (!std::isfinite(t) || t < 0)
+            // Until a seek lands, positions from before it are stale.
+            if (!std::isfinite(t) || t < 0 || m_seekPending)
                 break;
             m_position = t;
             if (!m_loaded)

@@ -31,7 +31,9 @@ class MpvSession : public QObject
     Q_PROPERTY(quint64 framesRendered READ framesRendered NOTIFY frameRendered)
 
 public:
-    enum class Output { Video, Headless };
+    // Headless: no picture, no sound, as fast as it decodes; HeadlessRealTime: the same at
+    // the media's own pace.
+    enum class Output { Video, Headless, HeadlessRealTime };
     // How the player's time runs right now, the way the controls need to know it.
     enum class TimeControl { Paused, Waiting, Playing };
 
@@ -103,6 +105,9 @@ private:
     bool m_pausedForCache = false;
     bool m_coreIdle = true;
     bool m_seeking = false;
+    bool m_seekPending = false;
+    bool m_seekQueued = false;
+    quint64 m_seekSerial = 0;
     double m_position = 0;
     double m_duration = 0;
     double m_volume = 100;

@@ -1,0 +1,819 @@
+#include "PlayerView.h"
+
+#include "AppState.h"
+#include "QuorlinClient.h"
+#include "RecordsQml.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+const QString PlayerView::invalidAddressText = QStringLiteral("播放地址无效");
+const QString PlayerView::playbackFailedText =
+    QStringLiteral("当前源播放失败，可重试或切换其他资源站");
+const QString PlayerView::noEpisodesText = QStringLiteral("暂无可播放的剧集");
+
+namespace {
+QString siteName(const VodMatchResult &m)
+{
+    return m.sourceName.isEmpty() ? m.sourceKey : m.sourceName;
+}
+} // namespace
+
+PlayerView::PlayerView(QObject *parent) : QObject(parent)
+{
+    m_hideOSDTask = new QTimer(this);
+    m_hideOSDTask->setSingleShot(true);
+    m_hideOSDTask->setTimerType(Qt::PreciseTimer);
+    m_hideOSDTask->setInterval(osdHideMs);
+    connect(m_hideOSDTask, &QTimer::timeout, this, [this] {
+        // Hide only while playing with no drawer and no scrub; otherwise stay until the next bump.
+        if (m_isPlaying && m_activeDrawer == PlayerDrawerTab::None && !m_isScrubbing)
+            setShowOSD(false);
+    });
+}
+
+PlayerView::~PlayerView()
+{
+    disappear();
+}
+
+void PlayerView::setAppState(AppState *state)
+{
+    if (m_appState == state)
+        return;
+    m_appState = state;
+    emit appStateChanged();
+}
+
+void PlayerView::setRequest(const PlaybackRequest &request)
+{
+    m_request = request;
+    emit requestChanged();
+    emit titleLineChanged();
+}
+
+QuorlinClient *PlayerView::client() const
+{
+    return m_appState ? m_appState->client() : nullptr;
+}
+
+// ---- derived values -----------------------------------------------------------------------
+
+QVariantList PlayerView::episodesList() const
+{
+    return quorlin::toVariantList(m_episodes);
+}
+
+QVariantList PlayerView::relatedFilmsList() const
+{
+    return quorlin::toVariantList(m_relatedFilms);
+}
+
+std::optional<VodMatchResult> PlayerView::activeMatch() const
+{
+    if (m_currentSourceIdx >= 0 && m_currentSourceIdx < m_request.matches.size())
+        return m_request.matches.at(m_currentSourceIdx);
+    return std::nullopt;
+}
+
+std::optional<VodEpisode> PlayerView::currentEpisode() const
+{
+    if (m_currentEpIdx >= 0 && m_currentEpIdx < m_episodes.size())
+        return m_episodes.at(m_currentEpIdx);
+    return std::nullopt;
+}
+
+QVariant PlayerView::activeMatchValue() const
+{
+    return quorlin::toVariant(activeMatch());
+}
+
+QVariant PlayerView::currentEpisodeValue() const
+{
+    return quorlin::toVariant(currentEpisode());
+}
+
+QString PlayerView::titleLine() const
+{
+    QString line = m_request.film.title;
+    if (const auto e = currentEpisode(); e && !e->name.isEmpty())
+        line += QStringLiteral(" · ") + e->name;
+    return line;
+}
+
+QString PlayerView::statusText() const
+{
+    return m_resolutionLabel + QStringLiteral(" · ")
+           + (m_isPlaying ? QStringLiteral("播放中") : QStringLiteral("已暂停"));
+}
+
+QString PlayerView::timeText() const
+{
+    const double shown = m_isScrubbing ? m_duration * m_scrubFraction : m_currentTime;
+    return formatTime(shown) + QStringLiteral(" / ") + formatTime(m_duration);
+}
+
+QString PlayerView::speedText() const
+{
+    return formatSpeed("%.2gx", m_playbackSpeed);
+}
+
+double PlayerView::playedFraction() const
+{
+    if (m_isScrubbing)
+        return m_scrubFraction;
+    if (m_duration > 0) {
+        const double f = m_currentTime / m_duration;
+        return std::isnan(f) ? 0.0 : std::clamp(f, 0.0, 1.0);
+    }
+    return 0.0;
+}
+
+// ---- setters that notify --------------------------------------------------------------------
+
+void PlayerView::setIsPlaying(bool v)
+{
+    if (m_isPlaying == v)
+        return;
+    m_isPlaying = v;
+    emit isPlayingChanged();
+    emit statusTextChanged();
+}
+
+void PlayerView::setIsBuffering(bool v)
+{
+    if (m_isBuffering == v)
+        return;
+    m_isBuffering = v;
+    emit isBufferingChanged();
+}
+
+void PlayerView::setCurrentTime(double v)
+{
+    if (m_currentTime == v)
+        return;
+    m_currentTime = v;
+    emit currentTimeChanged();
+    emit timeTextChanged();
+}
+
+void PlayerView::setDuration(double v)
+{
+    if (!std::isfinite(v) || v < 0)
+        v = 0;
+    if (m_duration == v)
+        return;
+    m_duration = v;
+    emit durationChanged();
+    emit timeTextChanged();
+}
+
+void PlayerView::setIsScrubbing(bool scrubbing)
+{
+    if (m_isScrubbing == scrubbing)
+        return;
+    m_isScrubbing = scrubbing;
+    emit isScrubbingChanged();
+    emit timeTextChanged();
+}
+
+void PlayerView::setScrubFraction(double fraction)
+{
+    fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    if (m_scrubFraction == fraction)
+        return;
+    m_scrubFraction = fraction;
+    emit scrubFractionChanged();
+    emit timeTextChanged();
+}
+
+void PlayerView::setActiveDrawer(int tab)
+{
+    if (tab < PlayerDrawerTab::None || tab > PlayerDrawerTab::Related)
+        tab = PlayerDrawerTab::None;
+    if (m_activeDrawer == tab)
+        return;
+    m_activeDrawer = tab;
+    emit activeDrawerChanged();
+}
+
+void PlayerView::setErrorMessage(std::optional<QString> text)
+{
+    if (m_errorMessage == text)
+        return;
+    m_errorMessage = std::move(text);
+    emit errorMessageChanged();
+}
+
+void PlayerView::setHud(std::optional<QString> text)
+{
+    if (m_hudFeedback == text)
+        return;
+    m_hudFeedback = std::move(text);
+    emit hudFeedbackChanged();
+}
+
+void PlayerView::setShowOSD(bool v)
+{
+    if (m_showOSD == v)
+        return;
+    m_showOSD = v;
+    emit showOSDChanged();
+}
+
+void PlayerView::setCurrentEpIdx(int v)
+{
+    v = std::max(v, 0);
+    if (m_currentEpIdx == v)
+        return;
+    m_currentEpIdx = v;
+    emit currentEpIdxChanged();
+    emit titleLineChanged();
+}
+
+void PlayerView::setCurrentSourceIdx(int v)
+{
+    v = std::max(v, 0);
+    if (m_currentSourceIdx == v)
+        return;
+    m_currentSourceIdx = v;
+    emit currentSourceIdxChanged();
+}
+
+void PlayerView::setFallbackProxyURL(const QString &v)
+{
+    if (m_fallbackProxyURL == v)
+        return;
+    m_fallbackProxyURL = v;
+    emit fallbackProxyURLChanged();
+}
+
+void PlayerView::setTriedProxyFallback(bool v)
+{
+    if (m_triedProxyFallback == v)
+        return;
+    m_triedProxyFallback = v;
+    emit triedProxyFallbackChanged();
+}
+
+void PlayerView::setResolutionLabel(const QString &v)
+{
+    if (m_resolutionLabel == v)
+        return;
+    m_resolutionLabel = v;
+    emit resolutionLabelChanged();
+    emit statusTextChanged();
+}
+
+void PlayerView::setPipActive(bool v)
+{
+    if (m_pipActive == v)
+        return;
+    m_pipActive = v;
+    emit pipActiveChanged();
+}
+
+void PlayerView::setRelatedFilms(QList<FilmCard> films)
+{
+    m_relatedFilms = std::move(films);
+    emit relatedFilmsChanged();
+}
+
+void PlayerView::resetPosition()
+{
+    m_streamLive = false;
+    setCurrentTime(0);
+    setDuration(0);
+}
+
+// ---- life of the screen -------------------------------------------------------------------
+
+void PlayerView::shown()
+{
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    const qint64 matchCount = m_request.matches.size();
+    setCurrentSourceIdx(int(std::min(std::max<qint64>(m_request.activeSourceIndex, 0),
+                                     std::max<qint64>(matchCount - 1, 0))));
+    m_episodes = m_request.episodes;
+    emit episodesChanged();
+    setCurrentEpIdx(int(std::min(std::max<qint64>(m_request.episodeIndex, 0),
+                                 std::max<qint64>(m_episodes.size() - 1, 0))));
+    setRelatedFilms(m_request.related);
+    emit titleLineChanged();
+
+    // Picture in picture needs a window that stays above the others: X11 only.
+    m_isPiPSupported = m_output == MpvSession::Output::Video
+                       && QGuiApplication::platformName() == QLatin1String("xcb");
+    emit isPiPSupportedChanged();
+
+    m_player = new MpvSession(m_output, this);
+    emit playerChanged();
+
+    setupObservers();
+    bumpOSD();
+
+    // Quitting while playing saves first, like leaving the player.
+    if (auto *app = QCoreApplication::instance())
+        m_appConnections.append(connect(app, &QCoreApplication::aboutToQuit, this,
+                                        [this] { disappear(); }));
+
+    [](QPointer<PlayerView> self) -> QCoro::Task<> {
+        co_await self->loadCurrentEpisode();
+        if (!self || self->m_tornDown)
+            co_return;
+        co_await self->loadRelatedIfNeeded();
+    }(QPointer<PlayerView>(this));
+}
+
+void PlayerView::disappear()
+{
+    if (!m_shownOnce || m_disappeared)
+        return;
+    m_disappeared = true;
+    saveCurrentProgress();
+    teardown();
+}
+
+// ---- engine -------------------------------------------------------------------------------
+
+QCoro::Task<> PlayerView::loadCurrentEpisode()
+{
+    if (m_tornDown)
+        co_return;
+    const auto episode = currentEpisode();
+    if (!episode) {
+        // An empty list would otherwise leave an endless buffering panel.
+        if (m_episodes.isEmpty()) {
+            setIsBuffering(false);
+            setErrorMessage(noEpisodesText);
+        }
+        co_return;
+    }
+    const quint64 generation = ++m_pickGeneration;
+    setIsBuffering(true);
+    setErrorMessage(std::nullopt);
+    setTriedProxyFallback(false);
+    setFallbackProxyURL(QString());
+    // The old stream stops moving, and its position can no longer be saved under the identity
+    // of the episode or site that is about to play.
+    if (m_player)
+        m_player->pause();
+    resetPosition();
+
+    const auto match = activeMatch();
+    const QString sourceKey = match ? match->sourceKey : QString();
+    QString address = episode->url;
+    QPointer<PlayerView> self(this);
+    if (QuorlinClient *c = client()) {
+        QPointer<QuorlinClient> guard(c);
+        auto answer = co_await c->parseVod(sourceKey, episode->url);
+        if (!self || self->m_tornDown || self->m_pickGeneration != generation)
+            co_return;
+        if (answer.ok()) {
+            setFallbackProxyURL(answer->proxyUrl);
+            if (!answer->playUrl.isEmpty())
+                address = answer->playUrl;
+        }
+    }
+    const bool shouldSeekInitial = m_currentSourceIdx == m_request.activeSourceIndex
+                                   && m_currentEpIdx == m_request.episodeIndex
+                                   && m_request.startPositionSeconds > initialSeekThreshold;
+    startStream(address, shouldSeekInitial);
+}
+
+void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
+{
+    if (m_tornDown || !m_player)
+        return;
+    if (!MpvSession::isPlayableAddress(urlString)) {
+        setErrorMessage(invalidAddressText);
+        setIsBuffering(false);
+        return;
+    }
+    // Only the new entry is observed from here on.
+    disconnect(m_statusReady);
+    disconnect(m_statusFailed);
+    disconnect(m_endObserver);
+    m_statusReady = connect(m_player, &MpvSession::ready, this,
+                            [this, shouldSeekInitial](double d, int h) {
+                                onReady(d, h, shouldSeekInitial);
+                            });
+    m_statusFailed = connect(m_player, &MpvSession::failed, this,
+                             [this, shouldSeekInitial] { onFailed(shouldSeekInitial); });
+    m_endObserver = connect(m_player, &MpvSession::ended, this, &PlayerView::onEnded);
+    if (m_player->load(urlString) == 0) {
+        setErrorMessage(playbackFailedText);
+        setIsBuffering(false);
+        return;
+    }
+    m_streamLive = true;
+    emit streamStarted(urlString, shouldSeekInitial);
+}
+
+void PlayerView::onReady(double duration, int height, bool shouldSeekInitial)
+{
+    setIsBuffering(false);
+    setErrorMessage(std::nullopt);
+    if (std::isfinite(duration) && duration > 0)
+        setDuration(duration);
+    setResolutionLabel(height >= 2000   ? QStringLiteral("4K")
+                       : height >= 1000 ? QStringLiteral("1080P")
+                       : height >= 700  ? QStringLiteral("720P")
+                                        : QStringLiteral("HD"));
+    if (shouldSeekInitial)
+        seek(m_request.startPositionSeconds);
+    m_player->setVolume(m_volume);
+    m_player->play();
+    m_player->setSpeed(m_playbackSpeed);
+    setIsPlaying(true);
+}
+
+void PlayerView::onFailed(bool shouldSeekInitial)
+{
+    if (!m_triedProxyFallback && !m_fallbackProxyURL.isEmpty()) {
+        setTriedProxyFallback(true);
+        startStream(m_fallbackProxyURL, shouldSeekInitial);
+        return;
+    }
+    m_streamLive = false;
+    setIsBuffering(false);
+    setErrorMessage(playbackFailedText);
+}
+
+void PlayerView::onEnded()
+{
+    if (m_currentEpIdx + 1 < m_episodes.size()) {
+        // No progress is saved for the finished episode.
+        setCurrentEpIdx(m_currentEpIdx + 1);
+        loadCurrentEpisode();
+        return;
+    }
+    setIsPlaying(false);
+}
+
+void PlayerView::setupObservers()
+{
+    if (!m_player || m_timeObserver)
+        return;
+    m_timeObserver = connect(m_player, &MpvSession::tick, this, &PlayerView::onTick);
+}
+
+void PlayerView::onTick(double position)
+{
+    if (!m_streamLive || !m_player)
+        return;
+    if (std::isfinite(position) && position >= 0)
+        setCurrentTime(position);
+    const double d = m_player->duration();
+    if (std::isfinite(d) && d > 0)
+        setDuration(d);
+    const auto status = m_player->timeControl();
+    setIsPlaying(status == MpvSession::TimeControl::Playing);
+    setIsBuffering(status == MpvSession::TimeControl::Waiting);
+    ++m_syncTick;
+    emit syncTickChanged();
+    if (m_syncTick % ticksPerSave == 0 && m_isPlaying)
+        saveCurrentProgress();
+}
+
+WatchHistoryItem PlayerView::progressEntry() const
+{
+    const auto m = activeMatch();
+    const auto e = currentEpisode();
+    const FilmCard &film = m_request.film;
+    const double t = m_currentTime;
+    const double d = m_duration;
+    WatchHistoryItem item;
+    const QString vodId = m ? QString::number(m->vodId) : QString();
+    item.id = QString::number(film.id) + QLatin1Char('-') + (m ? m->sourceKey : QString())
+              + QLatin1Char('-') + vodId;
+    item.serverId = 0;
+    item.contentId = film.id;
+    item.vodId = vodId;
+    item.sourceKey = m ? m->sourceKey : QString();
+    item.title = film.title;
+    item.cover = film.poster.isEmpty() ? film.backdrop : film.poster;
+    item.episode = m_currentEpIdx;
+    item.episodeLabel = e ? e->name : QString();
+    item.sourceName = m ? siteName(*m) : QString();
+    item.url = e ? e->url : QString();
+    item.progress = t;
+    item.duration = d;
+    if (d <= 0) {
+        item.percent = 0;
+    } else {
+        const double p = std::clamp(t / d * 100.0, 0.0, 100.0);
+        item.percent = std::isfinite(p) ? qint64(std::trunc(p)) : 0;
+    }
+    double minutes = (d - t) / 60.0;
+    if (!std::isfinite(minutes) || minutes < 0)
+        minutes = 0;
+    minutes = std::min(minutes, double(std::numeric_limits<qint32>::max()));
+    item.remainingMinutes = qint64(std::trunc(minutes));
+    item.timestamp = QDateTime::currentMSecsSinceEpoch();
+    return item;
+}
+
+void PlayerView::saveCurrentProgress()
+{
+    if (!(m_currentTime >= saveThreshold))
+        return;
+    const WatchHistoryItem item = progressEntry();
+    emit progressSaved(item);
+    if (QuorlinClient *c = client())
+        c->saveHistoryItem(item); // local store at once; the server only with a token
+}
+
+QCoro::Task<> PlayerView::switchSource(int to)
+{
+    if (m_tornDown)
+        co_return;
+    if (to == m_currentSourceIdx || to < 0 || to >= m_request.matches.size()) {
+        setActiveDrawer(PlayerDrawerTab::None);
+        co_return;
+    }
+    const VodMatchResult m = m_request.matches.at(to);
+    const quint64 generation = ++m_pickGeneration;
+    setIsBuffering(true);
+    setActiveDrawer(PlayerDrawerTab::None);
+    QPointer<PlayerView> self(this);
+    QuorlinClient *c = client();
+    if (!c)
+        co_return;
+    auto answer = co_await c->getVodDetail(m.sourceKey, QString::number(m.vodId), m.vodName);
+    if (!self || self->m_tornDown || self->m_pickGeneration != generation)
+        co_return;
+    if (answer.ok() && !answer->episodes.isEmpty()) {
+        setCurrentSourceIdx(to);
+        m_episodes = answer->episodes;
+        emit episodesChanged();
+        setCurrentEpIdx(std::min(int(m_episodes.size()) - 1, m_currentEpIdx));
+        emit titleLineChanged();
+        showHUD(QStringLiteral("已切换至 ") + siteName(m));
+        co_await loadCurrentEpisode();
+        co_return;
+    }
+    setIsBuffering(false);
+    setErrorMessage(QStringLiteral("切换「") + siteName(m) + QStringLiteral("」失败，暂无剧集"));
+}
+
+QCoro::Task<> PlayerView::loadRelatedIfNeeded()
+{
+    if (m_tornDown || !m_relatedFilms.isEmpty())
+        co_return;
+    QPointer<PlayerView> self(this);
+    QuorlinClient *c = client();
+    if (!c)
+        co_return;
+    const FilmCard film = m_request.film;
+    auto answer = co_await c->getFilmDetail(film.id, film.doubanId, film.title);
+    if (!self || self->m_tornDown)
+        co_return;
+    if (answer.ok() && !answer->related.isEmpty()) {
+        setRelatedFilms(answer->related);
+        co_return;
+    }
+    QList<FilmCard> fallback;
+    if (m_appState) {
+        const QString own = film.stableId();
+        for (const TvShelf &shelf : m_appState->homeData().shelves) {
+            for (const FilmCard &card : shelf.items) {
+                if (card.stableId() != own)
+                    fallback.append(card);
+                if (fallback.size() == 12)
+                    break;
+            }
+            if (fallback.size() == 12)
+                break;
+        }
+    }
+    setRelatedFilms(std::move(fallback));
+}
+
+void PlayerView::teardown()
+{
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    ++m_pickGeneration;
+    m_hideOSDTask->stop();
+    disconnect(m_statusReady);
+    disconnect(m_statusFailed);
+    disconnect(m_timeObserver);
+    m_timeObserver = {};
+    disconnect(m_endObserver);
+    for (const auto &c : m_appConnections)
+        disconnect(c);
+    m_appConnections.clear();
+    m_streamLive = false;
+    setPipActive(false);
+    if (m_player) {
+        m_player->pause();
+        m_player->stop();
+    }
+}
+
+// ---- feedback and seeking -----------------------------------------------------------------
+
+void PlayerView::seek(double to)
+{
+    double t = to;
+    if (m_duration > 0)
+        t = std::min(t, m_duration);
+    t = std::isnan(t) ? 0.0 : std::max(t, 0.0);
+    if (!std::isfinite(t))
+        t = m_duration > 0 ? m_duration : 0.0;
+    if (m_player)
+        m_player->seekExact(t);
+    setCurrentTime(t);
+}
+
+void PlayerView::seekBy(double offset)
+{
+    double target = m_currentTime + offset;
+    if (m_duration > 0)
+        target = std::min(target, m_duration);
+    target = std::max(target, 0.0);
+    seek(target);
+    bumpOSD();
+    const qint64 whole = qint64(std::trunc(std::fabs(offset)));
+    showHUD((offset > 0 ? QStringLiteral("快进") : QStringLiteral("快退")) + QLatin1Char(' ')
+            + QString::number(whole) + QStringLiteral("秒 · ") + formatTime(target));
+}
+
+void PlayerView::bumpOSD()
+{
+    setShowOSD(true);
+    if (!m_tornDown)
+        m_hideOSDTask->start();
+}
+
+void PlayerView::showHUD(const QString &text)
+{
+    setHud(text);
+    QPointer<PlayerView> self(this);
+    QTimer::singleShot(hudMs, Qt::PreciseTimer, this, [self, text] {
+        if (self && self->m_hudFeedback == text)
+            self->setHud(std::nullopt);
+    });
+}
+
+QString PlayerView::formatTime(double x)
+{
+    if (!std::isfinite(x) || x < 0)
+        return QStringLiteral("00:00");
+    const double capped = std::min(x, 9.2233720368547748e18);
+    const qint64 s = capped >= 9.2233720368547748e18 ? std::numeric_limits<qint64>::max()
+                                                      : qint64(std::trunc(capped));
+    char buf[64];
+    if (s < 3600)
+        std::snprintf(buf, sizeof buf, "%02lld:%02lld", (long long)((s % 3600) / 60),
+                      (long long)(s % 60));
+    else
+        std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", (long long)(s / 3600),
+                      (long long)((s % 3600) / 60), (long long)(s % 60));
+    return QString::fromLatin1(buf);
+}
+
+QString PlayerView::formatSpeed(const char *format, float speed)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, double(speed));
+    return QString::fromUtf8(buf);
+}
+
+// ---- what the controls call ---------------------------------------------------------------
+
+void PlayerView::togglePlayPause()
+{
+    if (!m_player)
+        return;
+    if (m_player->timeControl() == MpvSession::TimeControl::Playing) {
+        m_player->pause();
+        setIsPlaying(false);
+        saveCurrentProgress();
+        showHUD(QStringLiteral("已暂停"));
+    } else {
+        m_player->play();
+        m_player->setSpeed(m_playbackSpeed);
+        setIsPlaying(true);
+        showHUD(QStringLiteral("继续播放"));
+    }
+}
+
+void PlayerView::retry()
+{
+    loadCurrentEpisode();
+}
+
+void PlayerView::pickSource(int index)
+{
+    switchSource(index);
+}
+
+void PlayerView::pickEpisode(int index)
+{
+    if (index < 0 || index >= m_episodes.size())
+        return;
+    saveCurrentProgress();
+    setCurrentEpIdx(index);
+    setActiveDrawer(PlayerDrawerTab::None);
+    loadCurrentEpisode();
+}
+
+void PlayerView::previousEpisode()
+{
+    if (m_currentEpIdx < 1)
+        return;
+    saveCurrentProgress();
+    setCurrentEpIdx(m_currentEpIdx - 1);
+    loadCurrentEpisode();
+}
+
+void PlayerView::nextEpisode()
+{
+    if (m_currentEpIdx + 1 >= m_episodes.size())
+        return;
+    saveCurrentProgress();
+    setCurrentEpIdx(m_currentEpIdx + 1);
+    loadCurrentEpisode();
+}
+
+void PlayerView::pickSpeed(float rate)
+{
+    if (!std::isfinite(rate) || rate <= 0)
+        return;
+    m_playbackSpeed = rate;
+    emit playbackSpeedChanged();
+    if (m_isPlaying && m_player)
+        m_player->setSpeed(rate);
+    showHUD(formatSpeed("倍速 %.2gx", rate));
+    setActiveDrawer(PlayerDrawerTab::None);
+}
+
+void PlayerView::setVolumeLevel(double value)
+{
+    const float v = std::isnan(value) ? 0.0f : float(std::clamp(value, 0.0, 1.0));
+    if (m_volume != v) {
+        m_volume = v;
+        emit volumeChanged();
+    }
+    if (m_player)
+        m_player->setVolume(m_volume);
+}
+
+void PlayerView::toggleMute()
+{
+    // A full unmute, not the earlier level.
+    setVolumeLevel(m_volume > 0.01f ? 0.0 : 1.0);
+}
+
+void PlayerView::adjustVolume(float step)
+{
+    // Single precision throughout: from 1.0, two steps of -0.1 give 79 %.
+    const float v = std::min(std::max(m_volume + step, 0.0f), 1.0f);
+    if (m_volume != v) {
+        m_volume = v;
+        emit volumeChanged();
+    }
+    if (m_player)
+        m_player->setVolume(m_volume);
+    bumpOSD();
+    const float percent = m_volume * 100.0f;
+    showHUD(QStringLiteral("音量 ") + QString::number(qint64(std::trunc(percent)))
+            + QLatin1Char('%'));
+}
+
+void PlayerView::finishScrub(double fraction)
+{
+    const double g = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    setIsScrubbing(false);
+    if (m_duration > 0)
+        seek(g * m_duration);
+}
+
+void PlayerView::leave()
+{
+    saveCurrentProgress();
+    if (m_appState)
+        m_appState->pop();
+}
+
+void PlayerView::togglePictureInPicture()
+{
+    if (!m_isPiPSupported || m_tornDown)
+        return;
+    setPipActive(!m_pipActive);
+}
+
+void PlayerView::closePictureInPicture()
+{
+    setPipActive(false);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// One player screen model over the real client, settings store and shared state, aimed at a
+// 127.0.0.1 server that answers the content service's calls and serves ffmpeg-made media.
+// The player runs headless (vo=null, ao=null, untimed).
+
+#include "AppState.h"
+#include "PlayerMedia.h"
+#include "PlayerView.h"
+#include "TestHttpServer.h"
+#include "TestStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace playertest {
+
+using quorlin::test::Reply;
+using quorlin::test::Request;
+using quorlin::test::TestHttpServer;
+
+inline QByteArray envelope(const QJsonValue &data)
+{
+    QJsonObject o{{"code", 0}, {"msg", ""}, {"data", data}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+inline Reply parseAnswer(const QString &playUrl, const QString &proxyUrl)
+{
+    return Reply::json(envelope(QJsonObject{{"play_url", playUrl}, {"proxy_url", proxyUrl}}));
+}
+
+inline Reply detailAnswer(const QList<VodEpisode> &episodes)
+{
+    QJsonArray list;
+    for (const auto &e : episodes)
+        list.append(QJsonObject{{"name", e.name}, {"url", e.url}});
+    return Reply::json(envelope(QJsonObject{{"id", 1}, {"name", "x"}, {"episodes", list}}));
+}
+
+inline QJsonObject bodyOf(const Request &r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+inline VodMatchResult match(const QString &key, const QString &name, qint64 vodId)
+{
+    VodMatchResult m;
+    m.sourceKey = key;
+    m.sourceName = name;
+    m.vodId = vodId;
+    m.vodName = QStringLiteral("片名");
+    return m;
+}
+
+inline VodEpisode episode(const QString &name, const QString &url)
+{
+    VodEpisode e;
+    e.name = name;
+    e.url = url;
+    return e;
+}
+
+inline FilmCard film(qint64 id, const QString &title)
+{
+    FilmCard f;
+    f.id = id;
+    f.title = title;
+    f.backdrop = QStringLiteral("https://img.example/backdrop.jpg");
+    return f;
+}
+
+struct Rig
+{
+    TestHttpServer server;
+    std::unique_ptr<quorlin::test::TestClient> client;
+    std::unique_ptr<AppState> app;
+    std::unique_ptr<PlayerView> view;
+
+    Rig(const QString &name, const Media &media)
+    {
+        server.serveFiles("/media/", media.dir);
+        client = std::make_unique<quorlin::test::TestClient>(server, "playerrig-" + name);
+        app = std::make_unique<AppState>(client->client.get());
+    }
+
+    QString url(const QString &path) const { return server.baseUrl(path); }
+
+    // Untimed by default; real time where a test must act while a stream plays.
+    PlayerView *make(const PlaybackRequest &request,
+                     MpvSession::Output output = MpvSession::Output::Headless)
+    {
+        view = std::make_unique<PlayerView>();
+        view->setPlayerOutput(output);
+        view->setAppState(app.get());
+        view->setRequest(request);
+        return view.get();
+    }
+
+    QList<Request> mediaRequests() const
+    {
+        QList<Request> out;
+        for (const auto &r : server.requests())
+            if (r.path.startsWith("/media/"))
+                out.append(r);
+        return out;
+    }
+
+    QList<WatchHistoryItem> history() const { return client->store->watchHistory(); }
+};
+
+} // namespace playertest

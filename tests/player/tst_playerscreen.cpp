@@ -1,0 +1,149 @@
+// The player screen in a real window under Xvfb, over the real client and a 127.0.0.1 server
+// with ffmpeg-made media: the video on screen with the controls over it, picture in picture
+// opened by its button and closed like a window while the stream goes on, and a window
+// closed while playing keeping the position.
+
+#include "CinemaVideoSurface.h"
+#include "GuiTest.h"
+#include "PlayerRig.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+using namespace playertest;
+
+class TestPlayerScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_media = makeMedia("screen", 30, "640x360");
+        QVERIFY2(m_media.ok, "ffmpeg could not make the test media");
+        m_artifacts = QStringLiteral(QUORLIN_BINARY_DIR) + "/artifacts";
+        QDir().mkpath(m_artifacts);
+    }
+
+    void init()
+    {
+        m_rig = std::make_unique<Rig>("screen", m_media);
+        const QString ep = m_rig->url("/ep/1");
+        m_rig->server.route("POST", "/api/tv/vod/parse",
+                            parseAnswer(m_rig->url("/media/hls/index.m3u8"), ""));
+        PlaybackRequest request(film(42, QStringLiteral("长安十二时辰")), {match("a", "A站", 7)}, 0,
+                                {episode(QStringLiteral("第1集"), ep)}, 0, 0, {});
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->setInitialProperties({{"appState", QVariant::fromValue(m_rig->app.get())},
+                                      {"request", QVariant::fromValue(request)}});
+        m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/PlayerView/PlayerScreen.qml")));
+        QVERIFY2(m_view->status() == QQuickView::Ready,
+                 qPrintable(m_view->errors().isEmpty() ? QString() : m_view->errors().first().toString()));
+        m_view->resize(1280, 720);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QMetaObject::invokeMethod(m_view->rootObject(), "shown");
+        m_model = m_view->rootObject()->property("model").value<PlayerView *>();
+        QVERIFY(m_model);
+        m_surface = m_view->rootObject()->findChild<CinemaVideoSurface *>("videoSurface");
+        QVERIFY(m_surface);
+        QTRY_VERIFY_WITH_TIMEOUT(m_surface->framesShown() >= 5 && m_model->currentTime() > 0.5, 20000);
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_rig.reset();
+    }
+
+    void theVideoIsOnScreenUnderTheControls()
+    {
+        // The middle of the picture, between the bars: the test picture, not black.
+        auto pictureShown = [this] {
+            const QImage shot = m_view->grabWindow();
+            int lit = 0, all = 0;
+            for (int y = 200; y < 500; y += 5)
+                for (int x = 100; x < 1180; x += 5, ++all)
+                    lit += qGray(shot.pixel(x, y)) > 30 ? 1 : 0;
+            return lit > all * 0.8;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 5000);
+        m_view->grabWindow().save(m_artifacts + "/player-screen.png");
+        QCOMPARE(m_model->titleLine(), QString("长安十二时辰 · 第1集"));
+        QCOMPARE(m_model->statusText(), QString("HD · 播放中"));
+        QVERIFY(m_model->isPlaying());
+        QVERIFY(!m_model->isBuffering());
+        QCOMPARE(m_model->resolutionLabel(), QString("HD"));
+        auto *title = m_view->rootObject()->findChild<QQuickItem *>("titleLine");
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->property("text").toString(), m_model->titleLine());
+    }
+
+    void pictureInPictureOpensByItsButtonAndClosesLikeAWindow()
+    {
+        QVERIFY(m_model->isPiPSupported()); // X11
+        auto *button = m_view->rootObject()->findChild<QQuickItem *>("pipButton");
+        QVERIFY(button && button->isVisible());
+        const quint64 entry = m_model->player()->currentEntry();
+        const int playlistRequests = m_rig->server.requests("GET", "/media/hls/index.m3u8").size();
+        m_model->bumpOSD();
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->pipActive(), 3000);
+        QQuickWindow *pip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pip = findPip()) != nullptr, 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(pip));
+        auto *pipSurface = pip->findChild<CinemaVideoSurface *>("pipSurface");
+        QVERIFY(pipSurface);
+        const double atOpen = m_model->currentTime();
+        QTRY_VERIFY_WITH_TIMEOUT(pipSurface->framesShown() >= 5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->currentTime() > atOpen + 1.0, 10000);
+        pip->grabWindow().save(m_artifacts + "/player-screen-pip.png");
+        m_view->grabWindow().save(m_artifacts + "/player-screen-during-pip.png");
+
+        // Closed like any window: the player gets the picture back, the stream never reloaded.
+        const quint64 mainFrames = m_surface->framesShown();
+        const double atClose = m_model->currentTime();
+        pip->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->pipActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_surface->framesShown() > mainFrames + 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->currentTime() > atClose + 0.5, 10000);
+        QCOMPARE(m_model->player()->currentEntry(), entry);
+        QCOMPARE(m_rig->server.requests("GET", "/media/hls/index.m3u8").size(), playlistRequests);
+        QCOMPARE(m_rig->server.requests("POST", "/api/tv/vod/parse").size(), 1);
+    }
+
+    void closingTheWindowWhilePlayingKeepsThePosition()
+    {
+        m_model->seek(12.0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->currentTime() >= 12.0, 5000);
+        QVERIFY(m_rig->history().isEmpty());
+        m_view->close();
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig->history().size(), 1, 5000);
+        QVERIFY(m_rig->history().first().progress >= 12.0);
+        QCOMPARE(m_rig->history().first().title, QString("长安十二时辰"));
+        QCOMPARE(m_model->player()->currentEntry(), quint64(0));
+    }
+
+private:
+    QQuickWindow *findPip() const
+    {
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w->objectName() == QLatin1String("pipWindow") && w->isVisible())
+                return qobject_cast<QQuickWindow *>(w);
+        return nullptr;
+    }
+
+    Media m_media;
+    QString m_artifacts;
+    std::unique_ptr<Rig> m_rig;
+    std::unique_ptr<QQuickView> m_view;
+    PlayerView *m_model = nullptr;
+    CinemaVideoSurface *m_surface = nullptr;
+};
+
+QUORLIN_GUI_TEST_MAIN(TestPlayerScreen)
+#include "tst_playerscreen.moc"
