@@ -8,6 +8,8 @@ Item {
     id: root
 
     required property AppState appState
+    // False while only the background should be drawn (the window's first frame).
+    property bool contentShown: true
 
     Rectangle {
         id: background
@@ -23,6 +25,7 @@ Item {
         id: screens
         objectName: "screens"
         anchors.fill: parent
+        visible: root.contentShown
 
         Repeater {
             model: [MacRouteKind.Home, MacRouteKind.Category, MacRouteKind.Search,
@@ -40,6 +43,7 @@ Item {
     Loader {
         id: topBar
         objectName: "topBarLoader"
+        visible: root.contentShown
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -88,6 +92,7 @@ Item {
         id: splash
         objectName: "splashLoader"
         anchors.fill: parent
+        visible: root.contentShown
         z: 100
         active: root.appState.showSplash
         readonly property url overlayUrl: ScreenCatalog.sharedViewUrl("SplashOverlay")

@@ -165,8 +165,10 @@ Item {
         }
     }
 
-    // The last 18 points of the strip fade out.
+    // The last 18 points of the strip fade out while tabs are cut off there.
     Rectangle {
+        objectName: "tabStripFade"
+        visible: strip.contentX + strip.width < strip.contentWidth - 18
         anchors.right: strip.right
         anchors.top: strip.top
         anchors.bottom: strip.bottom

@@ -218,16 +218,16 @@ static Reply fileReply(const Request &request, const QString &path)
     qint64 to = size - 1;
     bool partial = false;
     if (range.startsWith("bytes=") && !range.contains(',')) {
-        const QByteArray spec = range.mid(6).trimmed();
-        const int dash = spec.indexOf('-');
+        const QByteArray rangeSet = range.mid(6).trimmed();
+        const int dash = rangeSet.indexOf('-');
         bool okA = true, okB = true;
         if (dash == 0) { // suffix range: last N bytes
-            const qint64 n = spec.mid(1).toLongLong(&okB);
+            const qint64 n = rangeSet.mid(1).toLongLong(&okB);
             from = qMax<qint64>(0, size - n);
         } else if (dash > 0) {
-            from = spec.left(dash).toLongLong(&okA);
-            if (dash + 1 < spec.size())
-                to = qMin(size - 1, spec.mid(dash + 1).toLongLong(&okB));
+            from = rangeSet.left(dash).toLongLong(&okA);
+            if (dash + 1 < rangeSet.size())
+                to = qMin(size - 1, rangeSet.mid(dash + 1).toLongLong(&okB));
         } else {
             okA = false;
         }

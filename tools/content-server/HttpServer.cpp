@@ -20,14 +20,14 @@ bool parseRange(const QByteArray &header, qint64 size, qint64 &first, qint64 &la
     const QByteArray value = header.trimmed();
     if (!value.startsWith("bytes="))
         return false;
-    const QByteArray spec = value.mid(6).trimmed();
-    if (spec.contains(','))
+    const QByteArray rangeSet = value.mid(6).trimmed();
+    if (rangeSet.contains(','))
         return false;  // several ranges: answered whole
-    const qsizetype dash = spec.indexOf('-');
+    const qsizetype dash = rangeSet.indexOf('-');
     if (dash < 0)
         return false;
-    const QByteArray a = spec.left(dash).trimmed();
-    const QByteArray b = spec.mid(dash + 1).trimmed();
+    const QByteArray a = rangeSet.left(dash).trimmed();
+    const QByteArray b = rangeSet.mid(dash + 1).trimmed();
     bool okA = false, okB = false;
     if (a.isEmpty()) {
         const qint64 n = b.toLongLong(&okB);
