@@ -6,6 +6,7 @@
 #include "TestHttpServer.h"
 
 #include <QSignalSpy>
+#include <mpv/client.h>
 #include <QtTest>
 
 using quorlin::test::Reply;
@@ -174,14 +175,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(property(session, "volume") - 100.0) < 0.01, 5000);
     }
 
+    void theSafetyOptionsAreSet_data()
+    {
+        QTest::addColumn<QByteArray>("option");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("no downloader scripts") << QByteArray("ytdl") << "no";
+        QTest::newRow("no user scripts") << QByteArray("load-scripts") << "no";
+        QTest::newRow("no user config") << QByteArray("config") << "no";
+        QTest::newRow("certificates checked") << QByteArray("tls-verify") << "yes";
+        QTest::newRow("no icy header") << QByteArray("stream-lavf-o") << "icy=0";
+        QTest::newRow("no key bindings") << QByteArray("input-default-bindings") << "no";
+        QTest::newRow("no on-screen controller") << QByteArray("osc") << "no";
+        QTest::newRow("holds the last frame") << QByteArray("keep-open") << "yes";
+        QTest::newRow("no referrer") << QByteArray("referrer") << "";
+    }
+
+    void theSafetyOptionsAreSet()
+    {
+        QFETCH(QByteArray, option);
+        QFETCH(QString, value);
+        MpvSession session(MpvSession::Output::Headless);
+        char *text = mpv_get_property_string(session.handle(), ("options/" + option).constData());
+        QVERIFY(text);
+        const QString got = QString::fromUtf8(text);
+        mpv_free(text);
+        QCOMPARE(got, value);
+        text = mpv_get_property_string(session.handle(), "options/user-agent");
+        QCOMPARE(QString::fromUtf8(text), QString::fromUtf8(MpvSession::userAgent()));
+        mpv_free(text);
+    }
+
 private:
     static double property(MpvSession &s, const char *name);
 
     TestHttpServer m_server;
     playertest::Media m_media;
 };
-
-#include <mpv/client.h>
 
 double TestMpvSession::property(MpvSession &s, const char *name)
 {

@@ -248,6 +248,35 @@ private slots:
             QVERIFY2(lowest < 1.0, qPrintable(QString::number(lowest)));
     }
 
+    void theResolutionLabelFollowsThePictureHeight_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("698") << 698 << "HD";
+        QTest::newRow("700") << 700 << "720P";
+        QTest::newRow("998") << 998 << "720P";
+        QTest::newRow("1000") << 1000 << "1080P";
+        QTest::newRow("1998") << 1998 << "1080P";
+        QTest::newRow("2000") << 2000 << "4K";
+    }
+
+    void theResolutionLabelFollowsThePictureHeight()
+    {
+        QFETCH(int, height);
+        QFETCH(QString, label);
+        // A narrow picture of that height, one second long.
+        const Media tall = makeMedia(QString("tall%1").arg(height), 1, QString("16x%1").arg(height), 5);
+        QVERIFY2(tall.ok, "ffmpeg could not make the test media");
+        Rig rig(QString("height%1").arg(height), tall);
+        rig.server.route("POST", "/api/tv/vod/parse", parseAnswer(rig.url("/media/clip.mp4"), ""));
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, {episode("", rig.url("/ep/1"))}));
+        QCOMPARE(v->resolutionLabel(), QString("HD")); // as built
+        v->shown();
+        QTRY_VERIFY_WITH_TIMEOUT(!v->isBuffering() && v->duration() > 0, 15000);
+        QCOMPARE(v->resolutionLabel(), label);
+        QCOMPARE(v->statusText().left(label.size() + 3), label + " · ");
+    }
+
     void comingBackToTheOwnEpisodeSeeksAgain()
     {
         Rig rig("seekback", m_media);

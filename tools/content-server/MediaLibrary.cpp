@@ -66,6 +66,13 @@ void MediaLibrary::start()
 {
     m_startedMs = QDateTime::currentMSecsSinceEpoch();
     QDir().mkpath(m_root);
+    // Half-made clips of servers that were stopped while making them.
+    const QStringList leftovers = QDir(m_root).entryList({QStringLiteral(".tmp-*")}, QDir::Dirs | QDir::Hidden);
+    for (const QString &name : leftovers) {
+        const QString pid = name.section(QLatin1Char('-'), -1);
+        if (!QFileInfo::exists(QStringLiteral("/proc/") + pid))
+            QDir(m_root + QLatin1Char('/') + name).removeRecursively();
+    }
     m_ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     for (const QString &clip : clipNames()) {
         if (clipComplete(clipFolder(clip)))

@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSettings>
 #include <QThread>
 
@@ -183,6 +186,26 @@ bool ContentServer::waitForMedia(int timeoutMs)
 {
     return waitUntil([this] { return output().contains(QLatin1String("media ready in")) || !isRunning(); }, timeoutMs) &&
            output().contains(QLatin1String("media ready in"));
+}
+
+QString ContentServer::login(const QString &email, const QString &password) const
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(baseUrl() + QStringLiteral("/api/tv/auth/login")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("User-Agent", supportUserAgent().toUtf8());
+    const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
+    QNetworkReply *reply = nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const bool done = waitUntil([reply] { return reply->isFinished(); }, 10000);
+    QString token;
+    if (done) {
+        const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
+        token = envelope.value(QLatin1String("data")).toObject().value(QLatin1String("token")).toString();
+    } else {
+        reply->abort();
+    }
+    reply->deleteLater();
+    return token;
 }
 
 QString ContentServer::mediaFolder() const

@@ -71,6 +71,12 @@ public:
     // server has reported its clips made; "" before.
     QString mediaFolder() const;
 
+    // Logs the test account in (blocking, 10 s at most) and gives the bearer token, "" on
+    // failure. The request goes out with the User-Agent supportUserAgent(), so that checks of
+    // the client's own requests can leave it out.
+    QString login(const QString &email = accountEmail(), const QString &password = accountPassword()) const;
+    static QString supportUserAgent() { return QStringLiteral("quorlin-e2e-support"); }
+
     static QString executable();
     static QString sharedMediaDir();
     // The test account the server is started with unless "--email"/"--password" are given.
