@@ -199,15 +199,18 @@ private slots:
         model()->setCarouselInterval(120);
         QSignalSpy ticks(model(), &HomeView::heroIndexChanged);
         auto *list = scroll();
+        // The page moves on every frame until three steps were seen (or a generous time-out on
+        // a loaded machine).
         QElapsedTimer t;
         t.start();
         qreal y = 0;
-        while (t.elapsed() < 900) {
-            y += 4;
+        while (ticks.size() < 3 && t.elapsed() < 15000) {
+            y = y >= 1500 ? 0 : y + 4;
             list->setProperty("contentY", y);
             QTest::qWait(16);
         }
         QVERIFY2(ticks.size() >= 3, qPrintable(QString::number(ticks.size())));
+        QCOMPARE(model()->heroIndex(), int(ticks.size() % 3));
     }
 
     void continueWatching()
@@ -254,12 +257,18 @@ private slots:
     void shelves()
     {
         show(feed(0, 3, 0));
-        QList<QQuickItem *> sections;
-        // Shelves are built in the background.
-        QTRY_VERIFY((sections.clear(), collect(root(), "shelfSection", &sections), sections.size() >= 2
-                     && findItem(sections.at(1), "posterCard0")));
-        auto *withChannel = sections.at(0);
-        auto *withoutChannel = sections.at(1);
+        // Shelves are built in the background, in no fixed order.
+        auto section = [this](const QString &title) -> QQuickItem * {
+            QList<QQuickItem *> all;
+            collect(root(), "shelfSection", &all);
+            for (QQuickItem *s : all)
+                if (s->property("title").toString() == title && findItem(s, "posterCard0"))
+                    return s;
+            return nullptr;
+        };
+        QTRY_VERIFY(section("片单0") && section("片单1"));
+        auto *withChannel = section("片单0");
+        auto *withoutChannel = section("片单1");
         QCOMPARE(findItem(withChannel, "shelfHeader")->property("title").toString(), QStringLiteral("片单0"));
         QVERIFY(shown(findItem(findItem(withChannel, "shelfHeader"), "actionButton")));
         QCOMPARE(findItem(findItem(withChannel, "shelfHeader"), "actionButton")->property("title").toString(),
