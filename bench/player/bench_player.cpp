@@ -172,6 +172,7 @@ constexpr double kPlaySeconds = 30;
 void play1080pPlayer(benchmark::State &state)
 {
     for (auto _ : state) {
+        const double base = rssMiB();
         auto *session = new MpvSession(MpvSession::Output::Video);
         CinemaVideoSurface *s = surface();
         s->setSession(session);
@@ -191,9 +192,10 @@ void play1080pPlayer(benchmark::State &state)
         state.SetIterationTime(wall);
         state.counters["cpu_pct"] = 100.0 * (cpuSeconds() - cpu0) / wall;
         state.counters["rss_MiB"] = peak;
+        state.counters["rss_growth_MiB"] = peak - base;
         state.counters["fps_shown"] = (s->framesShown() - frames0) / wall;
         g_results["cpu_player"] = state.counters["cpu_pct"];
-        g_results["rss_player"] = peak;
+        g_results["rss_player"] = peak - base;
         s->setSession(nullptr);
         delete session;
     }
@@ -203,6 +205,7 @@ void play1080pMpvAlone(benchmark::State &state)
 {
     const QByteArray url = address("mp4", "c1080").toUtf8();
     for (auto _ : state) {
+        const double base = rssMiB();
         mpv_handle *mpv = bareMpv();
         const char *args[] = {"loadfile", url.constData(), nullptr};
         mpv_command(mpv, args);
@@ -220,8 +223,9 @@ void play1080pMpvAlone(benchmark::State &state)
         state.SetIterationTime(wall);
         state.counters["cpu_pct"] = 100.0 * (cpuSeconds() - cpu0) / wall;
         state.counters["rss_MiB"] = peak;
+        state.counters["rss_growth_MiB"] = peak - base;
         g_results["cpu_mpv"] = state.counters["cpu_pct"];
-        g_results["rss_mpv"] = peak;
+        g_results["rss_mpv"] = peak - base;
         mpv_terminate_destroy(mpv);
     }
 }
@@ -290,6 +294,6 @@ int main(int argc, char **argv)
     }
     std::printf("1080p for %.0f s            player     mpv alone\n", kPlaySeconds);
     std::printf("  CPU (%% of one core)   %7.1f     %7.1f\n", g_results["cpu_player"], g_results["cpu_mpv"]);
-    std::printf("  RSS peak (MiB)         %7.1f     %7.1f\n", g_results["rss_player"], g_results["rss_mpv"]);
+    std::printf("  RSS growth (MiB)       %7.1f     %7.1f\n", g_results["rss_player"], g_results["rss_mpv"]);
     return 0;
 }

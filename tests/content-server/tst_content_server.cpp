@@ -840,6 +840,39 @@ private slots:
         QCOMPARE(probe.post(QStringLiteral("/api/tv/vod/detail"), {{"source_key", "yunfan"}, {"vod_id", "3016"}, {"vod_name", ""}}).status, 200);
     }
 
+    void optionsChangeWhatTheServerHolds_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("expected");  // the array's size, or the integer's value
+        QTest::newRow("history for everyone") << QStringList{"--anonymous-history"} << "/api/tv/home" << false
+                                              << "continue_watching" << 3;
+        QTest::newRow("member without history") << QStringList{"--empty-member"} << "/api/member/history" << true
+                                                << "items" << 0;
+        QTest::newRow("member without favourites") << QStringList{"--empty-member"} << "/api/tv/favorites" << true
+                                                   << "items" << 0;
+        QTest::newRow("offered version") << QStringList{"--version-code", "7"} << "/api/tv/app/version?platform=mac"
+                                         << false << "version_code" << 7;
+    }
+
+    void optionsChangeWhatTheServerHolds()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, target);
+        QFETCH(bool, member);
+        QFETCH(QString, key);
+        QFETCH(int, expected);
+        auto server = ownServer(QStringLiteral("options-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')), args);
+        QVERIFY(server->isRunning());
+        HttpProbe probe(server->baseUrl());
+        if (member)
+            QVERIFY(!login(probe).isEmpty());
+        const QJsonValue value = probe.get(target).data().toObject().value(key);
+        QCOMPARE(value.isArray() ? int(value.toArray().size()) : value.toInt(-1), expected);
+    }
+
     void badCommandLinesAreRefused_data()
     {
         QTest::addColumn<QStringList>("args");

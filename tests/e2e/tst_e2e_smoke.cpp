@@ -11,6 +11,24 @@ using namespace quorlin::e2e;
 class TestE2eSmoke : public QObject
 {
     Q_OBJECT
+
+    static void checkClientHeaders(const ContentServer &server, const QString &token)
+    {
+        const QList<QJsonObject> requests = server.requests();
+        QVERIFY(!requests.isEmpty());
+        for (const QJsonObject &r : requests) {
+            const QString target = r.value(QLatin1String("target")).toString();
+            if (!target.startsWith(QLatin1String("/api/")) ||
+                requestHeader(r, QStringLiteral("User-Agent")) == ContentServer::supportUserAgent())
+                continue;
+            QCOMPARE(requestHeader(r, QStringLiteral("User-Agent")), QStringLiteral("QuorlinMac/1.0.1 (macOS)"));
+            QCOMPARE(requestHeader(r, QStringLiteral("Accept")), QStringLiteral("application/json"));
+            const QString authorization = requestHeader(r, QStringLiteral("Authorization"));
+            QVERIFY2(token.isEmpty() ? authorization.isEmpty() : authorization == QStringLiteral("Bearer ") + token,
+                     qPrintable(target + QStringLiteral(": ") + authorization));
+        }
+    }
+
 private slots:
     void clientStartsAgainstLocalServer()
     {
@@ -27,18 +45,36 @@ private slots:
         QVERIFY2(size.width() >= 1024 && size.height() >= 660, qPrintable(QStringLiteral("window %1x%2").arg(size.width()).arg(size.height())));
         QVERIFY(!ClientProcess::grab(window).isNull());
 
-        // Let the start-up requests arrive, then check every one of them.
-        QTest::qWait(1500);
-        for (const QJsonObject &r : server.requests()) {
-            const QString target = r.value(QLatin1String("target")).toString();
-            if (!target.startsWith(QLatin1String("/api/")))
-                continue;
-            QCOMPARE(requestHeader(r, QStringLiteral("User-Agent")), QStringLiteral("QuorlinMac/1.0.1 (macOS)"));
-            QCOMPARE(requestHeader(r, QStringLiteral("Accept")), QStringLiteral("application/json"));
-            // A fresh profile has no member: no bearer token goes out.
-            QVERIFY2(requestHeader(r, QStringLiteral("Authorization")).isEmpty(), qPrintable(target));
-        }
+        // The start-up task loads the home feed; every request carries the client's headers
+        // and, without a member, no bearer token and no member refresh.
+        QVERIFY2(server.waitForRequest(QStringLiteral("/api/tv/home"), 20000), qPrintable(client.output()));
+        QTest::qWait(1000);
+        checkClientHeaders(server, QString());
+        QVERIFY(server.requestsTo(QStringLiteral("/api/tv/auth/me")).isEmpty());
+        // What the user sees, kept beside the test's files for a look by hand.
+        QTest::qWait(2500);
+        QVERIFY(ClientProcess::grab(window).save(dir + QStringLiteral("/window.png")));
         QVERIFY2(client.isRunning(), qPrintable(client.output()));
+        client.stop();
+    }
+
+    void memberIsRefreshedWithTheStoredToken()
+    {
+        const QString dir = testDir(QStringLiteral("e2e-smoke-member"));
+        ContentServer server(dir + QStringLiteral("/server"));
+        QVERIFY2(server.start({QStringLiteral("--no-media")}), qPrintable(server.errorString()));
+        const QString token = server.login();
+        QVERIFY(!token.isEmpty());
+
+        // A token kept by an older client in the settings file is still read.
+        ClientProfile profile(dir + QStringLiteral("/profile"), server.baseUrl());
+        profile.setValue(QStringLiteral("quorlin.mac.auth_token"), token);
+        ClientProcess client;
+        QVERIFY(client.start(profile));
+        QVERIFY2(client.waitForWindow(QStringLiteral("澜映"), 30000) != 0, qPrintable(client.output()));
+        QVERIFY2(server.waitForRequest(QStringLiteral("/api/tv/auth/me"), 20000), qPrintable(client.output()));
+        QVERIFY(!server.requestsTo(QStringLiteral("/api/tv/home")).isEmpty());
+        checkClientHeaders(server, token);
         client.stop();
     }
 };

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -49,27 +50,34 @@ QByteArray Artwork::image(Kind kind, const QString &key, int seed, const QString
         p.setPen(Qt::white);
         p.drawText(img.rect(), Qt::AlignCenter, title.left(1));
     } else {
-        // Darken the lower part for the text.
-        QLinearGradient shade(0, size.height() * 0.45, 0, size.height());
-        shade.setColorAt(0, QColor(0, 0, 0, 0));
-        shade.setColorAt(1, QColor(0, 0, 0, 200));
+        // Posters carry their text at the top (cards draw their own caption over the lower
+        // part); backdrops at the bottom right (a hero draws its own text on the left).
+        const bool poster = kind == Kind::Poster;
+        QLinearGradient shade(0, poster ? 0 : size.height() * 0.45, 0, poster ? size.height() * 0.45 : size.height());
+        shade.setColorAt(poster ? 1 : 0, QColor(0, 0, 0, 0));
+        shade.setColorAt(poster ? 0 : 1, QColor(0, 0, 0, 190));
         p.fillRect(img.rect(), shade);
 
         const int margin = size.width() / 14;
         QFont titleFont(QStringLiteral("Noto Sans CJK SC"));
         titleFont.setBold(true);
-        titleFont.setPixelSize(kind == Kind::Poster ? 46 : 84);
+        titleFont.setPixelSize(poster ? 44 : 84);
+        QFont captionFont(QStringLiteral("Noto Sans CJK SC"));
+        captionFont.setPixelSize(poster ? 22 : 34);
+        const int titleHeight = poster ? 130 : 220;
+        const int captionHeight = poster ? 34 : 50;
+        const int top = poster ? margin : size.height() - margin - captionHeight - titleHeight;
         p.setFont(titleFont);
         p.setPen(Qt::white);
-        const QRect titleRect(margin, size.height() / 2, size.width() - 2 * margin, size.height() / 2 - margin * 2);
-        p.drawText(titleRect, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, title);
-
-        QFont captionFont(QStringLiteral("Noto Sans CJK SC"));
-        captionFont.setPixelSize(kind == Kind::Poster ? 22 : 34);
+        p.drawText(QRect(margin, top, size.width() - 2 * margin, titleHeight),
+                   (poster ? Qt::AlignTop | Qt::AlignLeft : Qt::AlignBottom | Qt::AlignRight) | Qt::TextWordWrap, title);
         p.setFont(captionFont);
         p.setPen(QColor(255, 255, 255, 200));
-        p.drawText(QRect(margin, size.height() - margin * 2, size.width() - 2 * margin, margin * 2 - margin / 3),
-                   Qt::AlignLeft | Qt::AlignVCenter, caption);
+        const int captionTop = poster ? top + QFontMetrics(titleFont).height() * (title.size() > 8 ? 2 : 1) + 8
+                                      : top + titleHeight;
+        p.drawText(QRect(margin, captionTop, size.width() - 2 * margin, captionHeight),
+                   (poster ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                   caption);
     }
     p.end();
 

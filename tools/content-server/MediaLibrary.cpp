@@ -26,6 +26,17 @@ MediaLibrary::MediaLibrary(const QString &cacheDir, int jobs, QObject *parent)
 {
 }
 
+MediaLibrary::~MediaLibrary()
+{
+    // Stop what is still being made and drop its half-made folder.
+    for (auto it = m_processes.begin(); it != m_processes.end(); ++it) {
+        it.value()->disconnect(this);
+        it.value()->kill();
+        it.value()->waitForFinished(2000);
+        QDir(m_root + QStringLiteral("/.tmp-%1-%2").arg(it.key()).arg(QCoreApplication::applicationPid())).removeRecursively();
+    }
+}
+
 QStringList MediaLibrary::clipNames()
 {
     QStringList names;
@@ -164,7 +175,9 @@ void MediaLibrary::runEncode(const QString &clip, bool withText)
     QDir().mkpath(tmp);
     auto *proc = new QProcess(this);
     proc->setProcessChannelMode(QProcess::MergedChannels);
+    m_processes.insert(clip, proc);
     connect(proc, &QProcess::finished, this, [this, proc, clip, tmp, withText](int code, QProcess::ExitStatus status) {
+        m_processes.remove(clip);
         proc->deleteLater();
         if (status == QProcess::NormalExit && code == 0) {
             runSegment(clip, tmp);
@@ -187,7 +200,9 @@ void MediaLibrary::runSegment(const QString &clip, const QString &tmp)
     auto *proc = new QProcess(this);
     proc->setProcessChannelMode(QProcess::MergedChannels);
     proc->setWorkingDirectory(tmp);
+    m_processes.insert(clip, proc);
     connect(proc, &QProcess::finished, this, [this, proc, clip, tmp](int code, QProcess::ExitStatus status) {
+        m_processes.remove(clip);
         proc->deleteLater();
         bool ok = status == QProcess::NormalExit && code == 0 && clipComplete(tmp);
         if (ok) {

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+class QProcess;
+
 class MediaLibrary : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,7 @@ public:
     static constexpr int kClipSeconds = 24;
 
     MediaLibrary(const QString &cacheDir, int jobs, QObject *parent = nullptr);
+    ~MediaLibrary() override;
 
     // Starts making the missing clips. Without ffmpeg nothing is made and every clip stays
     // unavailable.
@@ -58,6 +61,7 @@ private:
     int m_jobs;
     QList<QString> m_queue;
     QSet<QString> m_running;
+    QHash<QString, QProcess *> m_processes;
     QSet<QString> m_ready;
     QSet<QString> m_failed;
     QHash<QString, QList<std::function<void(bool)>>> m_waiters;

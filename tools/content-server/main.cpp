@@ -10,9 +10,13 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +24,29 @@ namespace {
 {
     std::fprintf(stderr, "quorlin-content-server: %s\n", qPrintable(message));
     std::exit(2);
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT end the event loop, so half-made clips are cleaned away and ffmpeg stops.
+void quitOnSignals(QCoreApplication *app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &c, 1);
+        QCoreApplication::quit();
+    });
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
 }
 
 void say(const QString &line)
@@ -90,6 +117,7 @@ int main(int argc, char *argv[])
     parser.addOptions({port, catalogue, mediaDir, noMedia, prepareMedia, mediaJobs, email, password, log, latency, fail, malformed,
                        hang, hangSite, anonymousHistory, emptyMember, versionCode, versionName});
     parser.process(app);
+    quitOnSignals(&app);
 
     bool ok = false;
     const int portNumber = parser.value(port).toInt(&ok);
