@@ -138,8 +138,12 @@ void CachedImageView::refresh()
         setImage(QImage(), QString());
         return;
     }
-    if (!window())
+    if (!window()) {
+        // Not on screen yet: the load starts when the item enters a window.
+        m_requestedUrl.clear();
+        m_requested = QSize();
         return;
+    }
     setLoading(true);
     runLoad(QPointer<CachedImageView>(this), m_generation, m_url, size, m_mode, QImage(), m_blur * dpr);
 }

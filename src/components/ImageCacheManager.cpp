@@ -13,8 +13,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -175,6 +177,14 @@ QByteArray readFromDisk(QNetworkDiskCache *const *disk, QUrl url)
 
 } // namespace
 
+// A place in the queue of transfers waiting for a free slot.
+class quorlin::ImageFetchTicket : public QObject
+{
+    Q_OBJECT
+signals:
+    void go();
+};
+
 // One transfer of one address, shared by every load that asks for it while it runs.
 class quorlin::ImageFetchJob : public QObject
 {
@@ -199,7 +209,8 @@ ImageCacheManager::ImageCacheManager(const QString &diskCacheDirectory, QObject 
     m_network->setTransferTimeout(transferTimeoutMs);
     m_diskPool.setMaxThreadCount(1);
     m_diskPool.setExpiryTimeout(-1);
-    m_decodePool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() - 1));
+    // A few decoders are enough to keep up with the network and leave the GUI thread its core.
+    m_decodePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
     // The disk cache lives on the disk thread: created, used and deleted there only.
     const QString dir = m_diskDirectory;
     QNetworkDiskCache **slot = &m_disk;
@@ -319,9 +330,19 @@ QCoro::Task<QImage> ImageCacheManager::load(QString urlString, QSize pixelSize, 
 QCoro::Task<void> ImageCacheManager::runFetch(QPointer<ImageCacheManager> self, QString urlString,
                                               std::shared_ptr<Fetch> job)
 {
-    // 1. The disk cache: whatever it holds is served, whatever its age.
+    // 1. The disk cache: whatever it holds is served, whatever its age. An answer still on
+    //    its way to the disk is served from the write queue (reads go ahead of writes).
     const QUrl url(urlString);
-    QFuture<QByteArray> diskRead = QtConcurrent::run(&self->m_diskPool, readFromDisk, &self->m_disk, url);
+    if (const auto pending = self->m_pendingWrites.constFind(urlString); pending != self->m_pendingWrites.cend()) {
+        self->finishFetch(urlString, job, {*pending, true, true});
+        co_return;
+    }
+    // Reads go ahead of queued writes on the disk thread.
+    QNetworkDiskCache *const *disk = &self->m_disk;
+    QFuture<QByteArray> diskRead = QtConcurrent::task([disk, url] { return readFromDisk(disk, url); })
+                                       .onThreadPool(self->m_diskPool)
+                                       .withPriority(1)
+                                       .spawn();
     QByteArray onDisk = co_await diskRead;
     if (!self)
         co_return;
@@ -330,7 +351,16 @@ QCoro::Task<void> ImageCacheManager::runFetch(QPointer<ImageCacheManager> self, 
         co_return;
     }
 
-    // 2. The network, with the image session's own headers and no cache of Qt's.
+    // 2. The network, a few transfers at a time (a long queue inside the network manager
+    //    makes every transfer slower), with the image session's own headers and no cache of Qt's.
+    if (self->m_activeTransfers >= maxConcurrentTransfers) {
+        auto ticket = std::make_shared<quorlin::ImageFetchTicket>();
+        self->m_waitingTransfers.push_back(ticket);
+        co_await qCoro(ticket.get(), &quorlin::ImageFetchTicket::go);
+        if (!self)
+            co_return;
+    }
+    ++self->m_activeTransfers;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(userAgent));
     const QString host = self->m_posterHost;
@@ -342,17 +372,30 @@ QCoro::Task<void> ImageCacheManager::runFetch(QPointer<ImageCacheManager> self, 
     ++self->m_networkRequests;
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
-    if (!self || !guard) {
+    if (!self) {
         if (guard)
             guard->deleteLater();
         co_return;
     }
+    self->releaseTransfer();
+    if (!guard)
+        co_return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
     job->contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     QByteArray body = ok ? reply->readAll() : QByteArray();
     reply->deleteLater();
     self->finishFetch(urlString, job, {body, false, ok && !body.isEmpty()});
+}
+
+void ImageCacheManager::releaseTransfer()
+{
+    --m_activeTransfers;
+    if (!m_waitingTransfers.empty()) {
+        std::shared_ptr<quorlin::ImageFetchTicket> next = m_waitingTransfers.front();
+        m_waitingTransfers.pop_front();
+        emit next->go();
+    }
 }
 
 void ImageCacheManager::finishFetch(const QString &urlString, const std::shared_ptr<Fetch> &job,
@@ -370,7 +413,15 @@ void ImageCacheManager::storeOnDisk(const QString &urlString, const QByteArray &
 {
     QNetworkDiskCache **disk = &m_disk;
     const QUrl url(urlString);
-    m_diskPool.start([disk, url, data, contentType] {
+    m_pendingWrites.insert(urlString, data);
+    QPointer<ImageCacheManager> self(this);
+    m_diskPool.start([disk, url, data, contentType, self, urlString] {
+        auto written = qScopeGuard([self, urlString] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self, urlString] {
+                if (self)
+                    self->m_pendingWrites.remove(urlString);
+            }, Qt::QueuedConnection);
+        });
         if (!*disk)
             return;
         QNetworkCacheMetaData meta;

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <deque>
 #include <list>
 #include <memory>
 
@@ -21,6 +22,7 @@ class QNetworkDiskCache;
 namespace quorlin {
 
 class ImageFetchJob;
+class ImageFetchTicket;
 
 // How an image is scaled into its view: wholly visible, or covering the view and cropped.
 enum class ImageFit { Fit = 0, Fill = 1 };
@@ -91,6 +93,7 @@ public:
     static constexpr qint64 defaultMaxBytes = 180LL * 1024 * 1024;
     static constexpr qint64 diskCapacity = 200LL * 1024 * 1024;
     static constexpr int transferTimeoutMs = 15000;
+    static constexpr int maxConcurrentTransfers = 64;
     static const char userAgent[];
 
     // Uses `diskCacheDirectory`, or the standard one when it is empty.
@@ -134,6 +137,7 @@ private:
     using Fetch = quorlin::ImageFetchJob;
     static QCoro::Task<void> runFetch(QPointer<ImageCacheManager> self, QString urlString,
                                       std::shared_ptr<Fetch> fetch);
+    void releaseTransfer();
     void finishFetch(const QString &urlString, const std::shared_ptr<Fetch> &job, FetchResult result);
     void storeOnDisk(const QString &urlString, const QByteArray &data, const QByteArray &contentType);
 
@@ -146,5 +150,8 @@ private:
     QString m_posterHost;
     QString m_posterReferer;
     QHash<QString, std::shared_ptr<Fetch>> m_fetches;
+    QHash<QString, QByteArray> m_pendingWrites; // answers queued for the disk, not yet written
     int m_networkRequests = 0;
+    int m_activeTransfers = 0;
+    std::deque<std::shared_ptr<quorlin::ImageFetchTicket>> m_waitingTransfers;
 };

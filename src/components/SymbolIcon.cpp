@@ -94,16 +94,27 @@ void SymbolIcon::paint(QPainter *painter)
     const QRectF target((box.width() - art.width()) / 2, (box.height() - art.height()) / 2,
                         art.width(), art.height());
 
-    // Draw the symbol's shape into its own layer, then paint the tint through its alpha.
-    QImage layer((box * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
-    {
+    // The tinted symbol is rendered once per name, colour, size and pixel ratio, and shared
+    // (dozens of poster placeholders show the same one).
+    static QHash<QString, QImage> rendered;
+    const QString key = m_name + QLatin1Char('|') + QString::number(m_color.rgba(), 16) + QLatin1Char('|')
+                        + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height())
+                        + QLatin1Char('@') + QString::number(dpr);
+    auto it = rendered.find(key);
+    if (it == rendered.end()) {
+        if (rendered.size() > 512)
+            rendered.clear();
+        // Draw the symbol's shape into its own layer, then paint the tint through its alpha.
+        QImage layer((box * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
+        layer.fill(Qt::transparent);
         QPainter p(&layer);
         p.setRenderHint(QPainter::Antialiasing);
         r->render(&p, target);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(QRectF(QPointF(0, 0), box), m_color);
+        p.end();
+        it = rendered.insert(key, layer);
     }
-    painter->drawImage(QRectF(QPointF(0, 0), box), layer);
+    painter->drawImage(QRectF(QPointF(0, 0), box), *it);
 }

@@ -102,6 +102,28 @@ private slots:
         QCOMPARE(img->property("shownUrl").toString(), QString());
     }
 
+    void loadsOnceItEntersAWindow()
+    {
+        ComponentScene s;
+        const QString url = fresh("ok");
+        QVERIFY(s.load("Item { objectName: 'holder'; anchors.fill: parent\n"
+                       "Component { id: later; CachedAsyncImage { width: 200; height: 300 } }\n"
+                       "function make(u) { return later.createObject(null, { urlString: u }) } }"));
+        auto *holder = s.find("holder");
+        QVariant made;
+        QVERIFY(QMetaObject::invokeMethod(holder, "make", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, url)));
+        auto *img = qvariant_cast<QQuickItem *>(made);
+        QVERIFY(img);
+        QQmlEngine::setObjectOwnership(img, QQmlEngine::CppOwnership);
+        std::unique_ptr<QQuickItem> owner(img);
+        QTest::qWait(200); // sized but in no window: nothing loads yet
+        QVERIFY(!img->property("hasImage").toBool());
+        img->setParentItem(holder);
+        QTRY_VERIFY_WITH_TIMEOUT(img->property("hasImage").toBool(), 5000);
+        QCOMPARE(img->property("shownUrl").toString(), url);
+        owner.reset();
+    }
+
     void supersededResultIsDropped()
     {
         ComponentScene s;

@@ -443,6 +443,9 @@ TestHttpServer::TestHttpServer(quint16 port) : d(std::make_unique<Private>())
         p->server = new QTcpServer;
         QObject::connect(p->server, &QTcpServer::newConnection, p->server, [p] {
             while (QTcpSocket *socket = p->server->nextPendingConnection()) {
+                // No Nagle delay: like production servers, answers on a kept-alive
+                // connection go out at once instead of waiting ~40 ms for a delayed ACK.
+                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                 int serial;
                 {
                     QMutexLocker lock(&p->mutex);

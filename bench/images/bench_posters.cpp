@@ -1,0 +1,297 @@
+// 200 distinct posters from a 127.0.0.1 server into 200 image views, in a real window:
+// CachedAsyncImage beside plain Qt Quick Image (as it comes, and told the shown size).
+// Each run is a child process of its own, so its peak RSS is its own. Reported per variant:
+// wall time until every poster shows, peak RSS, and the longest GUI-thread stall (the longest
+// gap between two ticks of a 1 ms timer, and between two frames).
+#include "ImageCacheManager.h"
+#include "TestHttpServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int posterCount = 200;
+QString g_self;
+
+QByteArray makePoster(int n)
+{
+    QImage img(600, 900, QImage::Format_RGB32);
+    QRandomGenerator rng(quint32(n) * 7919u + 1);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 600, 900);
+    g.setColorAt(0, QColor::fromHsv(int(rng.bounded(360)), 160, 200));
+    g.setColorAt(1, QColor::fromHsv(int(rng.bounded(360)), 200, 60));
+    p.fillRect(img.rect(), g);
+    for (int i = 0; i < 60; ++i) {
+        p.setBrush(QColor::fromHsv(int(rng.bounded(360)), 120, int(rng.bounded(255)), 140));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(rng.bounded(600), rng.bounded(900)), rng.bounded(80) + 10, rng.bounded(80) + 10);
+    }
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPEG", 85);
+    return bytes;
+}
+
+// --- the child: one window, one variant -------------------------------------------------------
+
+// The floor: the same 200 downloads through one network manager, nothing decoded or shown.
+int runRawDownloads(const QString &base, int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QNetworkAccessManager nam;
+    QElapsedTimer wall;
+    wall.start();
+    int done = 0;
+    for (int i = 0; i < posterCount; ++i) {
+        QNetworkRequest req(QUrl(base + QStringLiteral("/poster/%1.jpg").arg(i)));
+        req.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(ImageCacheManager::userAgent));
+        QNetworkReply *reply = nam.get(req);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
+            reply->readAll();
+            reply->deleteLater();
+            if (++done == posterCount)
+                app.quit();
+        });
+    }
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    app.exec();
+    struct rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("RESULT wall_ms=%lld peak_rss_kb=%ld max_tick_gap_ms=0 max_frame_gap_ms=0 views=0\n",
+                (long long)wall.elapsed(), usage.ru_maxrss);
+    return done == posterCount ? 0 : 3;
+}
+
+int runChild(const QString &variant, const QString &base, const QString &cacheDir, int argc, char **argv)
+{
+    if (variant == QLatin1String("raw"))
+        return runRawDownloads(base, argc, argv);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    ImageCacheManager::setSharedDiskCacheDirectory(cacheDir);
+
+    const QByteArray delegate = variant == QLatin1String("empty")
+        ? "Rectangle { width: 100; height: 150; color: '#0D1119'; property bool ready: false; "
+          "Timer { running: true; interval: 400; onTriggered: parent.ready = true } }"
+        : variant == QLatin1String("cached")
+        ? "CachedAsyncImage { width: 100; height: 150; urlString: root.base + '/poster/' + index + '.jpg'; "
+          "contentMode: CachedAsyncImage.Fill; readonly property bool ready: hasImage }"
+        : variant == QLatin1String("image-sized")
+        ? "Image { width: 100; height: 150; source: root.base + '/poster/' + index + '.jpg'; asynchronous: true; "
+          "fillMode: Image.PreserveAspectCrop; sourceSize.width: 100; sourceSize.height: 150; "
+          "readonly property bool ready: status === Image.Ready }"
+        : "Image { width: 100; height: 150; source: root.base + '/poster/' + index + '.jpg'; asynchronous: true; "
+          "fillMode: Image.PreserveAspectCrop; "
+          "readonly property bool ready: status === Image.Ready || status === Image.Error }";
+    const QByteArray qml = "import QtQuick\nimport QtQuick.Window\nimport Quorlin\n"
+                           "Window { id: root; width: 2000; height: 1600; visible: true; color: '#07090E'\n"
+                           "property string base\n"
+                           "Flow { id: flow; anchors.fill: parent\n"
+                           "Repeater { id: rep; model: " + QByteArray::number(posterCount) + "\n" + delegate + "\n} } }\n";
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/bench/Posters.qml")));
+    QElapsedTimer wall;
+    wall.start();
+    std::unique_ptr<QObject> root(component.beginCreate(engine.rootContext()));
+    if (!root) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 2;
+    }
+    root->setProperty("base", base);
+    component.completeCreate();
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+
+    // GUI-thread stalls: the longest gap between timer ticks and between frames.
+    qint64 lastTick = wall.elapsed(), maxTickGap = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = wall.elapsed();
+        maxTickGap = std::max(maxTickGap, now - lastTick);
+        lastTick = now;
+    });
+    QElapsedTimer frameClock;
+    qint64 lastFrame = -1, maxFrameGap = 0;
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+        const qint64 now = wall.elapsed();
+        if (lastFrame >= 0)
+            maxFrameGap = std::max(maxFrameGap, now - lastFrame);
+        lastFrame = now;
+    });
+
+    QList<QQuickItem *> views;
+    // Repeater delegates hang in the visual tree only.
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        for (QQuickItem *i : item->childItems()) {
+            if (i->metaObject()->indexOfProperty("ready") >= 0)
+                views.append(i);
+            else
+                walk(i);
+        }
+    };
+    auto collect = [&] {
+        views.clear();
+        walk(window->contentItem());
+    };
+    collect();
+    // Start measuring stalls once the window is up (its first frame is not image work).
+    bool measuring = false;
+    qint64 doneAt = -1;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!measuring && window->isExposed()) {
+            measuring = true;
+            lastTick = wall.elapsed();
+            maxTickGap = 0;
+            ticker.start();
+        }
+        int ready = 0;
+        for (QQuickItem *v : views)
+            ready += v->property("ready").toBool();
+        if (ready == posterCount) {
+            doneAt = wall.elapsed();
+            // Keep going a little so the last uploads and frames count too.
+            QTimer::singleShot(300, &app, &QCoreApplication::quit);
+            poll.stop();
+        }
+    });
+    poll.start();
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    app.exec();
+    struct rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("RESULT wall_ms=%lld peak_rss_kb=%ld max_tick_gap_ms=%lld max_frame_gap_ms=%lld views=%lld\n",
+                (long long)doneAt, usage.ru_maxrss, (long long)maxTickGap, (long long)maxFrameGap,
+                (long long)views.size());
+    return doneAt >= 0 ? 0 : 3;
+}
+
+// --- the parent: the server and the benchmarks ------------------------------------------------
+
+struct Fixture
+{
+    std::unique_ptr<quorlin::test::TestHttpServer> server;
+    QList<QByteArray> posters;
+    QTemporaryDir cacheRoot;
+    int run = 0;
+};
+Fixture *g_fixture = nullptr;
+
+void runVariant(benchmark::State &state, const char *variant)
+{
+    Fixture &f = *g_fixture;
+    double wall = 0, rss = 0, tick = 0, frame = 0;
+    for (auto _ : state) {
+        // Distinct addresses and an empty disk cache every time: nothing comes from a cache.
+        const QString base = f.server->baseUrl(QStringLiteral("/r%1").arg(++f.run));
+        const QString cacheDir = f.cacheRoot.path() + QStringLiteral("/run%1").arg(f.run);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(g_self, {QStringLiteral("--child"), QString::fromLatin1(variant), base, cacheDir});
+        // The parent serves meanwhile (its server runs in a thread of its own).
+        if (!child.waitForFinished(90000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "child: exit %d, %s\n", child.exitCode(), child.readAllStandardOutput().constData());
+            state.SkipWithError("child run failed");
+            return;
+        }
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const int at = out.indexOf(QStringLiteral("RESULT "));
+        QHash<QString, double> v;
+        for (const QString &kv : out.mid(at + 7).trimmed().split(QLatin1Char(' '))) {
+            const auto parts = kv.split(QLatin1Char('='));
+            if (parts.size() == 2)
+                v.insert(parts[0], parts[1].toDouble());
+        }
+        state.SetIterationTime(v.value(QStringLiteral("wall_ms")) / 1000.0);
+        wall += v.value(QStringLiteral("wall_ms"));
+        rss += v.value(QStringLiteral("peak_rss_kb")) / 1024.0;
+        tick = std::max(tick, v.value(QStringLiteral("max_tick_gap_ms")));
+        frame = std::max(frame, v.value(QStringLiteral("max_frame_gap_ms")));
+    }
+    // Means over the runs; the stalls are the worst of any run.
+    state.counters["wall_ms"] = benchmark::Counter(wall, benchmark::Counter::kAvgIterations);
+    state.counters["peak_rss_MiB"] = benchmark::Counter(rss, benchmark::Counter::kAvgIterations);
+    state.counters["max_tick_gap_ms"] = tick;
+    state.counters["max_frame_gap_ms"] = frame;
+}
+
+void BM_CachedAsyncImage(benchmark::State &state) { runVariant(state, "cached"); }
+void BM_Baseline_QuickImage(benchmark::State &state) { runVariant(state, "image"); }
+void BM_Baseline_QuickImageSized(benchmark::State &state) { runVariant(state, "image-sized"); }
+void BM_Floor_DownloadsOnly(benchmark::State &state) { runVariant(state, "raw"); }
+// The same window with plain rectangles for 0.4 s: the stalls of the window alone.
+void BM_Floor_NoImages(benchmark::State &state) { runVariant(state, "empty"); }
+
+} // namespace
+
+BENCHMARK(BM_CachedAsyncImage)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_QuickImage)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_QuickImageSized)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_DownloadsOnly)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_NoImages)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (argc >= 5 && std::strcmp(argv[1], "--child") == 0)
+        return runChild(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]),
+                        QString::fromLocal8Bit(argv[4]), 1, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_posters needs a display (scripts/bench.sh starts one)\n");
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath();
+    Fixture fixture;
+    for (int i = 0; i < posterCount; ++i)
+        fixture.posters.append(makePoster(i));
+    fixture.server = std::make_unique<quorlin::test::TestHttpServer>();
+    const auto posters = fixture.posters;
+    fixture.server->setFallback([posters](const quorlin::test::Request &r) {
+        // /r<run>/poster/<n>.jpg
+        const QList<QByteArray> parts = r.path.split('/');
+        const int n = parts.size() >= 4 ? parts[3].split('.').first().toInt() : -1;
+        if (n < 0 || n >= posters.size())
+            return quorlin::test::Reply::withStatus(404);
+        return quorlin::test::Reply::text(posters[n], 200, "image/jpeg");
+    });
+    g_fixture = &fixture;
+    std::printf("posters: %d JPEGs of 600x900, %lld KiB in all, shown at 100x150\n", posterCount,
+                [&] { qint64 s = 0; for (auto &p : fixture.posters) s += p.size(); return (long long)(s / 1024); }());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
