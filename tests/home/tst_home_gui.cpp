@@ -235,8 +235,14 @@ private slots:
         QCOMPARE(findItem(third, "episodeLabel")->property("text").toString(), QStringLiteral("第3集"));
         QCOMPARE(findItem(third, "progressFill")->width(), findItem(third, "progressTrack")->width() * 0.4);
 
-        // Hover: grows 2 %, gold title.
+        // Hover: grows 2 %, gold title. The pointer comes in from outside once the row has
+        // been laid out and drawn (on a loaded machine that can take a few frames).
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QTRY_VERIFY(first->isVisible() && first->width() == 248);
+        QTest::qWait(100);
+        QTest::mouseMove(m_view.get(), QPoint(5, 5));
         QTest::mouseMove(m_view.get(), centreOf(first));
+        QTRY_VERIFY(first->property("hovered").toBool());
         QTRY_COMPARE(first->scale(), 1.02);
         QTRY_COMPARE(findItem(first, "title")->property("color").value<QColor>(), QColor("#FCE0A2"));
         QTest::mouseMove(m_view.get(), QPoint(5, 5));
