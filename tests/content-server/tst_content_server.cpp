@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImage>
 #include <QSet>
+#include <QStandardPaths>
+#include <QProcess>
 #include <QJsonArray>
 #include <QTcpSocket>
 #include <QtTest>
@@ -740,6 +742,56 @@ private slots:
         // A film has exactly one episode.
         QCOMPARE(probe.post(QStringLiteral("/api/tv/vod/detail"), {{"source_key", "xinghe"}, {"vod_id", "1001"}, {"vod_name", ""}})
                      .data().toObject().value(QLatin1String("episodes")).toArray().size(), 1);
+    }
+
+    void clipsSeekEverySecond_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("first episode") << "ep01" << 640 << 360 << 24;
+        QTest::newRow("last episode") << "ep40" << 640 << 360 << 24;
+        QTest::newRow("1080p") << "hd1080" << 1920 << 1080 << 20;
+    }
+
+    void clipsSeekEverySecond()
+    {
+        QFETCH(QString, clip);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, seconds);
+        QVERIFY(m_server->waitForMedia(120000));
+        const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+        if (ffprobe.isEmpty())
+            QSKIP("ffprobe is not installed");
+        const QString file = m_server->mediaFolder() + QLatin1Char('/') + clip + QStringLiteral("/clip.mp4");
+        auto probe = [&ffprobe](const QStringList &args) {
+            QProcess p;
+            p.start(ffprobe, args);
+            p.waitForFinished(20000);
+            return p.readAllStandardOutput();
+        };
+        const QJsonObject info = QJsonDocument::fromJson(probe({"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                                "stream=width,height:format=duration", "-of", "json", file}))
+                                     .object();
+        const QJsonObject stream = info.value(QLatin1String("streams")).toArray().first().toObject();
+        QCOMPARE(stream.value(QLatin1String("width")).toInt(), width);
+        QCOMPARE(stream.value(QLatin1String("height")).toInt(), height);
+        QCOMPARE(qRound(info.value(QLatin1String("format")).toObject().value(QLatin1String("duration")).toString().toDouble()), seconds);
+        // A keyframe at every whole second, so a seek lands where it was asked to.
+        QList<int> keyframes;
+        for (const QByteArray &line : probe({"-v", "error", "-select_streams", "v:0", "-skip_frame", "nokey", "-show_entries",
+                                             "frame=pts_time", "-of", "csv=p=0", file})
+                                          .split('\n')) {
+            const QByteArray t = line.split(',').first().trimmed();
+            if (!t.isEmpty())
+                keyframes << qRound(t.toDouble() * 1000);
+        }
+        QList<int> expected;
+        for (int s = 0; s < seconds; ++s)
+            expected << s * 1000;
+        QCOMPARE(keyframes, expected);
     }
 
     void keepsTheConnectionForSeveralRequests()

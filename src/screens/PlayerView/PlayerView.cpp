@@ -314,6 +314,10 @@ void PlayerView::shown()
     emit isPiPSupportedChanged();
 
     m_player = new MpvSession(m_output, this);
+    // The GL side is made now, while the address is still being resolved, so the first frame
+    // does not wait for it.
+    if (m_output == MpvSession::Output::Video)
+        m_player->renderHost();
     emit playerChanged();
 
     setupObservers();
