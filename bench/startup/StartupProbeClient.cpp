@@ -32,7 +32,9 @@ int main(int argc, char *argv[])
     };
     QuorlinMacApp::prepareProcess();
     QGuiApplication app(argc, argv);
+    phase("application object");
     QuorlinMacApp::configureApplication(&app);
+    phase("application configured");
 
     TokenStore *tokens = TokenStore::inMemory();
     auto *store = new LocalStore(QString::fromLocal8Bit(argv[1]), tokens);
@@ -62,12 +64,16 @@ int main(int argc, char *argv[])
         first = false;
     }, Qt::QueuedConnection);
     // The scene synchronised after the data arrived holds it; the frame after that shows it.
-    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [] {
-        if (dataIn)
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [phase] {
+        if (dataIn && !synced) {
             synced = true;
+            phase("scene synchronised with the feed");
+        }
     }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
         if (synced && !reported.exchange(true)) {
+            if (phases)
+                std::fprintf(stderr, "%6lld ms  frame with the feed\n", static_cast<long long>(clock.elapsed()));
             std::fputs("frame\n", stdout);
             std::fflush(stdout);
             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

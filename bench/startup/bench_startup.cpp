@@ -49,19 +49,39 @@ double timeProbe(const QString &program, const QStringList &args, const QProcess
     return took;
 }
 
+// A fresh profile's homes, but the GL driver's shader cache of the machine: both probes keep
+// theirs between runs (a fresh XDG cache would make Mesa compile every shader anew, which a
+// user's machine does once, not on every start).
 QProcessEnvironment probeEnvironment(const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", home + "/config");
     env.insert("XDG_CACHE_HOME", home + "/cache");
     env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("MESA_SHADER_CACHE_DIR", QStringLiteral(BENCH_TMP "/gl-shader-cache"));
     return env;
 }
 
 // One iteration starts the baseline window, then the client, so both see the same load on
 // the machine; the iteration's time is the client's, the baseline is a counter beside it.
+QString freshClientProfile()
+{
+    const QString home = QStringLiteral(BENCH_TMP "/startup-client");
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    LocalStore store(home + "/Quorlin.conf", TokenStore::inMemory());
+    store.setServerURL(g_serverUrl);
+    return home;
+}
+
 void BM_StartupToFirstHomeFrame(benchmark::State &state)
 {
+    // One untimed start of each fills the shader cache.
+    {
+        const QString home = freshClientProfile();
+        timeProbe(STARTUP_PROBE_CLIENT, {home + "/Quorlin.conf"}, probeEnvironment(home));
+        timeProbe(STARTUP_PROBE_BASELINE, {}, probeEnvironment(home));
+    }
     double baselineTotal = 0;
     double clientTotal = 0;
     for (auto _ : state) {
@@ -71,14 +91,8 @@ void BM_StartupToFirstHomeFrame(benchmark::State &state)
         const double baseline = timeProbe(STARTUP_PROBE_BASELINE, {}, probeEnvironment(baselineHome));
 
         // A fresh profile every time: no cached images or settings from the last run.
-        const QString home = QStringLiteral(BENCH_TMP "/startup-client");
-        QDir(home).removeRecursively();
-        QDir().mkpath(home);
+        const QString home = freshClientProfile();
         const QString settings = home + "/Quorlin.conf";
-        {
-            LocalStore store(settings, TokenStore::inMemory());
-            store.setServerURL(g_serverUrl);
-        }
         const double client = timeProbe(STARTUP_PROBE_CLIENT, {settings}, probeEnvironment(home));
         if (client < 0 || baseline < 0) {
             state.SkipWithError(client < 0 ? "the client showed no home feed"

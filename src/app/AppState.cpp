@@ -237,6 +237,9 @@ QCoro::Task<> AppState::runStartUp()
 
 void AppState::startUp()
 {
+    if (m_startedUp)
+        return;
+    m_startedUp = true;
     runStartUp();
 }
 

@@ -103,9 +103,11 @@ public:
     bool showSplash() const { return m_showSplash; }
     void setShowSplash(bool show);
 
-    // The root view's start-up work, started once when it is first shown: waits for the
-    // start-up read of the token, loads the home feed with the loading screen, then refreshes
-    // the member (a returned profile replaces `member`; nothing leaves it as it is).
+    // The start-up work, started once (later calls do nothing): waits for the start-up read
+    // of the token, loads the home feed with the loading screen, then refreshes the member (a
+    // returned profile replaces `member`; nothing leaves it as it is). The application starts
+    // it just before its window loads, so the feed is on its way while the views are built;
+    // the root view asks for it too when it is first shown.
     Q_INVOKABLE void startUp();
     QCoro::Task<> runStartUp();
 
@@ -197,4 +199,5 @@ private:
     std::optional<QString> m_toastMessage;
     quint64 m_homeGeneration = 0;
     bool m_playShortcutRunning = false;
+    bool m_startedUp = false;
 };

@@ -33,6 +33,8 @@ QuorlinMacApp::~QuorlinMacApp()
 
 bool QuorlinMacApp::open()
 {
+    // The home feed is on its way while the window's views are built.
+    m_appState->startUp();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(m_appState)}});
