@@ -212,17 +212,27 @@ BENCHMARK(BM_HomeQJsonDocumentDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchRawParse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchFullDecode)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's real time per iteration (ns) for the closing ratio lines.
+// Keeps each benchmark's real time per iteration (ns) for the closing ratio lines: the median
+// when the run has repetitions, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> nsPerIteration;
+    std::map<std::string, bool> fromMedian;
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                nsPerIteration[run.benchmark_name()] =
-                    run.real_accumulated_time * 1e9 / double(run.iterations);
+        for (const Run &run : runs) {
+            if (run.iterations <= 0)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double ns = run.real_accumulated_time * 1e9 / double(run.iterations);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                nsPerIteration[name] = ns;
+                fromMedian[name] = true;
+            } else if (run.run_type == Run::RT_Iteration && !fromMedian[name]) {
+                nsPerIteration[name] = ns;
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -381,6 +381,11 @@ void LocalStore::setAuthToken(const QString &token)
     emit authTokenChanged();
 }
 
+bool LocalStore::tokenKnown() const
+{
+    return m_migrationStarted && m_tokens->isLoaded();
+}
+
 QCoro::Task<void> LocalStore::tokenReady()
 {
     std::shared_ptr<bool> alive = m_alive;

@@ -74,6 +74,8 @@ public:
     // the old settings key into the secret store; the old key is emptied only after the
     // secret store confirmed the write. Ends when the token is known.
     QCoro::Task<void> tokenReady();
+    // True once tokenReady() has nothing left to wait for.
+    bool tokenKnown() const;
     TokenStore *tokenStore() const { return m_tokens; }
 
     void upsertHistory(const WatchHistoryItem &item);

@@ -139,7 +139,7 @@ QCoro::Task<Result<Done>> QuorlinClientCore::postVoid(QuorlinClient *client, QSt
 QuorlinError QuorlinClientCore::gone()
 {
     return QuorlinError::transport(QNetworkReply::OperationCanceledError,
-                                   QCoreApplication::translate("QNetworkReply", "Operation canceled"));
+                                   QCoreApplication::translate("QNetworkReplyHttpImpl", "Operation canceled"));
 }
 
 // ---- client ---------------------------------------------------------------------------------
@@ -204,24 +204,42 @@ QString timeoutText()
     return QCoreApplication::translate("QAbstractSocket", "Socket operation timed out");
 }
 
-// Ends when the reply has finished or is gone.
-QFuture<void> finishedFuture(QNetworkReply *reply)
+// Awaits the end of a reply: resumes right in its finished signal (no extra trip through the
+// event loop), or when the reply is destroyed before it finished.
+class ReplyFinished
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    auto settled = std::make_shared<bool>(false);
-    promise->start();
-    const auto settle = [promise, settled] {
-        if (*settled)
-            return;
-        *settled = true;
-        promise->finish();
+public:
+    explicit ReplyFinished(QNetworkReply *reply) : m_reply(reply), m_state(std::make_shared<State>()) {}
+    bool await_ready() const { return m_reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        std::shared_ptr<State> state = m_state;
+        const auto resume = [handle, state] {
+            if (state->resumed)
+                return;
+            state->resumed = true;
+            QObject::disconnect(state->finished);
+            QObject::disconnect(state->destroyed);
+            handle.resume();
+        };
+        state->finished = QObject::connect(m_reply, &QNetworkReply::finished, resume);
+        state->destroyed = QObject::connect(m_reply, &QObject::destroyed, resume);
+    }
+    void await_resume() {}
+
+private:
+    struct State {
+        bool resumed = false;
+        QMetaObject::Connection finished;
+        QMetaObject::Connection destroyed;
     };
-    QObject::connect(reply, &QNetworkReply::finished, settle);
-    QObject::connect(reply, &QObject::destroyed, settle);
-    if (reply->isFinished())
-        settle();
-    return promise->future();
+    QNetworkReply *m_reply;
+    std::shared_ptr<State> m_state;
+};
+
 }
+
+namespace {
 
 QByteArray percentEncoded(const QString &text)
 {
@@ -236,9 +254,11 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
 {
     std::shared_ptr<bool> alive = m_alive;
     const auto gone = &QuorlinClientCore::gone;
-    co_await m_store->tokenReady();
-    if (!*alive)
-        co_return gone();
+    if (!m_store->tokenKnown()) {
+        co_await m_store->tokenReady();
+        if (!*alive)
+            co_return gone();
+    }
 
     // The address: server address, "/", the path without its outer slashes.
     qsizetype from = 0, to = path.size();
@@ -290,13 +310,15 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
         bool wholeTimedOut = false;
         auto *limit = new QTimer(reply);
         limit->setSingleShot(true);
+        limit->setTimerType(Qt::PreciseTimer);
         QObject::connect(limit, &QTimer::timeout, reply, [reply, &wholeTimedOut] {
             wholeTimedOut = true;
             reply->abort();
         });
         limit->start(std::max<qint64>(0, deadline.remainingTime()));
         QPointer<QNetworkReply> guard(reply);
-        co_await finishedFuture(reply);
+        ReplyFinished finished(reply);
+        co_await finished;
         if (*alive)
             m_replies.remove(reply);
         if (!guard || !*alive)

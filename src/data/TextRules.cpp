@@ -59,7 +59,71 @@ bool textEqualsIgnoringCase(const QString &a, const QString &b)
     return QString::compare(nfc(a), nfc(b), Qt::CaseInsensitive) == 0;
 }
 
-QString lowercased(const QString &s) { return s.toLower(); }
+namespace {
+
+bool isCased(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isCaseIgnorable(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Letter_Modifier:
+    case QChar::Symbol_Modifier:
+        return true;
+    default:
+        break;
+    }
+    switch (c) {
+    case 0x0027: case 0x002E: case 0x003A: case 0x00B7: case 0x0387: case 0x055F:
+    case 0x05F4: case 0x2018: case 0x2019: case 0x2024: case 0x2027: case 0xFE13:
+    case 0xFE52: case 0xFE55: case 0xFF07: case 0xFF0E: case 0xFF1A:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString lowercased(const QString &s)
+{
+    // QString::toLower applies the full default mappings but not the one that depends on
+    // context: a capital sigma at the end of a word becomes the final sigma.
+    constexpr char16_t capitalSigma = 0x03A3;
+    if (!s.contains(QChar(capitalSigma)))
+        return s.toLower();
+    const QList<uint> cps = s.toUcs4();
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < cps.size(); ++i) {
+        const char32_t c = cps[i];
+        if (c == capitalSigma) {
+            qsizetype b = i - 1;
+            while (b >= 0 && isCaseIgnorable(cps[b]))
+                --b;
+            qsizetype a = i + 1;
+            while (a < cps.size() && isCaseIgnorable(cps[a]))
+                ++a;
+            const bool final = b >= 0 && isCased(cps[b]) && !(a < cps.size() && isCased(cps[a]));
+            out += QChar(final ? char16_t(0x03C2) : char16_t(0x03C3));
+            continue;
+        }
+        out += QString::fromUcs4(&c, 1).toLower();
+    }
+    return out;
+}
 
 size_t textHash(const QString &s, size_t seed) noexcept { return qHash(nfc(s), seed); }
 

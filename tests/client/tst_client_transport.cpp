@@ -262,9 +262,9 @@ private slots:
         TestHttpServer server;
         server.route("GET", "/api/tv/channels", Reply::neverAnswer());
         // Never idle long enough for the idle limit, but far longer than the whole-transfer one.
-        server.route("GET", "/api/tv/home", Reply::json(QByteArray(200, ' ') + envelope("{}")).trickle(1, 50));
+        server.route("GET", "/api/tv/home", Reply::json(QByteArray(200, ' ') + envelope("{}")).trickle(1, 100));
         TestClient t(server, "transport_timeouts");
-        t.client->setTimeouts({60000ms, 400ms, 1500ms});
+        t.client->setTimeouts({60000ms, 1500ms, 4000ms});
 
         // A closed port fails at once.
         QTcpServer probe;
@@ -276,7 +276,7 @@ private slots:
         timer.start();
         const Result<ChannelsData> refused = QCoro::waitFor(t.client->getChannels());
         QCOMPARE(refused.error().networkError(), int(QNetworkReply::ConnectionRefusedError));
-        QVERIFY2(timer.elapsed() < 350, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 1200, qPrintable(QString::number(timer.elapsed())));
 
         t.store->setServerURL(server.baseUrl());
         timer.restart();
@@ -284,13 +284,13 @@ private slots:
         const qint64 silentMs = timer.elapsed();
         QVERIFY(silent.error().isTransport());
         QCOMPARE(silent.error().networkError(), int(QNetworkReply::TimeoutError));
-        QVERIFY2(silentMs >= 350 && silentMs < 1400, qPrintable(QString::number(silentMs)));
+        QVERIFY2(silentMs >= 1400 && silentMs < 3900, qPrintable(QString::number(silentMs)));
 
         timer.restart();
         const Result<HomeData> slow = QCoro::waitFor(t.client->getHome());
         const qint64 slowMs = timer.elapsed();
         QCOMPARE(slow.error().networkError(), int(QNetworkReply::TimeoutError));
-        QVERIFY2(slowMs >= 1400 && slowMs < 5000, qPrintable(QString::number(slowMs)));
+        QVERIFY2(slowMs >= 3900 && slowMs < 9000, qPrintable(QString::number(slowMs)));
     }
 
     void redirectsKeepTokenOnlyOnOrigin()

@@ -136,6 +136,15 @@ private slots:
         QTest::newRow("dotted capital I stays i") << QStringLiteral("IRIS") << QStringLiteral("iris");
         QTest::newRow("greek") << QStringLiteral("\u0391\u0392") << QStringLiteral("\u03B1\u03B2");
         QTest::newRow("cjk untouched") << QStringLiteral("片名") << QStringLiteral("片名");
+        QTest::newRow("capital I with dot, full mapping") << QStringLiteral("\u0130")
+                                                          << QStringLiteral("i\u0307");
+        QTest::newRow("final sigma") << QStringLiteral("ΟΔΟΣ") << QStringLiteral("οδος").replace(3, 1, QChar(0x03C2));
+        QTest::newRow("sigma inside a word") << QStringLiteral("ΣΑΣΑ") << QStringLiteral("σασα");
+        QTest::newRow("sigma alone") << QStringLiteral("Σ") << QStringLiteral("σ");
+        QTest::newRow("sigma before apostrophe and space") << QStringLiteral("ΑΣ' Β")
+                                                           << QStringLiteral("ας' β");
+        QTest::newRow("sigma after astral letter") << QStringLiteral("\U0001D400Σ")
+                                                   << QStringLiteral("\U0001D400ς");
     }
     void lowercasingIgnoresLocale()
     {
