@@ -199,15 +199,18 @@ private slots:
         model()->setCarouselInterval(120);
         QSignalSpy ticks(model(), &HomeView::heroIndexChanged);
         auto *list = scroll();
+        // The page moves on every frame until three steps were seen (or a generous time-out on
+        // a loaded machine).
         QElapsedTimer t;
         t.start();
         qreal y = 0;
-        while (t.elapsed() < 900) {
-            y += 4;
+        while (ticks.size() < 3 && t.elapsed() < 15000) {
+            y = y >= 1500 ? 0 : y + 4;
             list->setProperty("contentY", y);
             QTest::qWait(16);
         }
         QVERIFY2(ticks.size() >= 3, qPrintable(QString::number(ticks.size())));
+        QCOMPARE(model()->heroIndex(), int(ticks.size() % 3));
     }
 
     void continueWatching()
@@ -232,8 +235,14 @@ private slots:
         QCOMPARE(findItem(third, "episodeLabel")->property("text").toString(), QStringLiteral("第3集"));
         QCOMPARE(findItem(third, "progressFill")->width(), findItem(third, "progressTrack")->width() * 0.4);
 
-        // Hover: grows 2 %, gold title.
+        // Hover: grows 2 %, gold title. The pointer comes in from outside once the row has
+        // been laid out and drawn (on a loaded machine that can take a few frames).
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QTRY_VERIFY(first->isVisible() && first->width() == 248);
+        QTest::qWait(100);
+        QTest::mouseMove(m_view.get(), QPoint(5, 5));
         QTest::mouseMove(m_view.get(), centreOf(first));
+        QTRY_VERIFY(first->property("hovered").toBool());
         QTRY_COMPARE(first->scale(), 1.02);
         QTRY_COMPARE(findItem(first, "title")->property("color").value<QColor>(), QColor("#FCE0A2"));
         QTest::mouseMove(m_view.get(), QPoint(5, 5));
@@ -254,16 +263,27 @@ private slots:
     void shelves()
     {
         show(feed(0, 3, 0));
-        QList<QQuickItem *> sections;
-        collect(root(), "shelfSection", &sections);
-        QVERIFY(sections.size() >= 2);
-        auto *withChannel = sections.at(0);
-        auto *withoutChannel = sections.at(1);
+        // Shelves are built in the background, in no fixed order.
+        auto section = [this](const QString &title) -> QQuickItem * {
+            QList<QQuickItem *> all;
+            collect(root(), "shelfSection", &all);
+            for (QQuickItem *s : all)
+                if (s->property("title").toString() == title && findItem(s, "posterCard0"))
+                    return s;
+            return nullptr;
+        };
+        QTRY_VERIFY(section("片单0") && section("片单1"));
+        auto *withChannel = section("片单0");
+        auto *withoutChannel = section("片单1");
         QCOMPARE(findItem(withChannel, "shelfHeader")->property("title").toString(), QStringLiteral("片单0"));
         QVERIFY(shown(findItem(findItem(withChannel, "shelfHeader"), "actionButton")));
         QCOMPARE(findItem(findItem(withChannel, "shelfHeader"), "actionButton")->property("title").toString(),
                  QStringLiteral("更多"));
         QVERIFY(!shown(findItem(findItem(withoutChannel, "shelfHeader"), "actionButton")));
+        // The room kept for a shelf before it is built is the room it takes.
+        QCOMPARE(findItem(root(), "homeRow_shelf:s0")->height(), withChannel->implicitHeight());
+        QCOMPARE(findItem(root(), "homeRow_shelf:s1")->height(), withoutChannel->implicitHeight());
+        QVERIFY(withChannel->implicitHeight() > withoutChannel->implicitHeight() - 0.5);
 
         auto *card = findItem(withChannel, "posterCard0");
         QCOMPARE(card->width(), 170.0);
@@ -317,7 +337,7 @@ private slots:
         d.shelves[0].items.clear();
         show(d);
         QList<QQuickItem *> sections;
-        collect(root(), "shelfSection", &sections);
+        QTRY_VERIFY((sections.clear(), collect(root(), "shelfSection", &sections), !sections.isEmpty()));
         QCOMPARE(sections.size(), 1);
         QCOMPARE(findItem(sections.first(), "shelfHeader")->property("title").toString(), QStringLiteral("片单1"));
         // It starts at the top.

@@ -22,6 +22,7 @@
 #include <QQuickView>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using quorlin::e2e::ContentServer;
@@ -175,7 +176,12 @@ private slots:
         auto *scroll = findItem(root(), "homeScroll");
         const qreal step = 300;
         for (int i = 0; i < 40; ++i) {
-            for (QQuickItem *h : shownItems(root(), "shelfHeader")) {
+            // Top to bottom: rows are built in the background, in no fixed order.
+            QList<QQuickItem *> headers = shownItems(root(), "shelfHeader");
+            std::sort(headers.begin(), headers.end(), [scroll](QQuickItem *a, QQuickItem *b) {
+                return a->mapToItem(scroll, QPointF()).y() < b->mapToItem(scroll, QPointF()).y();
+            });
+            for (QQuickItem *h : headers) {
                 const QString t = h->property("title").toString();
                 if (!seenShelves.contains(t))
                     seenShelves << t;

@@ -177,6 +177,17 @@ private slots:
         state().setHomeData(feed(2, {shelf("a", "热播", "tv", films(4))}));
         QCOMPARE(resets.size(), 1);
         QCOMPARE(view.sections()->rowCount(), 2);
+
+        // The continue-watching cards are replaced only when the shown entries change.
+        state().setHomeData(feed(2, {}, 14));
+        QSignalSpy cards(&view, &HomeView::continueWatchingChanged);
+        state().setHomeData(feed(2, {}, 15)); // the 15th entry is not shown
+        QCOMPARE(cards.size(), 0);
+        HomeData moved = feed(2, {}, 15);
+        moved.continueWatching[3].progress = 120;
+        state().setHomeData(moved);
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(view.continueWatching().at(3).value<WatchHistoryItem>().progress, 120.0);
     }
 
     void carouselAdvancesOnlyOnHome()

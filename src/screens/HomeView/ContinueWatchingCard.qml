@@ -140,6 +140,7 @@ Item {
         font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
         font.weight: root.hovered ? Font.DemiBold : Font.Medium
         color: root.hovered ? QuorlinColors.goldLight : QuorlinColors.textPrimary
+        Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.OutQuad } }
     }
 
     MouseArea {

@@ -18,6 +18,30 @@ Item {
         appState: root.appState
     }
 
+    // A shelf row's height is known before the row is built, so rows below the window can be
+    // built over several frames without the scroll's length changing under the user.
+    MacSectionHeader {
+        id: headerWithAction
+        visible: false
+        title: "片单"
+        actionLabel: "更多"
+        hasAction: true
+    }
+    MacSectionHeader {
+        id: headerPlain
+        visible: false
+        title: "片单"
+    }
+    FontMetrics {
+        id: cardTitleMetrics
+        font.family: "Noto Sans CJK SC"
+        font.pixelSize: 14
+    }
+    function shelfHeight(hasChannel) {
+        const header = hasChannel ? headerWithAction.implicitHeight : headerPlain.implicitHeight
+        return header + 6 + 18 + 170 * 1.5 + 7 + Math.ceil(cardTitleMetrics.height) + 18
+    }
+
     MacLoadingView {
         objectName: "homeLoading"
         anchors.fill: parent
@@ -59,11 +83,14 @@ Item {
 
             objectName: "homeRow_" + key
             width: ListView.view.width
-            height: loader.item ? loader.item.implicitHeight : 0
+            height: kind === 2 ? root.shelfHeight(channel !== "")
+                               : (loader.item ? loader.item.implicitHeight : 0)
 
             Loader {
                 id: loader
                 width: parent.width
+                // Shelves are built in the background as they near the window.
+                asynchronous: sectionRow.kind === 2
                 sourceComponent: sectionRow.kind === 0 ? heroRow : (sectionRow.kind === 1 ? continueRow : shelfRow)
             }
             Component {

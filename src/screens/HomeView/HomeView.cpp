@@ -6,6 +6,7 @@
 #include "RecordsQml.h"
 
 #include <algorithm>
+#include <utility>
 
 HomeView::HomeView(QObject *parent) : QObject(parent), m_sections(new HomeSectionModel(this))
 {
@@ -45,11 +46,14 @@ bool HomeView::homeIsCurrent() const
 
 void HomeView::onFeedChanged()
 {
-    m_feed = m_appState ? m_appState->homeData() : HomeData{};
+    const HomeData previous = std::exchange(m_feed, m_appState ? m_appState->homeData() : HomeData{});
     m_sections->setFeed(m_feed);
+    // An unchanged row keeps its cards (and where the user scrolled it).
     const auto cw = m_feed.continueWatching.mid(0, continueWatchingLimit);
-    m_continueWatching = quorlin::toVariantList(cw);
-    emit continueWatchingChanged();
+    if (cw != previous.continueWatching.mid(0, continueWatchingLimit) || m_continueWatching.size() != cw.size()) {
+        m_continueWatching = quorlin::toVariantList(cw);
+        emit continueWatchingChanged();
+    }
     emit heroChanged();
     onStatusChanged();
     updateTimer();
