@@ -4,12 +4,14 @@
 
 #include "../app/ShellTestApp.h"
 #include "AppState.h"
+#include "MacRouteKind.h"
 #include "CinemaVideoSurface.h"
 #include "GuiTest.h"
 #include "PlayerRig.h"
 
 #include <functional>
 #include <QQuickItem>
+#include <QSignalSpy>
 
 using namespace playertest;
 
@@ -81,6 +83,35 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(store->watchHistory().size(), 1, 5000);
         QVERIFY(store->watchHistory().first().progress >= 6.0);
         QCOMPARE(store->watchHistory().first().episodeLabel, QString("第3集"));
+
+        // Leaving again and again the moment a frame is being drawn: the screen's model, its
+        // session and render host go while the render thread may still copy from them.
+        for (int i = 0; i < 8; ++i) {
+            state->openPlayer(PlaybackRequest(film(42, QStringLiteral("长安")), {match("a", "A站", 7)}, 0,
+                                              {episode(QStringLiteral("第3集"), server.baseUrl("/ep/3"))},
+                                              0, 0, {}));
+            QTRY_VERIFY_WITH_TIMEOUT((screen = findScreen()), 5000);
+            auto *again = screen->findChild<CinemaVideoSurface *>("videoSurface");
+            QVERIFY(again);
+            QTRY_VERIFY_WITH_TIMEOUT(again->framesShown() >= 2, 20000);
+            QPointer<QQuickItem> shown(screen);
+            bool left = false;
+            {
+                QObject guard;
+                connect(window, &QQuickWindow::afterSynchronizing, &guard, [&] {
+                    if (!left) {
+                        left = true;
+                        state->pop();
+                    }
+                }, Qt::QueuedConnection);
+                QTRY_VERIFY_WITH_TIMEOUT(left, 5000);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(shown.isNull(), 5000);
+            QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Home));
+        }
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->contentItem()->update();
+        QVERIFY(swapped.wait(5000));
     }
 };
 

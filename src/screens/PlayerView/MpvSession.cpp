@@ -150,6 +150,11 @@ quorlin::MpvRenderHost *MpvSession::renderHost()
     return m_render.get();
 }
 
+std::shared_ptr<quorlin::MpvFrameStore> MpvSession::frameStore() const
+{
+    return m_render ? m_render->frameStore() : nullptr;
+}
+
 quint64 MpvSession::framesRendered() const
 {
     return m_render ? m_render->framesRendered() : 0;

@@ -12,6 +12,7 @@ struct mpv_event;
 
 namespace quorlin {
 class MpvRenderHost;
+class MpvFrameStore;
 }
 
 // Our own layer over one libmpv core: it loads a stream, reports ready, failed and the end of
@@ -72,8 +73,9 @@ public:
 
     // The GL side (Output::Video only); made on first use, lives as long as the session.
     quorlin::MpvRenderHost *renderHost();
-    // The render host if it already exists (safe to ask from a render thread).
-    quorlin::MpvRenderHost *existingRenderHost() const { return m_render.get(); }
+    // The frames of the render host if it already exists; a surface's renderer keeps them as
+    // long as it draws (asked while the GUI thread is blocked in a scene graph sync).
+    std::shared_ptr<quorlin::MpvFrameStore> frameStore() const;
     quint64 framesRendered() const;
     mpv_handle *handle() const { return m_mpv; }
 
