@@ -40,6 +40,8 @@ public:
 
     // The one header every stream request carries.
     static const char *userAgent();
+    // mpv's volume (0…100, cubic in gain) for a linear volume 0…1.
+    static double mpvVolumeFor(double linear);
     // True for an absolute http:// or https:// address with a host.
     static bool isPlayableAddress(const QString &url);
 
@@ -101,6 +103,8 @@ private:
     mpv_handle *m_mpv = nullptr;
     std::unique_ptr<quorlin::MpvRenderHost> m_render;
     quint64 m_entry = 0;
+    // The current entry's START_FILE has come (its events are the ones that count).
+    bool m_started = false;
     bool m_loaded = false;
     bool m_endReported = false;
     bool m_paused = false;
@@ -109,6 +113,8 @@ private:
     bool m_seeking = false;
     bool m_seekPending = false;
     bool m_seekQueued = false;
+    bool m_seekAnnounced = false;
+    int m_reportsSinceReply = 0;
     quint64 m_seekSerial = 0;
     double m_position = 0;
     double m_duration = 0;
