@@ -127,6 +127,9 @@ private slots:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(v->errorMessageText(), error, 15000);
             QVERIFY(!v->isBuffering());
+            // Nothing plays: the status chip reads paused and the controls stay up.
+            QVERIFY(!v->isPlaying());
+            QCOMPARE(v->statusText(), QString("HD · 已暂停"));
             QTest::qWait(300); // no further attempt follows
         }
         QStringList handed;
@@ -170,8 +173,26 @@ private slots:
         v->shown();
         QTRY_COMPARE_WITH_TIMEOUT(v->errorMessageText(), PlayerView::invalidAddressText, 10000);
         QVERIFY(!v->isBuffering());
+        QVERIFY(!v->isPlaying());
         QCOMPARE(started.count(), 0);
         QTest::qWait(200);
+        QCOMPARE(rig.mediaRequests().size(), 0);
+    }
+
+    // Without a display the video output cannot be made, so the session refuses the stream.
+    void aRefusedLoadEndsInTheFailureText()
+    {
+        Rig rig("refused", m_media);
+        auto table = std::make_shared<ParseTable>();
+        install(rig, table);
+        const QString ep = rig.url("/ep/1");
+        table->set(ep, parseAnswer(rig.url("/media/clip.mp4"), ""));
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, {episode("", ep)}),
+                                 MpvSession::Output::Video);
+        v->shown();
+        QTRY_COMPARE_WITH_TIMEOUT(v->errorMessageText(), PlayerView::playbackFailedText, 10000);
+        QVERIFY(!v->isBuffering());
+        QVERIFY(!v->isPlaying());
         QCOMPARE(rig.mediaRequests().size(), 0);
     }
 
@@ -591,6 +612,7 @@ private slots:
         v->shown();
         QCOMPARE(v->errorMessageText(), PlayerView::noEpisodesText);
         QVERIFY(!v->isBuffering());
+        QVERIFY(!v->isPlaying());
         QTest::qWait(200);
         QCOMPARE(rig.server.requests("POST", "/api/tv/vod/parse").size(), 0);
     }

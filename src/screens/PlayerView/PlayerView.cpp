@@ -354,10 +354,8 @@ QCoro::Task<> PlayerView::loadCurrentEpisode()
     const auto episode = currentEpisode();
     if (!episode) {
         // An empty list would otherwise leave an endless buffering panel.
-        if (m_episodes.isEmpty()) {
-            setIsBuffering(false);
-            setErrorMessage(noEpisodesText);
-        }
+        if (m_episodes.isEmpty())
+            stopWithError(noEpisodesText);
         co_return;
     }
     const quint64 generation = ++m_pickGeneration;
@@ -397,8 +395,7 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
     if (m_tornDown || !m_player)
         return;
     if (!MpvSession::isPlayableAddress(urlString)) {
-        setErrorMessage(invalidAddressText);
-        setIsBuffering(false);
+        stopWithError(invalidAddressText);
         return;
     }
     // Only the new entry is observed from here on.
@@ -413,8 +410,7 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
                              [this, shouldSeekInitial] { onFailed(shouldSeekInitial); });
     m_endObserver = connect(m_player, &MpvSession::ended, this, &PlayerView::onEnded);
     if (m_player->load(urlString) == 0) {
-        setErrorMessage(playbackFailedText);
-        setIsBuffering(false);
+        stopWithError(playbackFailedText);
         return;
     }
     m_streamLive = true;
@@ -446,9 +442,16 @@ void PlayerView::onFailed(bool shouldSeekInitial)
         startStream(m_fallbackProxyURL, shouldSeekInitial);
         return;
     }
+    stopWithError(playbackFailedText);
+}
+
+void PlayerView::stopWithError(const QString &text)
+{
+    // Nothing plays any more: the status chip, the dock and the hide rule follow.
     m_streamLive = false;
+    setIsPlaying(false);
     setIsBuffering(false);
-    setErrorMessage(playbackFailedText);
+    setErrorMessage(text);
 }
 
 void PlayerView::onEnded()
@@ -549,8 +552,10 @@ QCoro::Task<> PlayerView::switchSource(int to)
     setActiveDrawer(PlayerDrawerTab::None);
     QPointer<PlayerView> self(this);
     QuorlinClient *c = client();
-    if (!c)
+    if (!c) {
+        setIsBuffering(false);
         co_return;
+    }
     auto answer = co_await c->getVodDetail(m.sourceKey, QString::number(m.vodId), m.vodName);
     if (!self || self->m_tornDown || self->m_pickGeneration != generation)
         co_return;

@@ -229,6 +229,8 @@ private:
     QuorlinClient *client() const;
     void onReady(double duration, int height, bool shouldSeekInitial);
     void onFailed(bool shouldSeekInitial);
+    // Playback has ended in an error: not playing, not buffering, the text shown.
+    void stopWithError(const QString &text);
     void onEnded();
     void onTick(double position);
     void setIsPlaying(bool v);
