@@ -1,6 +1,7 @@
 #include "PlayerView.h"
 
 #include "AppState.h"
+#include "PlayerFormat.h"
 #include "QuorlinClient.h"
 #include "RecordsQml.h"
 
@@ -12,17 +13,7 @@
 #include <cstdio>
 #include <limits>
 
-const QString PlayerView::invalidAddressText = QStringLiteral("播放地址无效");
-const QString PlayerView::playbackFailedText =
-    QStringLiteral("当前源播放失败，可重试或切换其他资源站");
-const QString PlayerView::noEpisodesText = QStringLiteral("暂无可播放的剧集");
-
-namespace {
-QString siteName(const VodMatchResult &m)
-{
-    return m.sourceName.isEmpty() ? m.sourceKey : m.sourceName;
-}
-} // namespace
+namespace fmt = quorlin::player;
 
 PlayerView::PlayerView(QObject *parent) : QObject(parent)
 {
@@ -100,27 +91,24 @@ QVariant PlayerView::currentEpisodeValue() const
 
 QString PlayerView::titleLine() const
 {
-    QString line = m_request.film.title;
-    if (const auto e = currentEpisode(); e && !e->name.isEmpty())
-        line += QStringLiteral(" · ") + e->name;
-    return line;
+    const auto e = currentEpisode();
+    return fmt::titleLine(m_request.film.title, e ? e->name : QString());
 }
 
 QString PlayerView::statusText() const
 {
-    return m_resolutionLabel + QStringLiteral(" · ")
-           + (m_isPlaying ? QStringLiteral("播放中") : QStringLiteral("已暂停"));
+    return fmt::statusText(m_resolutionLabel, m_isPlaying);
 }
 
 QString PlayerView::timeText() const
 {
     const double shown = m_isScrubbing ? m_duration * m_scrubFraction : m_currentTime;
-    return formatTime(shown) + QStringLiteral(" / ") + formatTime(m_duration);
+    return fmt::timeText(shown, m_duration);
 }
 
 QString PlayerView::speedText() const
 {
-    return formatSpeed("%.2gx", m_playbackSpeed);
+    return fmt::speedChip(m_playbackSpeed);
 }
 
 double PlayerView::playedFraction() const
@@ -355,7 +343,7 @@ QCoro::Task<> PlayerView::loadCurrentEpisode()
     if (!episode) {
         // An empty list would otherwise leave an endless buffering panel.
         if (m_episodes.isEmpty())
-            stopWithError(noEpisodesText);
+            stopWithError(fmt::noEpisodesText());
         co_return;
     }
     const quint64 generation = ++m_pickGeneration;
@@ -395,7 +383,7 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
     if (m_tornDown || !m_player)
         return;
     if (!MpvSession::isPlayableAddress(urlString)) {
-        stopWithError(invalidAddressText);
+        stopWithError(fmt::invalidAddressText());
         return;
     }
     // Only the new entry is observed from here on.
@@ -410,7 +398,7 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
                              [this, shouldSeekInitial] { onFailed(shouldSeekInitial); });
     m_endObserver = connect(m_player, &MpvSession::ended, this, &PlayerView::onEnded);
     if (m_player->load(urlString) == 0) {
-        stopWithError(playbackFailedText);
+        stopWithError(fmt::playbackFailedText());
         return;
     }
     m_streamLive = true;
@@ -423,10 +411,7 @@ void PlayerView::onReady(double duration, int height, bool shouldSeekInitial)
     setErrorMessage(std::nullopt);
     if (std::isfinite(duration) && duration > 0)
         setDuration(duration);
-    setResolutionLabel(height >= 2000   ? QStringLiteral("4K")
-                       : height >= 1000 ? QStringLiteral("1080P")
-                       : height >= 700  ? QStringLiteral("720P")
-                                        : QStringLiteral("HD"));
+    setResolutionLabel(fmt::resolutionLabel(height));
     if (shouldSeekInitial)
         seek(m_request.startPositionSeconds);
     m_player->setVolume(m_volume);
@@ -442,7 +427,7 @@ void PlayerView::onFailed(bool shouldSeekInitial)
         startStream(m_fallbackProxyURL, shouldSeekInitial);
         return;
     }
-    stopWithError(playbackFailedText);
+    stopWithError(fmt::playbackFailedText());
 }
 
 void PlayerView::stopWithError(const QString &text)
@@ -486,51 +471,20 @@ void PlayerView::onTick(double position)
     setIsBuffering(status == MpvSession::TimeControl::Waiting);
     ++m_syncTick;
     emit syncTickChanged();
-    if (m_syncTick % ticksPerSave == 0 && m_isPlaying)
+    if (PlayerProgress::savesOnTick(m_syncTick, m_isPlaying))
         saveCurrentProgress();
 }
 
 WatchHistoryItem PlayerView::progressEntry() const
 {
-    const auto m = activeMatch();
-    const auto e = currentEpisode();
-    const FilmCard &film = m_request.film;
-    const double t = m_currentTime;
-    const double d = m_duration;
-    WatchHistoryItem item;
-    const QString vodId = m ? QString::number(m->vodId) : QString();
-    item.id = QString::number(film.id) + QLatin1Char('-') + (m ? m->sourceKey : QString())
-              + QLatin1Char('-') + vodId;
-    item.serverId = 0;
-    item.contentId = film.id;
-    item.vodId = vodId;
-    item.sourceKey = m ? m->sourceKey : QString();
-    item.title = film.title;
-    item.cover = film.poster.isEmpty() ? film.backdrop : film.poster;
-    item.episode = m_currentEpIdx;
-    item.episodeLabel = e ? e->name : QString();
-    item.sourceName = m ? siteName(*m) : QString();
-    item.url = e ? e->url : QString();
-    item.progress = t;
-    item.duration = d;
-    if (d <= 0) {
-        item.percent = 0;
-    } else {
-        const double p = std::clamp(t / d * 100.0, 0.0, 100.0);
-        item.percent = std::isfinite(p) ? qint64(std::trunc(p)) : 0;
-    }
-    double minutes = (d - t) / 60.0;
-    if (!std::isfinite(minutes) || minutes < 0)
-        minutes = 0;
-    minutes = std::min(minutes, double(std::numeric_limits<qint32>::max()));
-    item.remainingMinutes = qint64(std::trunc(minutes));
-    item.timestamp = QDateTime::currentMSecsSinceEpoch();
-    return item;
+    return PlayerProgress::entry({m_request.film, activeMatch(), currentEpisode(), m_currentEpIdx,
+                                  m_currentTime, m_duration},
+                                 QDateTime::currentMSecsSinceEpoch());
 }
 
 void PlayerView::saveCurrentProgress()
 {
-    if (!(m_currentTime >= saveThreshold))
+    if (!PlayerProgress::worthSaving(m_currentTime))
         return;
     const WatchHistoryItem item = progressEntry();
     emit progressSaved(item);
@@ -565,12 +519,12 @@ QCoro::Task<> PlayerView::switchSource(int to)
         emit episodesChanged();
         setCurrentEpIdx(std::min(int(m_episodes.size()) - 1, m_currentEpIdx));
         emit titleLineChanged();
-        showHUD(QStringLiteral("已切换至 ") + siteName(m));
+        showHUD(fmt::switchedMessage(fmt::siteName(m)));
         co_await loadCurrentEpisode();
         co_return;
     }
     setIsBuffering(false);
-    setErrorMessage(QStringLiteral("切换「") + siteName(m) + QStringLiteral("」失败，暂无剧集"));
+    setErrorMessage(fmt::switchFailedText(fmt::siteName(m)));
 }
 
 QCoro::Task<> PlayerView::loadRelatedIfNeeded()
@@ -652,9 +606,7 @@ void PlayerView::seekBy(double offset)
     target = std::max(target, 0.0);
     seek(target);
     bumpOSD();
-    const qint64 whole = qint64(std::trunc(std::fabs(offset)));
-    showHUD((offset > 0 ? QStringLiteral("快进") : QStringLiteral("快退")) + QLatin1Char(' ')
-            + QString::number(whole) + QStringLiteral("秒 · ") + formatTime(target));
+    showHUD(fmt::seekMessage(offset, target));
 }
 
 void PlayerView::bumpOSD()
@@ -676,26 +628,7 @@ void PlayerView::showHUD(const QString &text)
 
 QString PlayerView::formatTime(double x)
 {
-    if (!std::isfinite(x) || x < 0)
-        return QStringLiteral("00:00");
-    const double capped = std::min(x, 9.2233720368547748e18);
-    const qint64 s = capped >= 9.2233720368547748e18 ? std::numeric_limits<qint64>::max()
-                                                      : qint64(std::trunc(capped));
-    char buf[64];
-    if (s < 3600)
-        std::snprintf(buf, sizeof buf, "%02lld:%02lld", (long long)((s % 3600) / 60),
-                      (long long)(s % 60));
-    else
-        std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", (long long)(s / 3600),
-                      (long long)((s % 3600) / 60), (long long)(s % 60));
-    return QString::fromLatin1(buf);
-}
-
-QString PlayerView::formatSpeed(const char *format, float speed)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, double(speed));
-    return QString::fromUtf8(buf);
+    return fmt::formatTime(x);
 }
 
 // ---- what the controls call ---------------------------------------------------------------
@@ -708,12 +641,12 @@ void PlayerView::togglePlayPause()
         m_player->pause();
         setIsPlaying(false);
         saveCurrentProgress();
-        showHUD(QStringLiteral("已暂停"));
+        showHUD(fmt::pausedMessage());
     } else {
         m_player->play();
         m_player->setSpeed(m_playbackSpeed);
         setIsPlaying(true);
-        showHUD(QStringLiteral("继续播放"));
+        showHUD(fmt::resumedMessage());
     }
 }
 
@@ -763,7 +696,7 @@ void PlayerView::pickSpeed(float rate)
     emit playbackSpeedChanged();
     if (m_isPlaying && m_player)
         m_player->setSpeed(rate);
-    showHUD(formatSpeed("倍速 %.2gx", rate));
+    showHUD(fmt::speedMessage(rate));
     setActiveDrawer(PlayerDrawerTab::None);
 }
 
@@ -795,9 +728,7 @@ void PlayerView::adjustVolume(float step)
     if (m_player)
         m_player->setVolume(m_volume);
     bumpOSD();
-    const float percent = m_volume * 100.0f;
-    showHUD(QStringLiteral("音量 ") + QString::number(qint64(std::trunc(percent)))
-            + QLatin1Char('%'));
+    showHUD(fmt::volumeMessage(m_volume));
 }
 
 void PlayerView::finishScrub(double fraction)

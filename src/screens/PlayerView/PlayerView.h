@@ -16,15 +16,9 @@
 #include <optional>
 
 #include "AppState.h"
+#include "PlayerDrawerTab.h"
+#include "PlayerProgress.h"
 class QuorlinClient;
-
-// The tabs of the player's side drawer; `activeDrawer` holds one, or -1 while it is closed.
-namespace PlayerDrawerTab {
-Q_NAMESPACE
-QML_ELEMENT
-enum Tab { None = -1, Episodes = 0, Sources, Speed, Related };
-Q_ENUM_NS(Tab)
-} // namespace PlayerDrawerTab
 
 // The player screen's model: plays one PlaybackRequest. Built idle (no player, no I/O); when
 // the screen is shown it resolves the current episode's address through the server, plays it
@@ -82,13 +76,8 @@ class PlayerView : public QObject
 
 public:
     static constexpr double initialSeekThreshold = 3.0;
-    static constexpr double saveThreshold = 3.0;
-    static constexpr int ticksPerSave = 30;
     static constexpr int hudMs = 1200;
     static constexpr int osdHideMs = 3500;
-    static const QString invalidAddressText;
-    static const QString playbackFailedText;
-    static const QString noEpisodesText;
 
     explicit PlayerView(QObject *parent = nullptr);
     ~PlayerView() override;
@@ -170,8 +159,6 @@ public:
     Q_INVOKABLE void bumpOSD();
     Q_INVOKABLE void showHUD(const QString &text);
     Q_INVOKABLE static QString formatTime(double seconds);
-    // "%.2g" with the C library's rounding: 1.25 gives "1.2".
-    static QString formatSpeed(const char *format, float speed);
 
     // ---- what the controls call -----------------------------------------------------------
     Q_INVOKABLE void togglePlayPause();
