@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@ namespace fmt = quorlin::player;
 PlayerView::PlayerView(QObject *parent) : QObject(parent)
 {
     m_hideOSDTask = new QTimer(this);
+    m_hideOSDTask->setObjectName(QStringLiteral("hideOSDTask"));
     m_hideOSDTask->setSingleShot(true);
     m_hideOSDTask->setTimerType(Qt::PreciseTimer);
     m_hideOSDTask->setInterval(osdHideMs);
@@ -26,6 +28,13 @@ PlayerView::PlayerView(QObject *parent) : QObject(parent)
         if (m_isPlaying && m_activeDrawer == PlayerDrawerTab::None && !m_isScrubbing)
             setShowOSD(false);
     });
+    // Derived values that follow more than one field.
+    connect(this, &PlayerView::episodesChanged, this, &PlayerView::episodeNavigationChanged);
+    connect(this, &PlayerView::currentEpIdxChanged, this, &PlayerView::episodeNavigationChanged);
+    connect(this, &PlayerView::requestChanged, this, &PlayerView::sourceChipsChanged);
+    connect(this, &PlayerView::currentSourceIdxChanged, this, &PlayerView::sourceChipsChanged);
+    connect(this, &PlayerView::activeDrawerChanged, this, &PlayerView::drawerTitleChanged);
+    connect(this, &PlayerView::episodesChanged, this, &PlayerView::drawerTitleChanged);
 }
 
 PlayerView::~PlayerView()
@@ -109,6 +118,58 @@ QString PlayerView::timeText() const
 QString PlayerView::speedText() const
 {
     return fmt::speedChip(m_playbackSpeed);
+}
+
+QString PlayerView::sourceChipText() const
+{
+    return fmt::sourceChipLabel(activeMatch());
+}
+
+QString PlayerView::episodesChipText() const
+{
+    return fmt::episodesChipLabel(m_episodes.size());
+}
+
+QString PlayerView::drawerTitle() const
+{
+    return fmt::drawerTitle(m_activeDrawer, m_episodes.size());
+}
+
+namespace {
+QVariantMap chip(const QString &label, bool selected)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("selected"), selected}};
+}
+} // namespace
+
+QVariantList PlayerView::episodeChips() const
+{
+    QVariantList out;
+    out.reserve(m_episodes.size());
+    for (qsizetype i = 0; i < m_episodes.size(); ++i)
+        out.append(chip(fmt::episodeChipLabel(m_episodes.at(i).name, i), i == m_currentEpIdx));
+    return out;
+}
+
+QVariantList PlayerView::sourceChips() const
+{
+    QVariantList out;
+    for (qsizetype i = 0; i < m_request.matches.size(); ++i)
+        out.append(chip(fmt::siteName(m_request.matches.at(i)), i == m_currentSourceIdx));
+    return out;
+}
+
+QVariantList PlayerView::speedChips() const
+{
+    QVariantList out;
+    for (float rate : speeds)
+        out.append(chip(fmt::speedOption(rate), m_playbackSpeed == rate));
+    return out;
+}
+
+QVariantList PlayerView::drawerRelated() const
+{
+    return quorlin::toVariantList(m_relatedFilms.mid(0, 12));
 }
 
 double PlayerView::playedFraction() const
@@ -309,6 +370,9 @@ void PlayerView::shown()
     emit playerChanged();
 
     setupObservers();
+    m_keys = new PlayerKeys([this](PlayerKeys::Key key) { handleKey(key); }, this);
+    m_keys->install();
+    emit keysInstalledChanged();
     bumpOSD();
 
     // Quitting while playing saves first, like leaving the player.
@@ -575,6 +639,10 @@ void PlayerView::teardown()
     for (const auto &c : m_appConnections)
         disconnect(c);
     m_appConnections.clear();
+    if (m_keys) {
+        m_keys->remove();
+        emit keysInstalledChanged();
+    }
     m_streamLive = false;
     setPipActive(false);
     if (m_player) {
@@ -742,8 +810,121 @@ void PlayerView::finishScrub(double fraction)
 void PlayerView::leave()
 {
     saveCurrentProgress();
+    QPointer<PlayerView> self(this);
     if (m_appState)
         m_appState->pop();
+    // Gone from the stack: the screen goes now (saving once more), not when its view is
+    // deleted a moment later; keys pressed meanwhile reach the windows again.
+    if (self)
+        self->disappear();
+}
+
+void PlayerView::pointerMoved(double x, double y)
+{
+    const QPointF at(x, y);
+    if (m_lastPointer && *m_lastPointer == at)
+        return;
+    m_lastPointer = at;
+    bumpOSD();
+}
+
+void PlayerView::clickVideo()
+{
+    if (m_activeDrawer != PlayerDrawerTab::None)
+        setActiveDrawer(PlayerDrawerTab::None);
+    else
+        togglePlayPause();
+    bumpOSD();
+}
+
+void PlayerView::toggleDrawer(int tab)
+{
+    setActiveDrawer(m_activeDrawer == tab ? int(PlayerDrawerTab::None) : tab);
+}
+
+void PlayerView::showSourcesDrawer()
+{
+    setActiveDrawer(PlayerDrawerTab::Sources);
+    setShowOSD(true);
+}
+
+void PlayerView::pickSpeedOption(int index)
+{
+    if (index >= 0 && index < int(std::size(speeds)))
+        pickSpeed(speeds[index]);
+}
+
+void PlayerView::pickRelated(FilmCard film)
+{
+    QPointer<AppState> app(m_appState);
+    if (!app)
+        return;
+    leave();
+    app->openDetail(film);
+}
+
+void PlayerView::setPlayerWindow(QWindow *window)
+{
+    if (m_window == window)
+        return;
+    m_window = window;
+    emit playerWindowChanged();
+}
+
+bool PlayerView::isFullScreen() const
+{
+    return m_window && (m_window->windowStates() & Qt::WindowFullScreen);
+}
+
+void PlayerView::toggleFullScreen()
+{
+    if (!m_window)
+        return;
+    if (isFullScreen()) {
+        if (m_stateBeforeFullScreen & Qt::WindowMaximized)
+            m_window->showMaximized();
+        else
+            m_window->showNormal();
+        return;
+    }
+    m_stateBeforeFullScreen = m_window->windowStates();
+    m_window->showFullScreen();
+}
+
+void PlayerView::handleKey(PlayerKeys::Key key)
+{
+    if (m_tornDown)
+        return;
+    switch (key) {
+    case PlayerKeys::Key::FullScreen:
+        toggleFullScreen();
+        break;
+    case PlayerKeys::Key::PlayPause:
+        togglePlayPause();
+        bumpOSD();
+        break;
+    case PlayerKeys::Key::Escape:
+        // The first that applies: close the drawer, leave full screen, leave the player.
+        if (m_activeDrawer != PlayerDrawerTab::None)
+            setActiveDrawer(PlayerDrawerTab::None);
+        else if (isFullScreen())
+            toggleFullScreen();
+        else
+            leave();
+        break;
+    case PlayerKeys::Key::SeekBack:
+        seekBy(-seekStep);
+        break;
+    case PlayerKeys::Key::SeekForward:
+        seekBy(seekStep);
+        break;
+    case PlayerKeys::Key::VolumeDown:
+        adjustVolume(-volumeStep);
+        break;
+    case PlayerKeys::Key::VolumeUp:
+        adjustVolume(volumeStep);
+        break;
+    }
 }
 
 void PlayerView::togglePictureInPicture()
