@@ -80,7 +80,10 @@ LiquidGlassPanel {
                 visible: drawer.tab === PlayerDrawerTab.Episodes
                 clip: true
                 readonly property int columns: Math.max(1, Math.floor((width + 8) / (84 + 8)))
-                cellWidth: (width + 8) / columns
+                // A GridView fits whole cells only: the cells split the width exactly and the
+                // chips inside keep 8 between them.
+                readonly property real chipWidth: (width - 8 * (columns - 1)) / columns
+                cellWidth: width / columns
                 cellHeight: 31 + 8
                 model: visible ? drawer.model.episodeChips : []
                 ScrollBar.vertical: ScrollBar { policy: parent.contentHeight > parent.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
@@ -90,7 +93,9 @@ LiquidGlassPanel {
                     width: episodeGrid.cellWidth
                     height: episodeGrid.cellHeight
                     MacGlassChip {
-                        width: parent.width - 8
+                        readonly property int column: index % episodeGrid.columns
+                        x: column * (episodeGrid.chipWidth + 8) - column * episodeGrid.cellWidth
+                        width: episodeGrid.chipWidth
                         height: 31
                         label: modelData.label
                         selected: modelData.selected
@@ -138,8 +143,9 @@ LiquidGlassPanel {
                 anchors.bottomMargin: 8
                 visible: drawer.tab === PlayerDrawerTab.Related
                 clip: true
-                cellWidth: (width + 10) / 2
-                cellHeight: (cellWidth - 10) * 1.5 + 30 + 12
+                readonly property real cardWidth: (width - 10) / 2
+                cellWidth: width / 2
+                cellHeight: cardWidth * 1.5 + 30 + 12
                 model: visible ? drawer.model.drawerRelated : []
                 ScrollBar.vertical: ScrollBar { policy: parent.contentHeight > parent.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                 delegate: Item {
@@ -148,7 +154,8 @@ LiquidGlassPanel {
                     width: relatedGrid.cellWidth
                     height: relatedGrid.cellHeight
                     MacPosterCard {
-                        width: parent.width - 10
+                        x: index % 2 === 0 ? 0 : relatedGrid.cardWidth + 10 - relatedGrid.cellWidth
+                        width: relatedGrid.cardWidth
                         film: modelData
                         onTapped: drawer.model.pickRelated(modelData)
                     }
