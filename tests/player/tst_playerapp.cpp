@@ -187,6 +187,8 @@ private slots:
         QVERIFY(store->watchHistory().first().progress >= 6.0);
         KeySpy spy;
         window->installEventFilter(&spy);
+        window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 5000);
         QVERIFY(xdotool({"key", "space"}));
         QTRY_VERIFY_WITH_TIMEOUT(spy.presses > 0, 3000);
         window->removeEventFilter(&spy);
