@@ -1,9 +1,9 @@
 #include "AppState.h"
 #include "AppStateFixtures.h"
 #include "LocalStore.h"
-#include "UrlRules.h"
 #include "TestHttpServer.h"
 #include "TestStore.h"
+#include "UrlRules.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -236,6 +236,52 @@ private slots:
         QCOMPARE(requests.constLast().hasHeader("Authorization"), sameOrigin);
     }
 
+    // The member and the server address follow the store, whoever writes it: a login and a
+    // logout through the client, a direct write; a write through the state lands in the store.
+    void memberAndAddressFollowTheStore()
+    {
+        TestHttpServer server;
+        server.route("POST", "/api/tv/auth/login",
+                     Reply::json(envelope(R"({"token":"T","member":{"id":3,"nickname":"登录者"}})")));
+        server.route("POST", "/api/tv/auth/logout", Reply::json(envelope("{}")));
+        TestClient t(server, "appstate_follow_store");
+        QCoro::waitFor(t.store->tokenReady());
+        AppState s(t.client.get());
+        QSignalSpy memberSpy(&s, &AppState::memberChanged);
+        QSignalSpy addressSpy(&s, &AppState::serverURLChanged);
+
+        QVERIFY(QCoro::waitFor(t.client->loginWithPassword("a@b.c", "pw")).ok());
+        QVERIFY(s.hasMember());
+        QCOMPARE(s.member()->nickname, QStringLiteral("登录者"));
+        QCOMPARE(s.memberValue().value<MemberProfile>().id, qint64(3));
+        const qsizetype afterLogin = memberSpy.count();
+        QVERIFY(afterLogin >= 1);
+        t.store->setMember(*s.member()); // the same value again: nothing to tell
+        QCOMPARE(memberSpy.count(), afterLogin);
+
+        QCoro::waitFor(t.client->logout());
+        QVERIFY(!s.hasMember());
+        QCOMPARE(memberSpy.count(), afterLogin + 1);
+
+        const QString before = s.serverURL();
+        t.store->setServerURL(QStringLiteral(" media.example:8080/// "));
+        QCOMPARE(s.serverURL(), QStringLiteral("https://media.example:8080"));
+        QCOMPARE(addressSpy.count(), 1);
+        t.store->setServerURL(QStringLiteral("https://media.example:8080/"));
+        QCOMPARE(addressSpy.count(), 1); // stores the same address
+        t.store->setServerURL(before);
+        QCOMPARE(s.serverURL(), before);
+
+        MemberProfile m;
+        m.nickname = QStringLiteral("本机");
+        s.setMember(m);
+        QCOMPARE(t.store->member().value_or(MemberProfile()).nickname, QStringLiteral("本机"));
+        QCOMPARE(s.member()->nickname, QStringLiteral("本机"));
+        s.setMemberValue(QVariant());
+        QVERIFY(!t.store->member());
+        QVERIFY(!s.hasMember());
+    }
+
     void startUpLoadsTheFeedThenRefreshesTheMember()
     {
         TestHttpServer server;
@@ -314,8 +360,10 @@ private slots:
         QCOMPARE(s.currentRouteKind(), int(MacRouteKind::Player));
         const PlaybackRequest r = s.currentRoute().request();
         QCOMPARE(r.film, film());
+        // The whole match list in the server's order, the played (first) match first.
         QCOMPARE(r.matches.size(), 2);
         QCOMPARE(r.matches.at(0).sourceKey, QStringLiteral("site0"));
+        QCOMPARE(r.matches.at(1).sourceKey, QStringLiteral("site1"));
         QCOMPARE(r.activeSourceIndex, 0);
         QCOMPARE(r.episodes.size(), 3);
         QCOMPARE(r.episodeIndex, 0);
