@@ -18,7 +18,7 @@ AppState::AppState(QuorlinClient *client, QObject *parent) : QObject(parent), m_
         connect(store, &LocalStore::serverURLChanged, this,
                 [this, store] { setServerURLValue(store->serverURL()); });
         connect(store, &LocalStore::memberChanged, this,
-                [this, store] { setMemberValueOnly(store->member()); });
+                [this, store] { setMemberCopy(store->member()); });
     }
 }
 
@@ -173,10 +173,10 @@ void AppState::setMember(std::optional<MemberProfile> member)
     if (m_client && m_client->store())
         m_client->store()->setMember(member); // the store's signal updates the copy
     else
-        setMemberValueOnly(std::move(member));
+        setMemberCopy(std::move(member));
 }
 
-void AppState::setMemberValueOnly(std::optional<MemberProfile> member)
+void AppState::setMemberCopy(std::optional<MemberProfile> member)
 {
     if (m_member == member)
         return;

@@ -179,7 +179,7 @@ protected:
     void setHomeData(HomeData data);
     void setHomeError(std::optional<QString> error);
     void setServerURLValue(const QString &url);
-    void setMemberValueOnly(std::optional<MemberProfile> member);
+    void setMemberCopy(std::optional<MemberProfile> member);
 
 private:
     void pushRoute(MacRoute route);
