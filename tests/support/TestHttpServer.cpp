@@ -457,6 +457,19 @@ private:
 
 // ---- server ------------------------------------------------------------------------------
 
+// Spins the caller's event loop until done() holds or timeoutMs passed.
+static bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 TestHttpServer::TestHttpServer(quint16 port) : d(std::make_unique<Private>())
 {
     d->thread.setObjectName(QStringLiteral("TestHttpServer"));
@@ -574,26 +587,12 @@ void TestHttpServer::clearRequests()
 
 bool TestHttpServer::waitForRequests(int count, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (requestCount() < count) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return spinUntil([&] { return requestCount() >= count; }, timeoutMs);
 }
 
 bool TestHttpServer::waitForRequests(const QByteArray &method, const QByteArray &path, int count, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (requests(method, path).size() < count) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return spinUntil([&] { return requests(method, path).size() >= count; }, timeoutMs);
 }
 
 void TestHttpServer::release(const QByteArray &name)
@@ -626,14 +625,7 @@ int TestHttpServer::heldCount(const QByteArray &name) const
 
 bool TestHttpServer::waitForHeld(const QByteArray &name, int count, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (heldCount(name) < count) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return spinUntil([&] { return heldCount(name) >= count; }, timeoutMs);
 }
 
 int TestHttpServer::connectionCount() const
