@@ -73,6 +73,21 @@ private:
     quint64 m_generation = 0;
 };
 
+// A server whose feed answers after `delayMs`, a client and a shared state over it.
+struct SlowFeed {
+    TestHttpServer server;
+    std::unique_ptr<quorlin::test::TestClient> client;
+    std::unique_ptr<AppState> state;
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+
+    SlowFeed(const QString &name, int delayMs)
+    {
+        server.route("GET", "/api/tv/home", Reply::json(feed("站")).delay(delayMs));
+        client = std::make_unique<quorlin::test::TestClient>(server, name);
+        state = std::make_unique<AppState>(client->client.get());
+    }
+};
+
 // Marks the end of a task nobody awaits.
 QCoro::Task<> finished(QCoro::Task<> task, bool *done)
 {
@@ -129,13 +144,10 @@ private slots:
     // The flow started last decides; an older answer that comes later is dropped.
     void aNewerFlowSupersedesAnOlderOne()
     {
-        TestHttpServer server;
-        server.route("GET", "/api/tv/home", Reply::json(feed("站")).delay(300));
-        quorlin::test::TestClient c(server, "screenmodel-supersede");
-        AppState state(c.client.get());
-        auto log = std::make_shared<Log>();
+        SlowFeed rig(QStringLiteral("screenmodel-supersede"), 300);
+        auto log = rig.log;
         FeedModel model(log);
-        model.setAppState(&state);
+        model.setAppState(rig.state.get());
         bool firstDone = false, secondDone = false;
         finished(model.loadSite("first"), &firstDone);
         QTest::qWait(50);
@@ -149,14 +161,10 @@ private slots:
     // the running flows of a live model; flows started after it run as usual.
     void flowsEndWithTheModelAndWithEndFlows()
     {
-        TestHttpServer server;
-        server.route("GET", "/api/tv/home", Reply::json(feed("站")).delay(200));
-        quorlin::test::TestClient c(server, "screenmodel-end");
-        AppState state(c.client.get());
-        auto log = std::make_shared<Log>();
-
+        SlowFeed rig(QStringLiteral("screenmodel-end"), 200);
+        auto log = rig.log;
         auto doomed = std::make_unique<FeedModel>(log);
-        doomed->setAppState(&state);
+        doomed->setAppState(rig.state.get());
         bool siteDone = false, onceDone = false;
         finished(doomed->loadSite("site"), &siteDone);
         finished(doomed->loadOnce("once"), &onceDone);
@@ -166,7 +174,7 @@ private slots:
         QVERIFY(log->applied.isEmpty());
 
         FeedModel model(log);
-        model.setAppState(&state);
+        model.setAppState(rig.state.get());
         bool stoppedDone = false, laterDone = false;
         finished(model.loadOnce("stopped"), &stoppedDone);
         model.stop();
