@@ -15,7 +15,24 @@ AppState::AppState(QuorlinClient *client, QObject *parent) : QObject(parent), m_
 {
     if (m_client && m_client->store()) {
         m_serverURL = m_client->store()->serverURL();
-        m_member = m_client->store()->member();
+        m_member = m_client->store()->sessionMember();
+        connect(m_client->store(), &LocalStore::authTokenChanged, this, &AppState::followSession);
+    }
+}
+
+// A member is shown only while a session exists: the cached record shows once a token is held
+// (after the start-up read, or when one appears later in the run) and hides when none is.
+void AppState::followSession()
+{
+    LocalStore *store = m_client->store();
+    if (!store->tokenKnown())
+        return;
+    if (store->authToken().isEmpty()) {
+        if (m_member)
+            setMember(std::nullopt);
+    } else if (!m_member) {
+        if (std::optional<MemberProfile> cached = store->sessionMember())
+            setMember(std::move(cached));
     }
 }
 

@@ -52,8 +52,18 @@ public:
     QString serverURL() const;
     void setServerURL(const QString &value);
 
+    // The cached member record, whether or not a session exists.
     std::optional<MemberProfile> member() const;
     void setMember(const std::optional<MemberProfile> &profile);
+
+    // The session: a token is held, from the secret store or for this run only (the secret
+    // store refused its write). Both change with authTokenChanged(), which also comes once
+    // when the start-up read of the token has ended.
+    // The cached member while a session exists; nothing before the token is known, or without
+    // a token (the cached record then stays stored).
+    std::optional<MemberProfile> sessionMember() const;
+    // True while the session's token lives in memory only and ends with this run.
+    bool sessionForThisRunOnly() const;
 
     // De-duplicated, newest first.
     QList<WatchHistoryItem> watchHistory() const;
