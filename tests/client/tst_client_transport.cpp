@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -358,6 +359,71 @@ private slots:
         const Request matched = server.requests("POST", "/api/tv/vod/matched").value(0);
         QCOMPARE(bodyOf(matched).value("title").toString(), QString("t"));
         QCOMPARE(matched.header("Authorization"), QByteArray("Bearer secret"));
+    }
+
+    void httpsNeverStepsDownToHttp()
+    {
+        const TlsIdentity tls = TlsIdentity::loopback(freshTestDir("transport_tls"));
+        QVERIFY2(!tls.isNull(), "openssl could not make a loopback certificate");
+        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        trusted.addCaCertificate(tls.certificate);
+        QSslConfiguration::setDefaultConfiguration(trusted);
+
+        TestHttpServer plain;
+        plain.setFallback([](const Request &) { return Reply::json(envelope("{}")); });
+        TestHttpServer secure(tls);
+        const QByteArray sameHostDown = "http://127.0.0.1:" + QByteArray::number(secure.port()) + "/api/tv/channels";
+        secure.route("GET", "/api/tv/vod/sources", Reply::json(envelope(R"({"sources":[]})")));
+        secure.route("GET", "/api/tv/home", Reply::redirect(302, plain.baseUrl("/api/tv/home").toUtf8()));
+        secure.route("GET", "/api/tv/channels", Reply::redirect(301, sameHostDown));
+        secure.route("POST", "/api/tv/vod/parse", Reply::redirect(307, plain.baseUrl("/api/tv/vod/parse").toUtf8()));
+        TestClient t(secure, "transport_https_down");
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken("secret");
+
+        QVERIFY(QCoro::waitFor(t.client->getVodSources()).ok()); // the TLS server itself answers
+        QCOMPARE(secure.requests().value(0).header("Authorization"), QByteArray("Bearer secret"));
+        const Result<HomeData> elsewhere = QCoro::waitFor(t.client->getHome());
+        QCOMPARE(elsewhere.error().networkError(), int(QNetworkReply::InsecureRedirectError));
+        const Result<ChannelsData> sameHost = QCoro::waitFor(t.client->getChannels());
+        QCOMPARE(sameHost.error().networkError(), int(QNetworkReply::InsecureRedirectError));
+        QVERIFY(!sameHost.error().description().isEmpty());
+        QVERIFY(QCoro::waitFor(t.client->parseVod("k", "u")).error().isTransport());
+        QCOMPARE(plain.requestCount(), 0);
+        QCOMPARE(secure.requestCount(), 4);
+    }
+
+    void upgradeToHttpsKeepsTheCall()
+    {
+        // The same host moving a call from http to https on the default ports keeps its token
+        // and its body. Needs 127.0.0.1:80 and :443; the redirect rule below covers the same
+        // decision where they cannot be had.
+        const TlsIdentity tls = TlsIdentity::loopback(freshTestDir("transport_upgrade"));
+        QVERIFY2(!tls.isNull(), "openssl could not make a loopback certificate");
+        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        trusted.addCaCertificate(tls.certificate);
+        QSslConfiguration::setDefaultConfiguration(trusted);
+        TestHttpServer plain(80);
+        TestHttpServer secure(tls, 443);
+        if (!plain.isListening() || !secure.isListening())
+            QSKIP("127.0.0.1:80 and :443 are not free to this user");
+        plain.setFallback([](const Request &r) {
+            return Reply::redirect(r.method == "POST" ? 308 : 301, "https://127.0.0.1" + r.target);
+        });
+        secure.route("GET", "/api/tv/channels", Reply::json(envelope("{}")));
+        secure.route("POST", "/api/tv/vod/match", Reply::json(envelope(R"({"matches":[]})")));
+        TestClient t(plain, "transport_upgrade");
+        t.store->setServerURL("http://127.0.0.1");
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken("secret");
+
+        QVERIFY(QCoro::waitFor(t.client->getChannels()).ok());
+        QVERIFY(QCoro::waitFor(t.client->matchVod(1, "", "t", "", false)).ok());
+        const Request got = secure.requests("GET", "/api/tv/channels").value(0);
+        QCOMPARE(got.header("Authorization"), QByteArray("Bearer secret"));
+        const Request posted = secure.requests("POST", "/api/tv/vod/match").value(0);
+        QCOMPARE(posted.header("Authorization"), QByteArray("Bearer secret"));
+        QCOMPARE(bodyOf(posted).value("title").toString(), QString("t"));
     }
 
     void redirectRule_data()
