@@ -27,6 +27,18 @@ QJsonObject bodyOf(const Request &r)
     return QJsonDocument::fromJson(r.body).object();
 }
 
+// A loopback certificate that this process's client trusts.
+TlsIdentity trustedLoopbackTls(const QString &name)
+{
+    const TlsIdentity tls = TlsIdentity::loopback(freshTestDir(name));
+    if (!tls.isNull()) {
+        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        trusted.addCaCertificate(tls.certificate);
+        QSslConfiguration::setDefaultConfiguration(trusted);
+    }
+    return tls;
+}
+
 } // namespace
 
 class ClientTransportTest : public QObject {
@@ -363,11 +375,8 @@ private slots:
 
     void httpsNeverStepsDownToHttp()
     {
-        const TlsIdentity tls = TlsIdentity::loopback(freshTestDir("transport_tls"));
+        const TlsIdentity tls = trustedLoopbackTls("transport_tls");
         QVERIFY2(!tls.isNull(), "openssl could not make a loopback certificate");
-        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
-        trusted.addCaCertificate(tls.certificate);
-        QSslConfiguration::setDefaultConfiguration(trusted);
 
         TestHttpServer plain;
         plain.setFallback([](const Request &) { return Reply::json(envelope("{}")); });
@@ -398,11 +407,8 @@ private slots:
         // The same host moving a call from http to https on the default ports keeps its token
         // and its body. Needs 127.0.0.1:80 and :443; the redirect rule below covers the same
         // decision where they cannot be had.
-        const TlsIdentity tls = TlsIdentity::loopback(freshTestDir("transport_upgrade"));
+        const TlsIdentity tls = trustedLoopbackTls("transport_upgrade");
         QVERIFY2(!tls.isNull(), "openssl could not make a loopback certificate");
-        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
-        trusted.addCaCertificate(tls.certificate);
-        QSslConfiguration::setDefaultConfiguration(trusted);
         TestHttpServer plain(80);
         TestHttpServer secure(tls, 443);
         if (!plain.isListening() || !secure.isListening())
