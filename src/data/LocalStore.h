@@ -80,9 +80,12 @@ public:
     QString authToken() const;
     // A non-empty token replaces the stored one; "" deletes it.
     void setAuthToken(const QString &token);
-    // Reads the token once (starting the read when nobody did) and moves a token left under
-    // the old settings key into the secret store; the old key is emptied only after the
-    // secret store confirmed the write. Ends when the token is known.
+    // Reads the token once (starting the read when nobody did) and settles it: a token left
+    // under the old settings key moves into the secret store (the old key is emptied only
+    // after the secret store confirmed the write, and at once when the secret store already
+    // holds a token); a stored token without a cached member and without an old-key value is
+    // what a failed logout left and is deleted before use. Ends when the token is known, with
+    // authTokenChanged().
     QCoro::Task<void> tokenReady();
     // True once tokenReady() has nothing left to wait for.
     bool tokenKnown() const;
