@@ -6,6 +6,7 @@
 // Screenshots of the controls, the drawers and the error panel go to build/artifacts.
 
 #include "CinemaVideoSurface.h"
+#include "MacRoute.h"
 #include "GuiTest.h"
 #include "PlayerFormat.h"
 #include "PlayerRig.h"
@@ -342,7 +343,7 @@ private:
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setInitialProperties({{"appState", QVariant::fromValue(m_rig->app.get())},
-                                      {"request", QVariant::fromValue(request)}});
+                                      {"route", QVariant::fromValue(MacRoute::player(request))}});
         m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/PlayerView/PlayerScreen.qml")));
         if (m_view->status() != QQuickView::Ready) {
             qWarning() << m_view->errors();
@@ -353,8 +354,9 @@ private:
         m_view->requestActivate();
         if (!QTest::qWaitForWindowExposed(m_view.get()))
             return false;
-        QMetaObject::invokeMethod(m_view->rootObject(), "shown");
         m_model = m_view->rootObject()->property("model").value<PlayerView *>();
+        if (m_model)
+            m_model->becameCurrent();
         m_surface = m_view->rootObject()->findChild<CinemaVideoSurface *>("videoSurface");
         return m_model && m_surface;
     }

@@ -8,22 +8,14 @@ import Quorlin
 // shows comes from its PlayerView model; picture in picture opens a small window of its own
 // that takes the video over. Every panel and bar keeps its clicks; only the video and the
 // empty middle of the controls layer let them through to the video.
-Item {
+ScreenRoot {
     id: root
     objectName: "playerScreen"
 
-    property AppState appState: null
-    property var request
-    readonly property PlayerView model: playerModel
-
-    function shown() {
-        playerModel.shown()
-    }
-
-    PlayerView {
+    model: PlayerView {
         id: playerModel
         appState: root.appState
-        request: root.request
+        request: root.route.request
         playerWindow: root.Window.window
     }
 

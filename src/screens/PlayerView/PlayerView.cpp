@@ -16,7 +16,7 @@
 
 namespace fmt = quorlin::player;
 
-PlayerView::PlayerView(QObject *parent) : QObject(parent)
+PlayerView::PlayerView(QObject *parent) : ScreenModel(parent)
 {
     m_hideOSDTask = new QTimer(this);
     m_hideOSDTask->setObjectName(QStringLiteral("hideOSDTask"));
@@ -42,24 +42,11 @@ PlayerView::~PlayerView()
     disappear();
 }
 
-void PlayerView::setAppState(AppState *state)
-{
-    if (m_appState == state)
-        return;
-    m_appState = state;
-    emit appStateChanged();
-}
-
 void PlayerView::setRequest(const PlaybackRequest &request)
 {
     m_request = request;
     emit requestChanged();
     emit titleLineChanged();
-}
-
-QuorlinClient *PlayerView::client() const
-{
-    return m_appState ? m_appState->client() : nullptr;
 }
 
 // ---- derived values -----------------------------------------------------------------------
@@ -380,12 +367,16 @@ void PlayerView::shown()
         m_appConnections.append(connect(app, &QCoreApplication::aboutToQuit, this,
                                         [this] { disappear(); }));
 
-    [](QPointer<PlayerView> self) -> QCoro::Task<> {
-        co_await self->loadCurrentEpisode();
-        if (!self || self->m_tornDown)
-            co_return;
-        co_await self->loadRelatedIfNeeded();
-    }(QPointer<PlayerView>(this));
+    loadOpening(); // runs to its end on its own
+}
+
+QCoro::Task<> PlayerView::loadOpening()
+{
+    const Flow flow = guard();
+    co_await loadCurrentEpisode();
+    if (!flow)
+        co_return;
+    co_await loadRelatedIfNeeded();
 }
 
 void PlayerView::disappear()
@@ -410,7 +401,7 @@ QCoro::Task<> PlayerView::loadCurrentEpisode()
             stopWithError(fmt::noEpisodesText());
         co_return;
     }
-    const quint64 generation = ++m_pickGeneration;
+    const Flow flow = startFlow(m_pickGeneration);
     setIsBuffering(true);
     setErrorMessage(std::nullopt);
     setTriedProxyFallback(false);
@@ -424,11 +415,9 @@ QCoro::Task<> PlayerView::loadCurrentEpisode()
     const auto match = activeMatch();
     const QString sourceKey = match ? match->sourceKey : QString();
     QString address = episode->url;
-    QPointer<PlayerView> self(this);
     if (QuorlinClient *c = client()) {
-        QPointer<QuorlinClient> guard(c);
         auto answer = co_await c->parseVod(sourceKey, episode->url);
-        if (!self || self->m_tornDown || self->m_pickGeneration != generation)
+        if (!flow)
             co_return;
         if (answer.ok()) {
             setFallbackProxyURL(answer->proxyUrl);
@@ -565,17 +554,16 @@ QCoro::Task<> PlayerView::switchSource(int to)
         co_return;
     }
     const VodMatchResult m = m_request.matches.at(to);
-    const quint64 generation = ++m_pickGeneration;
+    const Flow flow = startFlow(m_pickGeneration);
     setIsBuffering(true);
     setActiveDrawer(PlayerDrawerTab::None);
-    QPointer<PlayerView> self(this);
     QuorlinClient *c = client();
     if (!c) {
         setIsBuffering(false);
         co_return;
     }
     auto answer = co_await c->getVodDetail(m.sourceKey, QString::number(m.vodId), m.vodName);
-    if (!self || self->m_tornDown || self->m_pickGeneration != generation)
+    if (!flow)
         co_return;
     if (answer.ok() && !answer->episodes.isEmpty()) {
         setCurrentSourceIdx(to);
@@ -595,22 +583,22 @@ QCoro::Task<> PlayerView::loadRelatedIfNeeded()
 {
     if (m_tornDown || !m_relatedFilms.isEmpty())
         co_return;
-    QPointer<PlayerView> self(this);
+    const Flow flow = guard();
     QuorlinClient *c = client();
     if (!c)
         co_return;
     const FilmCard film = m_request.film;
     auto answer = co_await c->getFilmDetail(film.id, film.doubanId, film.title);
-    if (!self || self->m_tornDown)
+    if (!flow)
         co_return;
     if (answer.ok() && !answer->related.isEmpty()) {
         setRelatedFilms(answer->related);
         co_return;
     }
     QList<FilmCard> fallback;
-    if (m_appState) {
+    if (appState()) {
         const QString own = film.stableId();
-        for (const TvShelf &shelf : m_appState->homeData().shelves) {
+        for (const TvShelf &shelf : appState()->homeData().shelves) {
             for (const FilmCard &card : shelf.items) {
                 if (card.stableId() != own)
                     fallback.append(card);
@@ -629,7 +617,7 @@ void PlayerView::teardown()
     if (m_tornDown)
         return;
     m_tornDown = true;
-    ++m_pickGeneration;
+    endFlows();
     m_hideOSDTask->stop();
     disconnect(m_statusReady);
     disconnect(m_statusFailed);
@@ -811,8 +799,8 @@ void PlayerView::leave()
 {
     saveCurrentProgress();
     QPointer<PlayerView> self(this);
-    if (m_appState)
-        m_appState->pop();
+    if (appState())
+        appState()->pop();
     // Gone from the stack: the screen goes now (saving once more), not when its view is
     // deleted a moment later; keys pressed meanwhile reach the windows again.
     if (self)
@@ -856,7 +844,7 @@ void PlayerView::pickSpeedOption(int index)
 
 void PlayerView::pickRelated(FilmCard film)
 {
-    QPointer<AppState> app(m_appState);
+    QPointer<AppState> app(appState());
     if (!app)
         return;
     leave();
