@@ -5,20 +5,16 @@ import Quorlin
 // later detail route hands this screen its new target.
 Item {
     id: screen
+    objectName: "detailScreen"
 
     required property AppState appState
     property detailTarget target
+
+    function shown() { model.shown() }
 
     DetailView {
         id: model
         appState: screen.appState
         target: screen.target
-    }
-
-    ScreenPlaceholder {
-        anchors.fill: parent
-        anchors.topMargin: 54
-        heading: "影片详情"
-        lines: model.argumentLines
     }
 }
