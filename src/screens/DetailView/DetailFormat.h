@@ -19,15 +19,10 @@
 namespace quorlin::detail {
 
 // ---- texts ----------------------------------------------------------------------------------
-inline const QString loadingText = QStringLiteral("正在加载影片详情…");
-inline const QString retryText = QStringLiteral("重试");
-inline const QString overviewEntryText = QStringLiteral("简介");
-inline const QString relatedHeaderText = QStringLiteral("猜你喜欢");
 inline const QString favoriteText = QStringLiteral("收藏");
 inline const QString favoritedText = QStringLiteral("已收藏");
 inline const QString favoriteSymbol = QStringLiteral("heart");
 inline const QString favoritedSymbol = QStringLiteral("heart.fill");
-inline const QString playSymbol = QStringLiteral("play.fill");
 inline const QString playNowText = QStringLiteral("立即播放");
 inline const QString matchingText = QStringLiteral("正在匹配片源…");
 inline const QString resumePrefix = QStringLiteral("继续播放 · ");
