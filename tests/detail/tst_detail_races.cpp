@@ -1,73 +1,27 @@
 // The detail screen's model when answers arrive late or out of order: answers are held by the
 // local server and released by the test, so every order is deterministic.
-#include "AppState.h"
 #include "DetailFixtures.h"
-#include "DetailView.h"
-#include "TestHttpServer.h"
-#include "TestStore.h"
+#include "DetailTestRig.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QtTest>
 
-#include <memory>
-
-using namespace quorlin::test;
+using namespace detailtest;
+using quorlin::test::Reply;
 namespace fx = detail_fixtures;
 
 namespace {
 
-struct Rig {
-    TestHttpServer server;
-    std::unique_ptr<TestClient> client;
-    std::unique_ptr<AppState> app;
-
-    explicit Rig(const QString &name)
-    {
-        client = std::make_unique<TestClient>(server, name);
-        client->store->setAuthToken(QStringLiteral("tok"));
-        app = std::make_unique<AppState>(client->client.get());
-    }
-    std::unique_ptr<DetailView> open(const DetailTarget &target)
-    {
-        auto view = std::make_unique<DetailView>();
-        view->setAppState(app.get());
-        view->setTarget(target);
-        view->becameCurrent();
-        return view;
-    }
-    bool waitHeld(const QByteArray &name, int count = 1)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (server.heldCount(name) < count && t.elapsed() < 10000)
-            QTest::qWait(10);
-        return server.heldCount(name) >= count;
-    }
-    // Lets a released answer reach the client and everything it sets off run.
-    void settle() { QTest::qWait(300); }
-};
-
-QStringList railKeys(const DetailView &view)
+// Waits until `count` answers under `name` wait for release.
+bool waitHeld(const Rig &rig, const QByteArray &name, int count = 1)
 {
-    QStringList out;
-    for (const QVariant &v : view.railEntries())
-        out << v.toMap().value("key").toString();
-    return out;
-}
-
-DetailTarget film7Target() { return DetailTarget::film(7, QStringLiteral("d7"), QStringLiteral("长夜行舟")); }
-DetailTarget film8Target() { return DetailTarget::film(8, QString(), QStringLiteral("相关一")); }
-
-DetailTarget itemTarget()
-{
-    VodSourceInfo source;
-    source.key = QStringLiteral("s1");
-    source.name = QStringLiteral("站一");
-    VodDramaItem item;
-    item.id = 501;
-    item.name = QStringLiteral("条目");
-    item.doubanId = QStringLiteral("d501");
-    return DetailTarget::vod(source, item);
+    QElapsedTimer t;
+    t.start();
+    while (rig.server.heldCount(name) < count && t.elapsed() < 10000)
+        QTest::qWait(10);
+    return rig.server.heldCount(name) >= count;
 }
 
 } // namespace
@@ -90,11 +44,12 @@ private slots:
         QFETCH(QByteArray, first);
         QFETCH(QByteArray, second);
         Rig rig("races_film_both");
+        rig.logIn();
         rig.server.route("GET", "/api/tv/film/7", Reply::json(fx::film7()).held("film"));
         rig.server.route("GET", "/api/tv/vod/sources", Reply::json(fx::sites()).held("sites"));
         auto view = rig.open(film7Target());
-        QVERIFY(rig.waitHeld("film"));
-        QVERIFY(rig.waitHeld("sites"));
+        QVERIFY(waitHeld(rig, "film"));
+        QVERIFY(waitHeld(rig, "sites"));
         QCOMPARE(view->bodyState(), DetailView::Loading);
 
         rig.server.release(first);
@@ -106,7 +61,7 @@ private slots:
         rig.server.release(second);
         QTRY_COMPARE_WITH_TIMEOUT(view->bodyState(), DetailView::Content, 10000);
         QCOMPARE(view->title(), QStringLiteral("长夜行舟"));
-        QCOMPARE(railKeys(*view), (QStringList{"s1", "s2", "x9"}));
+        QCOMPARE(railKeys(*view), (QStringList{"s1=站一", "s2=站二", "x9=x9"}));
     }
 
     // A resource-site item applies the site list, its own detail and the catalogue title in
@@ -122,12 +77,13 @@ private slots:
     {
         QFETCH(QByteArrayList, order);
         Rig rig("races_item_order");
+        rig.logIn();
         rig.server.route("GET", "/api/tv/vod/sources", Reply::json(fx::sites()).held("sites"));
         rig.server.route("POST", "/api/tv/vod/detail", Reply::json(fx::item501()).held("item"));
         rig.server.route("GET", "/api/tv/film", Reply::json(fx::catalogueOfItem()).held("catalogue"));
         auto view = rig.open(itemTarget());
         for (const QByteArray name : {"sites", "item", "catalogue"})
-            QVERIFY2(rig.waitHeld(name), name.constData());
+            QVERIFY2(waitHeld(rig, name), name.constData());
         QCOMPARE(view->title(), QStringLiteral("条目"));
         QVERIFY(view->loadingEpisodes());
 
@@ -144,7 +100,7 @@ private slots:
             QVERIFY2(view->loadingEpisodes() == !episodesIn, step.constData());
             QCOMPARE(view->title(), catalogueIn ? QStringLiteral("目录片") : QStringLiteral("条目"));
             QCOMPARE(railKeys(*view),
-                     catalogueIn ? (QStringList{"s1", "s2", "s3"}) : (QStringList{"s1"}));
+                     catalogueIn ? (QStringList{"s1=站一", "s2=站二", "s3=站三"}) : (QStringList{"s1=站一"}));
             QCOMPARE(view->matches().size(), catalogueIn ? 2 : 1);
         }
     }
@@ -154,11 +110,12 @@ private slots:
     void itemDetailOnlyWhileTheItemIsChosen()
     {
         Rig rig("races_item_chosen");
+        rig.logIn();
         rig.server.route("GET", "/api/tv/vod/sources", Reply::json(fx::sites()));
         rig.server.route("POST", "/api/tv/vod/detail", Reply::json(fx::item501()).held("item"));
         rig.server.route("GET", "/api/tv/film", Reply::json(fx::catalogueOfItem()));
         auto view = rig.open(itemTarget());
-        QVERIFY(rig.waitHeld("item"));
+        QVERIFY(waitHeld(rig, "item"));
         view->showOverview();
         rig.server.release("item");
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("目录片"), 10000);
@@ -171,13 +128,13 @@ private slots:
     void supersededTitleIsDropped()
     {
         Rig rig("races_superseded");
+        rig.logIn();
         rig.server.route("GET", "/api/tv/film/7", Reply::json(fx::film7()).held("a"));
         rig.server.route("GET", "/api/tv/film/8", Reply::json(fx::film8()));
         rig.server.route("GET", "/api/tv/vod/sources", Reply::json(fx::sites()));
         auto view = rig.open(film7Target());
-        QVERIFY(rig.waitHeld("a"));
-        view->setTarget(film8Target());
-        view->becameCurrent();
+        QVERIFY(waitHeld(rig, "a"));
+        Rig::show(*view, film8Target());
         QTRY_COMPARE_WITH_TIMEOUT(view->bodyState(), DetailView::Content, 10000);
         QCOMPARE(view->title(), QStringLiteral("相关一"));
         const int sent = rig.server.requestCount();
@@ -186,7 +143,7 @@ private slots:
         rig.settle();
         QCOMPARE(rig.server.heldCount("a"), 0);
         QCOMPARE(view->title(), QStringLiteral("相关一"));
-        QCOMPARE(railKeys(*view), (QStringList{"s1", "s2"}));
+        QCOMPARE(railKeys(*view), (QStringList{"s1=站一", "s2=站二"}));
         QVERIFY(!view->isFavorited());
         QVERIFY(!view->loading());
         QVERIFY(view->playEnabled());
@@ -198,11 +155,12 @@ private slots:
     void retrySupersedesTheFailingLoad()
     {
         Rig rig("races_retry");
+        rig.logIn();
         rig.server.enqueue("GET", "/api/tv/film/7", Reply::withStatus(500).held("old"));
         rig.server.route("GET", "/api/tv/film/7", Reply::json(fx::film7()));
         rig.server.route("GET", "/api/tv/vod/sources", Reply::json(fx::sites()));
         auto view = rig.open(film7Target());
-        QVERIFY(rig.waitHeld("old"));
+        QVERIFY(waitHeld(rig, "old"));
         view->retry();
         QTRY_COMPARE_WITH_TIMEOUT(view->bodyState(), DetailView::Content, 10000);
         rig.server.release("old");
@@ -217,14 +175,15 @@ private slots:
     void leavingWithEverythingHeld()
     {
         Rig rig("races_leave");
+        rig.logIn();
         rig.server.route("GET", "/api/tv/vod/sources", Reply::json(fx::sites()).held("all"));
         rig.server.route("POST", "/api/tv/vod/detail", Reply::json(fx::item501()).held("all"));
         rig.server.route("GET", "/api/tv/film", Reply::json(fx::catalogueOfItem()).held("all"));
         rig.server.route("POST", "/api/tv/favorites/toggle", Reply::json(fx::toggled(true)).held("all"));
         auto view = rig.open(itemTarget());
-        QVERIFY(rig.waitHeld("all", 3));
+        QVERIFY(waitHeld(rig, "all", 3));
         view->toggleFavorite();
-        QVERIFY(rig.waitHeld("all", 4));
+        QVERIFY(waitHeld(rig, "all", 4));
         rig.app->openProfile(); // another kind of route: the screen goes
         const QList<MacRoute> routes = rig.app->routeStack();
         QFile settings(rig.client->dir + QStringLiteral("/Quorlin.conf"));

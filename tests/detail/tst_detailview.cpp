@@ -1,76 +1,16 @@
 // The detail screen's model against a real HTTP server: loading of both target kinds, the
 // rail, failures, retry, target changes on a kept screen and the favourite toggle.
-#include "AppState.h"
 #include "DetailFixtures.h"
-#include "DetailView.h"
-#include "TestHttpServer.h"
-#include "TestStore.h"
+#include "DetailTestRig.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
-#include <memory>
-
-using namespace quorlin::test;
+using namespace detailtest;
+using quorlin::test::Reply;
+using quorlin::test::Request;
 namespace fx = detail_fixtures;
-
-namespace {
-
-struct Rig {
-    TestHttpServer server;
-    std::unique_ptr<TestClient> client;
-    std::unique_ptr<AppState> app;
-
-    explicit Rig(const QString &name)
-    {
-        client = std::make_unique<TestClient>(server, name);
-        app = std::make_unique<AppState>(client->client.get());
-    }
-    // With a member, the server's favourite flag is shown as sent.
-    void logIn() { client->store->setAuthToken(QStringLiteral("tok")); }
-    std::unique_ptr<DetailView> open(const DetailTarget &target)
-    {
-        auto view = std::make_unique<DetailView>(app.get(), target);
-        view->shown();
-        return view;
-    }
-    int count(const QByteArray &path) const { return int(server.requests({}, path).size()); }
-};
-
-QStringList railKeys(const DetailView &view)
-{
-    QStringList out;
-    for (const QVariant &v : view.railEntries()) {
-        const QVariantMap entry = v.toMap();
-        out << entry.value("key").toString() + QLatin1Char('=') + entry.value("title").toString();
-    }
-    return out;
-}
-
-QStringList matchIds(const QList<VodMatchResult> &list)
-{
-    QStringList out;
-    for (const VodMatchResult &m : list)
-        out << m.id();
-    return out;
-}
-
-DetailTarget film7Target() { return DetailTarget::film(7, QStringLiteral("d7"), QStringLiteral("长夜行舟")); }
-DetailTarget film8Target() { return DetailTarget::film(8, QString(), QStringLiteral("相关一")); }
-
-DetailTarget itemTarget()
-{
-    VodSourceInfo source;
-    source.key = QStringLiteral("s1");
-    source.name = QStringLiteral("站一");
-    VodDramaItem item;
-    item.id = 501;
-    item.name = QStringLiteral("条目");
-    item.doubanId = QStringLiteral("d501");
-    item.pic = QStringLiteral("http://img.invalid/item501.jpg");
-    return DetailTarget::vod(source, item);
-}
-
-} // namespace
 
 class TestDetailView : public QObject
 {
@@ -153,7 +93,7 @@ private slots:
         auto view = rig.open(film7Target());
         QTRY_COMPARE_WITH_TIMEOUT(view->bodyState(), DetailView::Content, 10000);
 
-        view->setTarget(film8Target());
+        Rig::show(*view, film8Target());
         QTRY_COMPARE_WITH_TIMEOUT(view->bodyState(), DetailView::Error, 10000);
         QCOMPARE(view->errorText(), QStringLiteral("HTTP 500"));
         QVERIFY(!view->detail());
@@ -178,7 +118,7 @@ private slots:
 
         view->openRelated(0);
         QCOMPARE(rig.app->currentRoute().target(), film8Target());
-        view->setTarget(film8Target());
+        Rig::show(*view, film8Target());
         // Still the previous title, back on the overview, its actions disabled.
         QCOMPARE(view->bodyState(), DetailView::Content);
         QCOMPARE(view->title(), QStringLiteral("长夜行舟"));
@@ -259,7 +199,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view->bodyState(), DetailView::Content, 10000);
         QVERIFY(view->isFavorited());
 
-        view->setTarget(itemTarget());
+        Rig::show(*view, itemTarget());
         QVERIFY(!view->isFavorited());
         QCOMPARE(view->title(), QStringLiteral("条目"));
         QVERIFY(view->relatedList().isEmpty());

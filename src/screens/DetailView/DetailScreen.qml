@@ -13,12 +13,14 @@ Item {
     property detailTarget target
     readonly property DetailView view: detailView
 
-    function shown() { detailView.shown() }
+    property bool wasShown: false
+    function shown() { wasShown = true; detailView.becameCurrent() }
 
     DetailView {
         id: detailView
         appState: screen.appState
         target: screen.target
+        onTargetChanged: if (screen.wasShown) becameCurrent()
     }
 
     Item {

@@ -11,11 +11,6 @@ namespace fmt = quorlin::detail;
 
 DetailView::DetailView(QObject *parent) : QObject(parent) {}
 
-DetailView::DetailView(AppState *appState, DetailTarget target, QObject *parent)
-    : QObject(parent), m_appState(appState), m_target(std::move(target))
-{
-}
-
 DetailView::~DetailView() = default;
 
 void DetailView::setAppState(AppState *appState)
@@ -32,15 +27,12 @@ void DetailView::setTarget(const DetailTarget &target)
         return;
     m_target = target;
     emit targetChanged();
-    if (m_started)
-        startLoad();
 }
 
-void DetailView::shown()
+void DetailView::becameCurrent()
 {
-    if (m_started)
+    if (m_loadedTarget == m_target)
         return;
-    m_started = true;
     startLoad();
 }
 
@@ -61,6 +53,7 @@ DetailView::Flow DetailView::beginFlow()
 
 void DetailView::startLoad()
 {
+    m_loadedTarget = m_target;
     loadTarget();
 }
 

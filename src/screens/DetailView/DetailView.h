@@ -81,17 +81,15 @@ public:
     static constexpr int episodeColumnSpacing = 10;
 
     explicit DetailView(QObject *parent = nullptr);
-    DetailView(AppState *appState, DetailTarget target, QObject *parent = nullptr);
     ~DetailView() override;
 
     AppState *appState() const { return m_appState; }
     void setAppState(AppState *appState);
     const DetailTarget &target() const { return m_target; }
-    // A new target while the screen is shown loads it.
     void setTarget(const DetailTarget &target);
 
-    // The screen became visible: the first load starts here (later calls do nothing).
-    Q_INVOKABLE void shown();
+    // The screen's route became current: loads the target unless it is the one loaded last.
+    Q_INVOKABLE void becameCurrent();
 
     // ---- view state (read) --------------------------------------------------------------
     bool loading() const { return m_loading; }
@@ -220,7 +218,8 @@ private:
 
     QPointer<AppState> m_appState;
     DetailTarget m_target;
-    bool m_started = false;
+    // The target of the last load (none before the first).
+    std::optional<DetailTarget> m_loadedTarget;
     quint64 m_generation = 0;
     // The generation whose load set `detail`.
     quint64 m_detailGeneration = 0;
