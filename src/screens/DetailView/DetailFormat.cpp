@@ -1,5 +1,6 @@
 #include "DetailFormat.h"
 
+#include "SourceRules.h"
 #include "TextRules.h"
 
 #include <QSet>
@@ -162,23 +163,13 @@ QString actorsLine(const QStringList &actors)
                             : actorsPrefix + actors.mid(0, listedActorCount).join(peopleSeparator);
 }
 
-QString episodeNumberLabel(qint64 episodeIndex)
-{
-    // Counted from 1; computed unsigned so the largest index does not overflow.
-    const QString number = episodeIndex >= 0 ? QString::number(quint64(episodeIndex) + 1)
-                                             : QString::number(episodeIndex + 1);
-    return QStringLiteral("第") + number + QStringLiteral("集");
-}
-
 QString playButtonLabel(bool quickPlaying, const std::optional<WatchHistoryItem> &history)
 {
     if (quickPlaying)
         return matchingText;
     // A NaN progress compares false, so it gives "立即播放".
     if (history && history->progress > resumeThresholdSeconds) {
-        return resumePrefix
-               + (history->episodeLabel.isEmpty() ? episodeNumberLabel(history->episode)
-                                                  : history->episodeLabel);
+        return resumePrefix + source::episodeLabel(history->episodeLabel, history->episode);
     }
     return playNowText;
 }

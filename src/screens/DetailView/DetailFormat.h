@@ -103,7 +103,4 @@ QString actorsLine(const QStringList &actors);
 // watch-history entry past 5 s; else "立即播放". A position that is not a number is not past 5 s.
 QString playButtonLabel(bool quickPlaying, const std::optional<WatchHistoryItem> &history);
 
-// "第N集" for a 0-based episode index, N counted from 1; the largest index does not wrap.
-QString episodeNumberLabel(qint64 episodeIndex);
-
 } // namespace quorlin::detail
