@@ -3,7 +3,7 @@
 // related titles, and a related title replaces the content.
 
 #include "../app/ShellTestApp.h"
-#include "../home/HomeTestSupport.h"
+#include "QuickTestSupport.h"
 #include "AppState.h"
 #include "DetailView.h"
 #include "E2eSupport.h"
@@ -23,7 +23,7 @@
 using quorlin::e2e::ContentServer;
 using quorlin::e2e::testDir;
 using quorlin::e2e::waitUntil;
-using namespace hometest;
+using namespace quorlin::test;
 
 namespace {
 

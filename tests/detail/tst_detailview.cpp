@@ -46,7 +46,7 @@ private slots:
         QVERIFY(view->favoriteEnabled());
         QCOMPARE(view->activeBackdropURL(), QStringLiteral("http://img.invalid/b7.jpg"));
         QCOMPARE(view->posterUrl(), QStringLiteral("http://img.invalid/p7.jpg"));
-        QCOMPARE(view->relatedList().size(), 2);
+        QCOMPARE(view->related()->count(), 2);
         QCOMPARE(rig.count("/api/tv/film/7"), 1);
         QCOMPARE(rig.count("/api/tv/vod/sources"), 1);
     }
@@ -136,7 +136,7 @@ private slots:
         QVERIFY(view->favoriteEnabled());
         QVERIFY(view->factLine().isEmpty());
         QCOMPARE(railKeys(*view), (QStringList{"s1=站一", "s2=站二"}));
-        QVERIFY(view->relatedList().isEmpty());
+        QVERIFY(view->related()->count() == 0);
     }
 
     void itemTargetShowsAtOnceThenCompletes()
@@ -202,7 +202,7 @@ private slots:
         Rig::show(*view, itemTarget());
         QVERIFY(!view->isFavorited());
         QCOMPARE(view->title(), QStringLiteral("条目"));
-        QVERIFY(view->relatedList().isEmpty());
+        QVERIFY(view->related()->count() == 0);
         QTRY_COMPARE_WITH_TIMEOUT(rig.count("/api/tv/film"), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(railKeys(*view), (QStringList{"s1=站一", "s2=站二"}), 10000);
         QVERIFY(!view->loadingEpisodes());

@@ -174,7 +174,7 @@ Item {
             objectName: "detailRelated"
             width: parent.width
             spacing: 4
-            visible: relatedList.count > 0
+            visible: root.view ? root.view.related.count > 0 : false
 
             MacSectionHeader {
                 objectName: "detailRelatedHeader"
@@ -182,25 +182,21 @@ Item {
                 width: parent.width - 36
                 title: "猜你喜欢"
             }
-            ListView {
-                id: relatedList
+            MacHorizontalRow {
+                id: relatedRow
                 objectName: "detailRelatedRow"
                 width: parent.width
-                height: 170 * 1.5 + 7 + Math.ceil(cardTitleMetrics.height) + 36
-                topMargin: 18
-                bottomMargin: 18
-                leftMargin: 18
-                rightMargin: 18
-                orientation: ListView.Horizontal
-                spacing: 16
-                boundsBehavior: Flickable.StopAtBounds
-                model: root.view ? root.view.related : []
+                verticalPadding: 18
+                list.leftMargin: 18
+                list.rightMargin: 18
+                cardHeight: 170 * 1.5 + 7 + Math.ceil(cardTitleMetrics.height)
+                model: root.view ? root.view.related : null
                 delegate: MacPosterCard {
-                    required property var modelData
+                    required property var record
                     required property int index
                     objectName: "relatedCard" + index
                     width: 170
-                    film: modelData
+                    film: record
                     onTapped: root.view.openRelated(index)
                 }
             }

@@ -5,22 +5,16 @@ import Quorlin
 // The detail screen of a "detail" route: the loading view, the error view with its retry, or
 // the content (the rail of resource sites beside the overview or a site's panel), over the
 // blurred backdrop of the shown title. A later detail route hands this screen its new target.
-Item {
+ScreenRoot {
     id: screen
     objectName: "detailScreen"
 
-    required property AppState appState
-    property detailTarget target
     readonly property DetailView view: detailView
 
-    property bool wasShown: false
-    function shown() { wasShown = true; detailView.becameCurrent() }
-
-    DetailView {
+    model: DetailView {
         id: detailView
         appState: screen.appState
-        target: screen.target
-        onTargetChanged: if (screen.wasShown) becameCurrent()
+        target: screen.route.target
     }
 
     Item {
@@ -54,34 +48,14 @@ Item {
         message: "正在加载影片详情…"
     }
 
-    Item {
+    MacStatusView {
         objectName: "detailError"
         anchors.fill: parent
+        anchors.topMargin: QuorlinMetrics.topBarHeight
         visible: detailView.bodyState === DetailView.Error
-
-        Column {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 72, implicitWidth)
-            spacing: 12
-            Text {
-                objectName: "detailErrorText"
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(implicitWidth, screen.width - 72)
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: detailView.errorText
-                textFormat: Text.PlainText
-                font.family: "Noto Sans CJK SC"
-                font.pixelSize: 14
-                color: QuorlinColors.textMuted
-            }
-            MacGoldButton {
-                objectName: "detailRetryButton"
-                anchors.horizontalCenter: parent.horizontalCenter
-                title: "重试"
-                onClicked: detailView.retry()
-            }
-        }
+        text: detailView.errorText
+        retryTitle: "重试"
+        onRetry: detailView.retry()
     }
 
     Item {

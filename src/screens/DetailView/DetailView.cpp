@@ -9,17 +9,12 @@
 
 namespace fmt = quorlin::detail;
 
-DetailView::DetailView(QObject *parent) : QObject(parent) {}
+DetailView::DetailView(QObject *parent)
+    : ScreenModel(parent), m_related(new RecordList<FilmCard>({}, this))
+{
+}
 
 DetailView::~DetailView() = default;
-
-void DetailView::setAppState(AppState *appState)
-{
-    if (m_appState == appState)
-        return;
-    m_appState = appState;
-    emit appStateChanged();
-}
 
 void DetailView::setTarget(const DetailTarget &target)
 {
@@ -29,24 +24,20 @@ void DetailView::setTarget(const DetailTarget &target)
     emit targetChanged();
 }
 
-void DetailView::becameCurrent()
+void DetailView::onBecameCurrent()
 {
     if (m_loadedTarget == m_target)
         return;
     startLoad();
 }
 
-QuorlinClient *DetailView::client() const
+DetailView::TitleFlow DetailView::titleFlow() const
 {
-    return m_appState ? m_appState->client() : nullptr;
-}
-
-DetailView::Flow DetailView::beginFlow()
-{
-    ++m_generation;
-    // The shown title (if any) now belongs to an earlier target: its buttons go disabled.
-    emit overviewChanged();
-    return currentFlow();
+    TitleFlow flow;
+    flow.m_alive = guard();
+    flow.m_view = this;
+    flow.m_generation = m_generation;
+    return flow;
 }
 
 // ---- loading ---------------------------------------------------------------------------------
@@ -59,7 +50,9 @@ void DetailView::startLoad()
 
 QCoro::Task<> DetailView::loadTarget()
 {
-    const Flow flow = beginFlow();
+    const Flow flow = startFlow(m_generation);
+    // The shown title (if any) now belongs to an earlier target: its buttons go disabled.
+    emit overviewChanged();
     setLoading(true);
     setErrorMsg(std::nullopt);
     setActiveSourceKey(std::nullopt);
@@ -84,7 +77,7 @@ QCoro::Task<> DetailView::loadFilm(Flow flow, DetailTarget target)
     QCoro::Task<Result<QList<VodSourceInfo>>> sitesTask = api->getVodSources();
 
     Result<FilmDetailData> film = co_await std::move(filmTask);
-    if (flow.stale())
+    if (!flow)
         co_return;
     if (!film) {
         // A failed load never leaves an earlier title under this target's route.
@@ -97,7 +90,7 @@ QCoro::Task<> DetailView::loadFilm(Flow flow, DetailTarget target)
     }
 
     const Result<QList<VodSourceInfo>> sites = co_await std::move(sitesTask);
-    if (flow.stale())
+    if (!flow)
         co_return;
     const FilmDetailData &answer = film.value();
     const QList<VodMatchResult> matches = answer.vodMatches;
@@ -133,12 +126,12 @@ QCoro::Task<> DetailView::loadVodItem(Flow flow, DetailTarget target)
     QCoro::Task<Result<FilmDetailData>> filmTask = api->getFilmDetail(0, item.doubanId, item.name);
 
     const Result<QList<VodSourceInfo>> sites = co_await std::move(sitesTask);
-    if (flow.stale())
+    if (!flow)
         co_return;
     const QList<VodSourceInfo> siteList = sites ? sites.value() : QList<VodSourceInfo>{};
 
     Result<VodDetailData> itemDetail = co_await std::move(itemTask);
-    if (flow.stale())
+    if (!flow)
         co_return;
     // Only while this site and this item are still the chosen ones: a candidate picked
     // meanwhile keeps its own detail and loading flag.
@@ -149,7 +142,7 @@ QCoro::Task<> DetailView::loadVodItem(Flow flow, DetailTarget target)
     }
 
     Result<FilmDetailData> film = co_await std::move(filmTask);
-    if (flow.stale())
+    if (!flow)
         co_return;
     if (!film) {
         setSources(fmt::mergeSources(siteList, {own}));
@@ -208,21 +201,22 @@ QCoro::Task<> DetailView::runFavoriteToggle(FilmCard card)
 {
     if (m_favoriteBusy || !client())
         co_return;
-    const Flow flow = currentFlow();
+    const Flow alive = guard();
+    const TitleFlow sameTitle = titleFlow();
     setFavoriteBusy(true);
     const bool favorited = co_await client()->toggleFavorite(std::move(card));
-    if (!flow.view)
+    if (!alive)
         co_return;
     setFavoriteBusy(false);
-    if (!flow.stale())
+    if (sameTitle)
         setFavorited(favorited);
 }
 
 void DetailView::openRelated(int index)
 {
-    if (!m_appState || !m_detail || index < 0 || index >= m_detail->related.size())
+    if (!appState() || !m_detail || index < 0 || index >= m_detail->related.size())
         return;
-    m_appState->openDetail(m_detail->related.at(index));
+    appState()->openDetail(m_detail->related.at(index));
 }
 
 // ---- display values --------------------------------------------------------------------------
@@ -331,11 +325,6 @@ bool DetailView::favoriteEnabled() const
     return detailIsCurrent() && !m_favoriteBusy;
 }
 
-QVariantList DetailView::relatedList() const
-{
-    return m_detail ? quorlin::toVariantList(m_detail->related) : QVariantList{};
-}
-
 std::optional<QList<VodDramaItem>> DetailView::sourceResults(const QString &key) const
 {
     const auto it = m_sourceResultsMap.constFind(quorlin::text::nfc(key));
@@ -364,8 +353,8 @@ void DetailView::setDetail(std::optional<FilmDetailData> detail)
     const bool presenceChanged = m_detail.has_value() != detail.has_value();
     m_detail = std::move(detail);
     m_detailGeneration = m_generation;
+    m_related->setRecords(m_detail ? m_detail->related : QList<FilmCard>{});
     emit overviewChanged();
-    emit relatedChanged();
     emit selectionChanged(); // the backdrop falls back to the title's images
     emit sitePanelChanged();
     if (presenceChanged)

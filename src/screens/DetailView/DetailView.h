@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ApiModels.h"
+#include "RecordListModel.h"
+#include "ScreenModel.h"
 
 #include <QHash>
 #include <QList>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -13,10 +13,6 @@
 #include <QCoroTask>
 
 #include <optional>
-
-class AppState;
-class QuorlinClient;
-Q_MOC_INCLUDE("AppState.h")
 
 // The detail screen's model: one target (a catalogue title or a resource-site item) with the
 // screen's view state, its loading, and the display values the view shows.
@@ -26,20 +22,21 @@ Q_MOC_INCLUDE("AppState.h")
 // one is in (its play and favourite buttons are disabled meanwhile). Leaving the screen for
 // another kind of route destroys the model.
 //
-// Every coroutine of the model runs on the GUI thread and carries a `Flow`: the model it works
-// for and the generation of the target it was started for. After every co_await it returns at
-// once when the flow is stale (the model is gone, or a later target or retry began), so an
-// answer for an earlier title never lands on the next one. Nothing is awaited after a call
-// that ends the screen (opening the player).
+// Every coroutine of the model runs on the GUI thread and carries a flow of the target it was
+// started for: a load starts one with `startFlow(m_generation)` (a new generation: every
+// earlier flow goes stale), an action on the shown title takes `titleFlow()` (stale once a
+// later target or retry begins). After every co_await it returns at once when its flow is
+// false (the model is gone, or another title is on its way), so an answer for an earlier
+// title never lands on the next one. Nothing is awaited after a call that ends the screen
+// (opening the player).
 //
 // The operations live in three files beside this one: loading and the overview in
 // DetailView.cpp, the automatic source search in DetailQuickPlay.cpp, site selection and
 // candidate loading in DetailSources.cpp.
-class DetailView : public QObject
+class DetailView : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(DetailTarget target READ target WRITE setTarget NOTIFY targetChanged)
 
     // Body: which of loading, error, content (or nothing) shows.
@@ -69,7 +66,8 @@ class DetailView : public QObject
     Q_PROPERTY(QString favoriteSymbol READ favoriteSymbol NOTIFY overviewChanged)
     Q_PROPERTY(bool favoriteEnabled READ favoriteEnabled NOTIFY overviewChanged)
     Q_PROPERTY(QString quickPlayErrorText READ quickPlayErrorText NOTIFY overviewChanged)
-    Q_PROPERTY(QVariantList related READ relatedList NOTIFY relatedChanged)
+    // "猜你喜欢": one row per related title (role "record").
+    Q_PROPERTY(RecordListModel *related READ related CONSTANT)
 
 public:
     enum BodyState { Nothing = 0, Loading = 1, Error = 2, Content = 3 };
@@ -83,13 +81,9 @@ public:
     explicit DetailView(QObject *parent = nullptr);
     ~DetailView() override;
 
-    AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
     const DetailTarget &target() const { return m_target; }
+    // Only stores the target; it loads once its route becomes current.
     void setTarget(const DetailTarget &target);
-
-    // The screen's route became current: loads the target unless it is the one loaded last.
-    Q_INVOKABLE void becameCurrent();
 
     // ---- view state (read) --------------------------------------------------------------
     bool loading() const { return m_loading; }
@@ -135,7 +129,7 @@ public:
     QString favoriteSymbol() const;
     bool favoriteEnabled() const;
     QString quickPlayErrorText() const { return m_quickPlayError.value_or(QString()); }
-    QVariantList relatedList() const;
+    RecordListModel *related() const { return m_related; }
 
     // ---- actions of the view --------------------------------------------------------------
     // "重试": loads the target again (a new generation).
@@ -152,7 +146,6 @@ public:
     Q_INVOKABLE void openRelated(int index);
 
 signals:
-    void appStateChanged();
     void targetChanged();
     void bodyStateChanged();
     void railChanged();
@@ -161,21 +154,27 @@ signals:
     // A value of the site panel changed: the selection, a cached list, or a loading flag.
     void sitePanelChanged();
     void overviewChanged();
-    void relatedChanged();
+
+protected:
+    // The route became current: loads the target unless it is the one loaded last.
+    void onBecameCurrent() override;
 
 private:
-    // The model a coroutine works for and the generation of the target it was started for.
-    struct Flow {
-        QPointer<DetailView> view;
-        quint64 generation = 0;
-        // The model is gone or a later target (or retry) began: drop everything.
-        bool stale() const { return !view || view->m_generation != generation; }
+    // The guard of an action on the shown title (the automatic search, a candidate load, a
+    // favourite toggle): false once the model is gone or a later target or retry began. It
+    // does not start a generation of its own.
+    class TitleFlow
+    {
+    public:
+        explicit operator bool() const { return bool(m_alive) && m_view->m_generation == m_generation; }
+
+    private:
+        friend class DetailView;
+        Flow m_alive;
+        const DetailView *m_view = nullptr;
+        quint64 m_generation = 0;
     };
-    // Starts a new generation (a new target or a retry): earlier flows become stale.
-    Flow beginFlow();
-    // A flow of the current generation (actions that must end with the title they began for).
-    Flow currentFlow() { return Flow{this, m_generation}; }
-    QuorlinClient *client() const;
+    TitleFlow titleFlow() const;
 
     // Loading (DetailView.cpp).
     void startLoad();
@@ -216,7 +215,6 @@ private:
     // True when `activeSourceKey` is set and equals key.
     bool isActiveSource(const QString &key) const;
 
-    QPointer<AppState> m_appState;
     DetailTarget m_target;
     // The target of the last load (none before the first).
     std::optional<DetailTarget> m_loadedTarget;
@@ -224,6 +222,7 @@ private:
     // The generation whose load set `detail`.
     quint64 m_detailGeneration = 0;
     bool m_favoriteBusy = false;
+    RecordList<FilmCard> *m_related = nullptr;
 
     bool m_loading = true;
     std::optional<FilmDetailData> m_detail;
