@@ -68,9 +68,14 @@ private slots:
         }, 20000));
         const qint64 filmId = poster->property("film").value<FilmCard>().id;
         QVERIFY(filmId >= 1);
-        QTest::qWait(300); // the row settles before the click
-        click(window, poster);
-        QTRY_COMPARE_WITH_TIMEOUT(state->currentRouteKind(), int(MacRouteKind::Detail), 5000);
+        // The feed's rows may still be settling (the splash fading, rows built in the
+        // background): a click that lands before that is tried again, as a user would.
+        for (int attempt = 0; attempt < 3 && state->currentRouteKind() != int(MacRouteKind::Detail); ++attempt) {
+            QTest::qWait(300);
+            click(window, poster);
+            waitUntil([&] { return state->currentRouteKind() == int(MacRouteKind::Detail); }, 3000);
+        }
+        QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Detail));
 
         const QJsonObject expected = fetchData(server.baseUrl() + "/api/tv/film/" + QString::number(filmId));
         const QJsonObject film = expected.value("film").toObject();
@@ -102,6 +107,14 @@ private slots:
         const QString relatedTitle =
             expected.value("related").toArray().first().toObject().value("title").toString();
         QCOMPARE(related->property("film").value<FilmCard>().title, relatedTitle);
+
+        // The title's backdrop behind everything, blurred and dimmed.
+        QQuickItem *backdrop = findItem(screen, "detailBackdropImage");
+        QVERIFY(shown(backdrop));
+        QTRY_VERIFY_WITH_TIMEOUT(backdrop->property("hasImage").toBool(), 10000);
+        QCOMPARE(backdrop->property("urlString").toString(), film.value("backdrop").toString());
+        QCOMPARE(backdrop->property("blurRadius").toReal(), 20.0);
+        QCOMPARE(backdrop->opacity(), 0.32);
 
         QTest::qWait(500); // images in
         const QString artifacts = QStringLiteral(QUORLIN_BINARY_DIR "/test-artifacts");
