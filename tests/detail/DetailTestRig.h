@@ -29,7 +29,14 @@ struct Rig {
         app = std::make_unique<AppState>(client->client.get());
     }
     // With a member, the server's favourite flag is shown as sent.
-    void logIn() { client->store->setAuthToken(QStringLiteral("tok")); }
+    void logIn()
+    {
+        MemberProfile member;
+        member.id = 1;
+        member.email = QStringLiteral("m@quorlin.local");
+        client->store->setMember(member);
+        client->store->setAuthToken(QStringLiteral("tok"));
+    }
     // A model shown for the target, as the root view shows a screen.
     std::unique_ptr<DetailView> open(const DetailTarget &target)
     {
