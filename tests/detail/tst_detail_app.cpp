@@ -59,23 +59,25 @@ private slots:
         state->setShowSplash(false);
         QQuickItem *root = window->contentItem();
 
-        // Home: the first poster of the first shelf.
+        // Home: the first poster of a shelf inside the window (shelves further down are built
+        // in the background and may be found first).
         QQuickItem *poster = nullptr;
         QVERIFY(waitUntil([&] {
-            const QList<QQuickItem *> cards = shownItems(root, "posterCard0");
-            poster = cards.isEmpty() ? nullptr : cards.first();
+            poster = nullptr;
+            for (QQuickItem *card : shownItems(root, "posterCard0")) {
+                const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+                if (centre.y() > 0 && centre.y() < window->height() - 20) {
+                    poster = card;
+                    break;
+                }
+            }
             return poster != nullptr;
         }, 20000));
         const qint64 filmId = poster->property("film").value<FilmCard>().id;
         QVERIFY(filmId >= 1);
-        // The feed's rows may still be settling (the splash fading, rows built in the
-        // background): a click that lands before that is tried again, as a user would.
-        for (int attempt = 0; attempt < 3 && state->currentRouteKind() != int(MacRouteKind::Detail); ++attempt) {
-            QTest::qWait(300);
-            click(window, poster);
-            waitUntil([&] { return state->currentRouteKind() == int(MacRouteKind::Detail); }, 3000);
-        }
-        QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Detail));
+        QTest::qWait(300); // the row settles before the click
+        click(window, poster);
+        QTRY_COMPARE_WITH_TIMEOUT(state->currentRouteKind(), int(MacRouteKind::Detail), 5000);
 
         const QJsonObject expected = fetchData(server.baseUrl() + "/api/tv/film/" + QString::number(filmId));
         const QJsonObject film = expected.value("film").toObject();
