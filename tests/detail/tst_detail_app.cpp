@@ -14,8 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -27,15 +25,7 @@ using namespace quorlin::test;
 
 namespace {
 
-QJsonObject fetchData(const QString &url)
-{
-    QNetworkAccessManager nam;
-    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
-    waitUntil([reply] { return reply->isFinished(); }, 10000);
-    const QJsonObject o = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return o.value("data").toObject();
-}
+QJsonObject fetchData(const QString &url) { return quorlin::e2e::fetchJson(url).value("data").toObject(); }
 
 QString textOf(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
 
