@@ -124,7 +124,9 @@ LiquidGlassPanel {
 
             Text {
                 objectName: "updateHint"
-                Layout.maximumWidth: parent.width - (downloadButton.visible ? downloadButton.width + 12 : 0)
+                // Wraps rather than pushing the download button out of the card.
+                Layout.preferredWidth: Math.min(implicitWidth,
+                    column.width - (downloadButton.visible ? downloadButton.implicitWidth + 12 : 0))
                 Layout.alignment: Qt.AlignVCenter
                 text: card.section.updateHint
                 textFormat: Text.PlainText
