@@ -3,11 +3,10 @@
 #include "GuiTest.h"
 #include "LocalStore.h"
 #include "ProfileServerFormat.h"
+#include "ProfileServerTestSupport.h"
 #include "QuickTestSupport.h"
 #include "QuorlinMacApp.h"
-#include "TestStore.h"
-#include "TokenStore.h"
-#include "UrlOpenRecorder.h"
+#include "../app/ShellTestApp.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -51,12 +50,6 @@ class TestE2eProfileServer : public QObject
         quorlin::test::click(window, i);
         return true;
     }
-    void saveShot(const QString &name) const
-    {
-        const QString dir = QStringLiteral(QUORLIN_BINARY_DIR "/test-artifacts");
-        QDir().mkpath(dir);
-        QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
 
 private slots:
     void initTestCase()
@@ -68,15 +61,7 @@ private slots:
         elsewhere = std::make_unique<ContentServer>(testDir("profile-server-elsewhere"));
         QVERIFY2(elsewhere->start({"--no-media", "--version-code", next}), qPrintable(elsewhere->errorString()));
 
-        const QString dir = freshTestDir(QStringLiteral("e2e_profile_server"));
-        qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
-        qputenv("XDG_CACHE_HOME", (dir + QStringLiteral("/cache")).toUtf8());
-        qputenv("XDG_DATA_HOME", (dir + QStringLiteral("/data")).toUtf8());
-        TokenStore *tokens = TokenStore::inMemory();
-        auto *store = new LocalStore(dir + QStringLiteral("/Quorlin.conf"), tokens);
-        tokens->setParent(store);
-        store->setServerURL(offering->baseUrl());
-        app = std::make_unique<QuorlinMacApp>(store);
+        app = shell_test::makeApp(QStringLiteral("e2e_profile_server"), offering->baseUrl());
         QVERIFY(app->open());
         window = app->window();
         state = app->appState();
@@ -110,7 +95,7 @@ private slots:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().value("target").toString(), QStringLiteral("/api/tv/app/version?platform=linux"));
         QTest::qWait(400);
-        saveShot(QStringLiteral("profile-server-e2e"));
+        saveArtefact(window, QStringLiteral("profile-server-e2e"));
 
         QVERIFY(clickShown("downloadButton"));
         const QUrl package(offering->baseUrl() + "/downloads/Quorlin-1.0.2-linux.tar.gz");
@@ -154,7 +139,7 @@ private slots:
         QCOMPARE(state->serverURL(), QStringLiteral("http://127.0.0.1:2026"));
         QVERIFY(shown(item("toast")));
         QCOMPARE(item("toastText")->property("text").toString(), QStringLiteral("已切换服务器至 http://127.0.0.1:2026"));
-        saveShot(QStringLiteral("profile-server-e2e-local"));
+        saveArtefact(window, QStringLiteral("profile-server-e2e-local"));
     }
 };
 

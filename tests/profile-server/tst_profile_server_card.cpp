@@ -3,10 +3,10 @@
 #include "LocalStore.h"
 #include "ProfileServerFormat.h"
 #include "ProfileServerSection.h"
+#include "ProfileServerTestSupport.h"
 #include "QuickTestSupport.h"
 #include "TestHttpServer.h"
 #include "TestStore.h"
-#include "UrlOpenRecorder.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -46,12 +46,6 @@ class TestProfileServerCard : public QObject
     QQuickItem *fieldInput() const { return findItem(item("serverField"), QStringLiteral("fieldInput")); }
     void click(const char *name) { quorlin::test::click(window.get(), item(name)); }
 
-    void saveShot(const QString &name) const
-    {
-        const QString dir = QStringLiteral(QUORLIN_BINARY_DIR "/test-artifacts");
-        QDir().mkpath(dir);
-        QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
 
 private slots:
     void initTestCase()
@@ -100,7 +94,7 @@ private slots:
         QCOMPARE(labelOf("checkUpdateButton"), QStringLiteral("检查更新"));
         QVERIFY(!shown(item("updateResultRow")));
         QVERIFY(item("serverField")->width() <= 420);
-        saveShot(QStringLiteral("profile-server-card-idle"));
+        saveArtefact(window.get(), QStringLiteral("profile-server-card-idle"));
     }
 
     // Two quick clicks start one check; the button and the result row show it running; the
@@ -133,7 +127,7 @@ private slots:
                                            .arg(profile::currentBuildNumber() + 1));
         QCOMPARE(labelOf("downloadButton"), QStringLiteral("下载 v1.0.2"));
         QTest::qWait(300); // let the row settle before the picture
-        saveShot(QStringLiteral("profile-server-card-newer"));
+        saveArtefact(window.get(), QStringLiteral("profile-server-card-newer"));
 
         click("downloadButton");
         QCOMPARE(browser.opened, QList<QUrl>{QUrl(server.baseUrl("/downloads/Quorlin-1.0.2-linux.tar.gz"))});

@@ -2,9 +2,9 @@
 #include "LocalStore.h"
 #include "ProfileServerFormat.h"
 #include "ProfileServerSection.h"
+#include "ProfileServerTestSupport.h"
 #include "TestHttpServer.h"
 #include "TestStore.h"
-#include "UrlOpenRecorder.h"
 #include "UrlRules.h"
 
 #include <QJsonDocument>
