@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(t.store->serverURL(), stored);
         QCOMPARE(state.toastText(), QStringLiteral("已切换服务器至 ") + stored);
 
-        section.screenShown();
+        section.becameCurrent();
         QCOMPARE(section.serverInput(), stored);
     }
 };

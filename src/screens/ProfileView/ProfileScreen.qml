@@ -2,21 +2,19 @@ import QtQuick
 import QtQuick.Layouts
 import Quorlin
 
-// The account, library and settings screen of a "profile" route: given the shared state only.
-Item {
+// The account, library and settings screen of a "profile" route.
+ScreenRoot {
     id: screen
 
-    required property AppState appState
     property int activeTab: 0
 
-    // Called by the root view each time the screen comes on screen.
-    function shown() { serverSection.screenShown() }
-
-    ProfileView {
-        id: model
+    model: ProfileView {
+        id: profile
         appState: screen.appState
+        onEnteredCurrent: serverSection.becameCurrent()
     }
 
+    // Lives as long as the screen, so a change of tab keeps its field and check result.
     ProfileServerSection {
         id: serverSection
         appState: screen.appState
@@ -26,7 +24,7 @@ Item {
         id: tabs
         objectName: "profileTabs"
         anchors.top: parent.top
-        anchors.topMargin: 84
+        anchors.topMargin: QuorlinMetrics.topBarHeight + 30
         anchors.left: parent.left
         anchors.leftMargin: 28
         spacing: 10
@@ -47,10 +45,10 @@ Item {
 
     ScreenPlaceholder {
         anchors.fill: parent
-        anchors.topMargin: 54
+        anchors.topMargin: QuorlinMetrics.topBarHeight
         visible: screen.activeTab !== 2
         heading: "我的"
-        lines: model.argumentLines
+        lines: profile.argumentLines
     }
 
     ProfileServerCard {

@@ -9,22 +9,30 @@
 
 namespace profile = quorlin::profile;
 
-ProfileServerSection::ProfileServerSection(QObject *parent) : QObject(parent) {}
+ProfileServerSection::ProfileServerSection(QObject *parent) : ScreenModel(parent) {}
 
-ProfileServerSection::ProfileServerSection(AppState *appState, QObject *parent) : QObject(parent)
+ProfileServerSection::ProfileServerSection(AppState *appState, QObject *parent) : ScreenModel(parent)
 {
     setAppState(appState);
 }
 
 ProfileServerSection::~ProfileServerSection() = default;
 
-void ProfileServerSection::setAppState(AppState *appState)
+void ProfileServerSection::attach(AppState *state)
 {
-    if (m_appState == appState)
-        return;
-    m_appState = appState;
-    emit appStateChanged();
-    screenShown();
+    Q_UNUSED(state)
+    takeStoredAddress();
+}
+
+void ProfileServerSection::onBecameCurrent()
+{
+    takeStoredAddress();
+}
+
+void ProfileServerSection::takeStoredAddress()
+{
+    if (appState())
+        setServerInput(appState()->serverURL());
 }
 
 void ProfileServerSection::setServerInput(const QString &text)
@@ -67,18 +75,12 @@ QUrl ProfileServerSection::downloadUrl() const
     return profile::openableDownloadUrl(*m_latestUpdate).value_or(QUrl());
 }
 
-void ProfileServerSection::screenShown()
-{
-    if (m_appState)
-        setServerInput(m_appState->serverURL());
-}
-
 // Server switch -----------------------------------------------------------------------------
 
 void ProfileServerSection::save()
 {
-    if (m_appState)
-        m_appState->changeServerURL(m_serverInput);
+    if (appState())
+        appState()->changeServerURL(m_serverInput);
 }
 
 void ProfileServerSection::useDefaultServer()
@@ -104,20 +106,21 @@ void ProfileServerSection::requestUpdateCheck()
 
 void ProfileServerSection::checkForUpdate()
 {
-    if (!m_appState || !m_appState->client())
+    if (!client())
         return;
     m_checkingUpdate = true;
     m_updateHint = profile::checkingHint();
     m_latestUpdate.reset();
     emit updateStateChanged();
-    runUpdateCheck(++m_checkGeneration);
+    runUpdateCheck();
 }
 
-QCoro::Task<> ProfileServerSection::runUpdateCheck(quint64 generation)
+// Only the check started last writes its result.
+QCoro::Task<> ProfileServerSection::runUpdateCheck()
 {
-    QPointer<ProfileServerSection> self(this);
-    Result<AppUpdateInfo> result = co_await m_appState->client()->getAppVersion(profile::updatePlatform());
-    if (!self || generation != m_checkGeneration)
+    const Flow flow = startFlow(m_checkGeneration);
+    Result<AppUpdateInfo> result = co_await client()->getAppVersion(profile::updatePlatform());
+    if (!flow)
         co_return;
     if (!result) {
         m_updateHint = profile::failureHint(result.error().description());

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ApiModels.h"
+#include "ScreenModel.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -12,16 +12,14 @@
 
 #include <optional>
 
-class AppState;
-Q_MOC_INCLUDE("AppState.h")
-
 // The server and version card of the profile screen: the server address field with its save
 // button and two presets, the client's name and version, and the update check with the
 // download of a newer version.
 //
 // The owner (the profile screen) keeps one section for as long as it is shown, so the field's
-// unsaved text and the last check's result survive a change of tab; `screenShown()` copies the
-// stored server address into the field each time the screen comes on screen.
+// unsaved text and the last check's result survive a change of tab, and calls its
+// `becameCurrent()` each time the screen comes on screen: the field then takes the stored
+// server address. Setting the shared state fills the field the same way.
 //
 // - The field keeps exactly what was typed or what a preset put there; saving hands that text
 //   to `AppState::changeServerURL`, which normalises and stores it, shows its toast and
@@ -32,11 +30,10 @@ Q_MOC_INCLUDE("AppState.h")
 //   its result.
 // - The download button opens the offered link with the desktop's default handler, and only
 //   an http or https link; the client itself downloads nothing.
-class ProfileServerSection : public QObject
+class ProfileServerSection : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(QString serverInput READ serverInput WRITE setServerInput NOTIFY serverInputChanged)
     Q_PROPERTY(QString defaultServerURL READ defaultServerURL CONSTANT)
     Q_PROPERTY(QString clientName READ clientName CONSTANT)
@@ -55,10 +52,6 @@ public:
     // Fills the field with the state's server address.
     explicit ProfileServerSection(AppState *appState, QObject *parent = nullptr);
     ~ProfileServerSection() override;
-
-    AppState *appState() const { return m_appState; }
-    // A new state also fills the field with its server address.
-    void setAppState(AppState *appState);
 
     QString serverInput() const { return m_serverInput; }
     void setServerInput(const QString &text);
@@ -79,9 +72,6 @@ public:
     // The link the download button opens; an empty address when there is none to open.
     QUrl downloadUrl() const;
 
-    // The profile screen came on screen: the field takes the stored server address.
-    Q_INVOKABLE void screenShown();
-
     // The save button: switches to the field's text as it is.
     Q_INVOKABLE void save();
     // The presets: put their address into the field, then switch to it.
@@ -96,14 +86,17 @@ public:
     Q_INVOKABLE void openDownload();
 
 signals:
-    void appStateChanged();
     void serverInputChanged();
     void updateStateChanged();
 
-private:
-    QCoro::Task<> runUpdateCheck(quint64 generation);
+protected:
+    void attach(AppState *state) override;
+    void onBecameCurrent() override;
 
-    QPointer<AppState> m_appState;
+private:
+    QCoro::Task<> runUpdateCheck();
+    void takeStoredAddress();
+
     QString m_serverInput;
     bool m_checkingUpdate = false;
     std::optional<QString> m_updateHint;
