@@ -16,6 +16,6 @@ Item {
         anchors.fill: parent
         anchors.topMargin: 54
         heading: "搜索"
-        lines: model.argumentLines
+        lines: []
     }
 }
