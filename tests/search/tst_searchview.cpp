@@ -30,8 +30,9 @@ struct Rig {
     std::unique_ptr<SearchView> view;
 
     explicit Rig(const QString &name)
-        : t(server, name), state(t.client.get()), view(std::make_unique<SearchView>(&state))
+        : t(server, name), state(t.client.get()), view(std::make_unique<SearchView>())
     {
+        view->setAppState(&state);
     }
 
     LocalStore &store() { return *t.store; }
@@ -75,12 +76,13 @@ private slots:
     {
         Rig rig("search_fresh");
         rig.store().setSearchHistory({"旧词"});
-        SearchView view(&rig.state);
+        SearchView view;
+        view.setAppState(&rig.state);
         QVERIFY(view.history().isEmpty());
         QCOMPARE(view.activeTab(), MacSearchTab::Site);
         QCOMPARE(view.content(), SearchView::EmptyQuery);
         QVERIFY(!view.searchFocused());
-        view.appear();
+        view.becameCurrent();
         QCOMPARE(view.history(), QStringList{"旧词"});
         QTRY_VERIFY(view.searchFocused());
         QCOMPARE(rig.server.requestCount(), 0);
@@ -100,7 +102,7 @@ private slots:
         QFETCH(MacSearchTab::Tab, tab);
         Rig rig("search_blank");
         rig.store().setSearchHistory({"x"});
-        rig.view->appear();
+        rig.view->becameCurrent();
         if (tab == MacSearchTab::AllResources)
             rig.view->selectAllTab();
         rig.view->setQuery(query);
@@ -142,7 +144,7 @@ private slots:
         Rig rig("search_submit");
         rig.server.route("GET", "/api/tv/search", Reply::json(fx::filmPage(1, 1)));
         rig.store().setSearchHistory(stored);
-        rig.view->appear();
+        rig.view->becameCurrent();
         rig.view->setQuery(typed);
         rig.view->submitSearch();
         QCOMPARE(rig.view->history(), expected);
@@ -260,7 +262,7 @@ private slots:
         Rig rig("search_recent");
         rig.routeThreeSites();
         rig.store().setSearchHistory({"甲", "乙", "丙"});
-        rig.view->appear();
+        rig.view->becameCurrent();
         rig.view->selectAllTab();
         rig.view->searchRecent("丙");
         QCOMPARE(rig.view->query(), QStringLiteral("丙"));
@@ -275,7 +277,7 @@ private slots:
     {
         Rig rig("search_clear_history");
         rig.store().setSearchHistory({"甲", "乙"});
-        rig.view->appear();
+        rig.view->becameCurrent();
         QCOMPARE(rig.view->history().size(), 2);
         rig.view->clearHistory();
         QVERIFY(rig.view->history().isEmpty());
@@ -449,7 +451,7 @@ private slots:
         Rig rig("search_reset");
         rig.server.route("GET", "/api/tv/search", Reply::json(fx::filmPage(2, 2)));
         rig.routeThreeSites();
-        rig.view->appear();
+        rig.view->becameCurrent();
         rig.view->setQuery("长夜");
         rig.view->submitSearch();
         QTRY_VERIFY(!rig.view->siteLoading());

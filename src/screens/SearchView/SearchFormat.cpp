@@ -94,4 +94,21 @@ QString groupTitle(const VodSourceInfo &source, int itemCount)
     return name + QStringLiteral(" (") + QString::number(itemCount) + QLatin1Char(')');
 }
 
+std::vector<RecordList<SearchGroupRow>::Role> groupRowRoles()
+{
+    return {
+        {"title", [](const SearchGroupRow &r) { return QVariant(groupTitle(r.group.source, int(r.group.items.size()))); }},
+        {"shown", [](const SearchGroupRow &r) { return QVariant(!r.group.items.isEmpty()); }},
+        {"groupIndex", [](const SearchGroupRow &r) { return QVariant(r.groupIndex); }},
+        {"cards", [](const SearchGroupRow &r) { return QVariant::fromValue<QObject *>(r.cards); }},
+    };
+}
+
+std::vector<RecordList<VodDramaItem>::Role> groupCardRoles()
+{
+    return {
+        {"film", [](const VodDramaItem &item) { return QVariant::fromValue(item.toFilmCard()); }},
+    };
+}
+
 } // namespace quorlin::search

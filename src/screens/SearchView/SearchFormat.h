@@ -5,8 +5,13 @@
 
 #include "ApiModels.h"
 #include "MacSearchTab.h"
+#include "MacVodSourceGroup.h"
+#include "RecordListModel.h"
 
+#include <QMetaType>
 #include <QString>
+
+#include <vector>
 
 namespace quorlin::search {
 
@@ -61,4 +66,26 @@ QString allNoMatchText(const QString &query);
 // A group's header: the site's name (its key when the name is empty) and " (N)".
 QString groupTitle(const VodSourceInfo &source, int itemCount);
 
+// One row of the cross-site results: the group at `groupIndex` of the groups, and the cards
+// of its items. Every group has a row, in the groups' order; a row shows only while its group
+// has items, so rows keep their place while the answers arrive.
+struct SearchGroupRow {
+    int groupIndex = -1;
+    MacVodSourceGroup group;
+    RecordListModel *cards = nullptr;
+
+    friend bool operator==(const SearchGroupRow &a, const SearchGroupRow &b)
+    {
+        return a.groupIndex == b.groupIndex && a.cards == b.cards && a.group == b.group;
+    }
+};
+
+// Roles of a group row: "title" (groupTitle), "shown" (the group has items), "groupIndex" and
+// "cards" (the row's card list).
+std::vector<RecordList<SearchGroupRow>::Role> groupRowRoles();
+// Roles of a group's card: "film", the item as a catalogue card (VodDramaItem::toFilmCard).
+std::vector<RecordList<VodDramaItem>::Role> groupCardRoles();
+
 } // namespace quorlin::search
+
+Q_DECLARE_METATYPE(quorlin::search::SearchGroupRow)

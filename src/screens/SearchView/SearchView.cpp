@@ -12,29 +12,14 @@
 
 namespace search = quorlin::search;
 
-namespace {
-// The field takes the keyboard focus this long after the screen appears.
-constexpr int focusDelayMs = 100;
-} // namespace
-
-SearchView::SearchView(QObject *parent) : QObject(parent) {}
-
-SearchView::SearchView(AppState *appState, QObject *parent) : QObject(parent), m_appState(appState) {}
+SearchView::SearchView(QObject *parent)
+    : ScreenModel(parent),
+      m_siteResults(new RecordList<FilmCard>({}, this)),
+      m_groupRows(new RecordList<search::SearchGroupRow>(search::groupRowRoles(), this))
+{
+}
 
 SearchView::~SearchView() = default;
-
-void SearchView::setAppState(AppState *appState)
-{
-    if (m_appState == appState)
-        return;
-    m_appState = appState;
-    emit appStateChanged();
-}
-
-QuorlinClient *SearchView::client() const
-{
-    return m_appState ? m_appState->client() : nullptr;
-}
 
 LocalStore *SearchView::store() const
 {
@@ -97,7 +82,7 @@ SearchView::ContentView SearchView::content() const
 
 SearchView::SiteState SearchView::siteState() const
 {
-    switch (search::siteView(m_siteLoading, m_siteError.has_value(), !m_siteResults.isEmpty())) {
+    switch (search::siteView(m_siteLoading, m_siteError.has_value(), !m_siteResults->records().isEmpty())) {
     case search::SiteView::Loading:
         return SiteLoading;
     case search::SiteView::Error:
@@ -163,7 +148,7 @@ QString SearchView::allNoMatchText() const
 
 // ---- actions ------------------------------------------------------------------------------
 
-void SearchView::appear()
+void SearchView::onBecameCurrent()
 {
     if (LocalStore *s = store())
         setHistory(s->searchHistory());
@@ -207,17 +192,15 @@ void SearchView::resetResults()
     ++m_allGeneration;
     m_lastSiteQuery.clear();
     m_lastAllQuery.clear();
-    m_siteResults.clear();
+    m_siteResults->setRecords({});
     m_siteTotal = 0;
     m_siteError.reset();
-    m_sourceGroups.clear();
+    setSourceGroups({});
     m_allError.reset();
     m_allLoading = false;
     m_siteLoading = false;
     m_allCompleted = 0;
     m_allTotalSources = 0;
-    emit siteResultsChanged();
-    emit sourceGroupsReset();
     emit viewStateChanged();
 }
 
@@ -260,19 +243,19 @@ void SearchView::clearHistory()
 
 void SearchView::openSiteResult(int index)
 {
-    if (!m_appState || index < 0 || index >= m_siteResults.size())
+    if (!appState() || index < 0 || index >= m_siteResults->records().size())
         return;
-    m_appState->openDetail(m_siteResults.at(index));
+    appState()->openDetail(m_siteResults->at(index));
 }
 
 void SearchView::openGroupItem(int groupIndex, int itemIndex)
 {
-    if (!m_appState || groupIndex < 0 || groupIndex >= m_sourceGroups.size())
+    if (!appState() || groupIndex < 0 || groupIndex >= m_sourceGroups.size())
         return;
     const MacVodSourceGroup &group = m_sourceGroups.at(groupIndex);
     if (itemIndex < 0 || itemIndex >= group.items.size())
         return;
-    m_appState->openVodDetail(group.source, group.items.at(itemIndex));
+    appState()->openVodDetail(group.source, group.items.at(itemIndex));
 }
 
 // ---- searches -----------------------------------------------------------------------------
@@ -304,21 +287,19 @@ QCoro::Task<Result<QList<VodDramaItem>>> SearchView::requestSiteItems(QString so
 
 QCoro::Task<> SearchView::performSiteSearch(QString keyword)
 {
-    QPointer<SearchView> self(this);
-    const quint64 generation = ++m_siteGeneration;
+    const Flow flow = startFlow(m_siteGeneration);
     m_lastSiteQuery = keyword;
     m_siteLoading = true;
     m_siteError.reset();
     emit viewStateChanged();
 
     Result<FilmPageData> page = co_await requestFilms(keyword);
-    if (!self || m_siteGeneration != generation)
+    if (!flow)
         co_return;
     if (page) {
-        m_siteResults = std::move(page.value().items);
+        m_siteResults->setRecords(std::move(page.value().items));
         m_siteTotal = page->total;
         m_siteLoading = false;
-        emit siteResultsChanged();
     } else {
         m_siteLoading = false;
         m_siteError = page.error().description();
@@ -328,8 +309,7 @@ QCoro::Task<> SearchView::performSiteSearch(QString keyword)
 
 QCoro::Task<> SearchView::performAllResourcesSearch(QString keyword)
 {
-    QPointer<SearchView> self(this);
-    const quint64 generation = ++m_allGeneration;
+    const Flow flow = startFlow(m_allGeneration);
     m_lastAllQuery = keyword;
     m_allLoading = true;
     m_allError.reset();
@@ -337,7 +317,7 @@ QCoro::Task<> SearchView::performAllResourcesSearch(QString keyword)
     emit viewStateChanged();
 
     Result<QList<VodSourceInfo>> sites = co_await requestSources();
-    if (!self || m_allGeneration != generation)
+    if (!flow)
         co_return;
     if (!sites || sites->isEmpty()) {
         m_allLoading = false;
@@ -347,37 +327,61 @@ QCoro::Task<> SearchView::performAllResourcesSearch(QString keyword)
     }
 
     m_allTotalSources = int(sites->size());
-    m_sourceGroups = search::loadingGroups(*sites);
-    emit sourceGroupsReset();
+    setSourceGroups(search::loadingGroups(*sites));
     emit viewStateChanged();
 
-    // Every site is asked at once; each child applies its own answer when it arrives.
+    // Every site is asked at once; each one applies its own answer when it arrives.
     std::vector<QCoro::Task<>> children;
     children.reserve(sites->size());
     for (const VodSourceInfo &site : *sites)
-        children.push_back(searchOneSite(generation, site.key, keyword));
+        children.push_back(searchOneSite(flow, site.key, keyword));
     for (QCoro::Task<> &child : children) {
         co_await child;
-        if (!self)
-            co_return;
+        if (!flow)
+            co_return; // the other children run to their end and drop their answers
     }
-    if (m_allGeneration != generation)
-        co_return;
     m_allLoading = false;
     emit viewStateChanged();
 }
 
-QCoro::Task<> SearchView::searchOneSite(quint64 generation, QString sourceKey, QString keyword)
+QCoro::Task<> SearchView::searchOneSite(Flow flow, QString sourceKey, QString keyword)
 {
-    QPointer<SearchView> self(this);
     Result<QList<VodDramaItem>> items = co_await requestSiteItems(sourceKey, keyword);
-    if (!self || m_allGeneration != generation)
+    if (!flow)
         co_return;
     ++m_allCompleted;
-    const int index = search::firstGroupWithKey(m_sourceGroups, sourceKey);
-    if (index >= 0) {
-        search::applySiteAnswer(m_sourceGroups, sourceKey, items ? items.value() : QList<VodDramaItem>());
-        emit sourceGroupChanged(index);
-    }
+    applySiteAnswer(sourceKey, items ? items.value() : QList<VodDramaItem>());
     emit viewStateChanged();
+}
+
+void SearchView::applySiteAnswer(const QString &sourceKey, const QList<VodDramaItem> &items)
+{
+    if (!search::applySiteAnswer(m_sourceGroups, sourceKey, items))
+        return;
+    const int index = search::firstGroupWithKey(m_sourceGroups, sourceKey);
+    m_groupCards.at(index)->setRecords(items);
+    m_groupRows->replaceAt(index, rowOf(index));
+}
+
+search::SearchGroupRow SearchView::rowOf(int groupIndex) const
+{
+    return {groupIndex, m_sourceGroups.at(groupIndex), m_groupCards.at(groupIndex)};
+}
+
+void SearchView::setSourceGroups(QList<MacVodSourceGroup> groups)
+{
+    // The rows change first: the views let go of the old card lists before they go.
+    const QList<RecordList<VodDramaItem> *> oldCards = std::exchange(m_groupCards, {});
+    m_sourceGroups = std::move(groups);
+    QList<search::SearchGroupRow> rows;
+    rows.reserve(m_sourceGroups.size());
+    for (qsizetype i = 0; i < m_sourceGroups.size(); ++i) {
+        auto *cards = new RecordList<VodDramaItem>(search::groupCardRoles(), this);
+        cards->setRecords(m_sourceGroups.at(i).items);
+        m_groupCards.append(cards);
+        rows.append({int(i), m_sourceGroups.at(i), cards});
+    }
+    m_groupRows->setRecords(std::move(rows));
+    for (RecordList<VodDramaItem> *cards : oldCards)
+        cards->deleteLater();
 }

@@ -4,10 +4,11 @@
 #include "MacSearchTab.h"
 #include "MacVodSourceGroup.h"
 #include "QuorlinError.h"
+#include "RecordListModel.h"
+#include "ScreenModel.h"
+#include "SearchFormat.h"
 
 #include <QList>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -16,10 +17,7 @@
 
 #include <optional>
 
-class AppState;
 class LocalStore;
-class QuorlinClient;
-Q_MOC_INCLUDE("AppState.h")
 
 // The search screen's model. It searches the site's own catalogue (one request, the first 36
 // titles) or every resource site at once (the site list, then one request per site, all
@@ -27,28 +25,35 @@ Q_MOC_INCLUDE("AppState.h")
 // in the client's settings store.
 //
 // Fresh state: empty query, the site tab selected, no recent searches or results, counters 0,
-// no errors. Building it does no input or output; the recent searches are read each time the
-// screen appears, and nothing is searched then.
+// no errors. Building it does no input or output. Each time the screen becomes current the
+// recent searches are read again and the field takes the focus 0.1 s later; nothing is
+// searched then.
 //
 // Overlapping searches: each kind of search has a generation. A new search of the same kind
 // and the clearing of the field move it on, and an answer of an older generation is dropped.
 // Clearing the field also ends the loading state of both searches and the cross-site progress,
 // so no tab stays on a loading text for a search that no longer counts.
-class SearchView : public QObject
+//
+// QML sees the site results as a RecordListModel of FilmCard (`siteResults`) and the
+// cross-site results as one row per group (`groupRows`, roles of quorlin::search::groupRowRoles,
+// each row's `cards` a RecordListModel of VodDramaItem with the role "film"). Cards are opened
+// by index (openSiteResult, openGroupItem).
+class SearchView : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(MacSearchTab::Tab activeTab READ activeTab NOTIFY viewStateChanged)
     Q_PROPERTY(QStringList history READ history NOTIFY historyChanged)
     Q_PROPERTY(bool siteLoading READ siteLoading NOTIFY viewStateChanged)
+    Q_PROPERTY(RecordListModel *siteResults READ siteResultsModel CONSTANT)
     Q_PROPERTY(qint64 siteTotal READ siteTotal NOTIFY viewStateChanged)
     Q_PROPERTY(bool hasSiteError READ hasSiteError NOTIFY viewStateChanged)
     Q_PROPERTY(QString siteError READ siteErrorText NOTIFY viewStateChanged)
     Q_PROPERTY(bool allLoading READ allLoading NOTIFY viewStateChanged)
     Q_PROPERTY(int allCompleted READ allCompleted NOTIFY viewStateChanged)
     Q_PROPERTY(int allTotalSources READ allTotalSources NOTIFY viewStateChanged)
+    Q_PROPERTY(RecordListModel *groupRows READ groupRowsModel CONSTANT)
     Q_PROPERTY(bool hasAllError READ hasAllError NOTIFY viewStateChanged)
     Q_PROPERTY(QString allError READ allErrorText NOTIFY viewStateChanged)
     Q_PROPERTY(int allItemsCount READ allItemsCount NOTIFY viewStateChanged)
@@ -76,19 +81,19 @@ public:
     enum AllState { AllError, AllGroups, AllLoading, AllNoMatch };
     Q_ENUM(AllState)
 
-    explicit SearchView(QObject *parent = nullptr);
-    explicit SearchView(AppState *appState, QObject *parent = nullptr);
-    ~SearchView() override;
+    // How long after the screen becomes current the field takes the focus.
+    static constexpr int focusDelayMs = 100;
 
-    AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
+    explicit SearchView(QObject *parent = nullptr);
+    ~SearchView() override;
 
     QString query() const { return m_query; }
     void setQuery(const QString &query);
     MacSearchTab::Tab activeTab() const { return m_activeTab; }
     QStringList history() const { return m_history; }
     bool siteLoading() const { return m_siteLoading; }
-    const QList<FilmCard> &siteResults() const { return m_siteResults; }
+    const QList<FilmCard> &siteResults() const { return m_siteResults->records(); }
+    RecordListModel *siteResultsModel() const { return m_siteResults; }
     qint64 siteTotal() const { return m_siteTotal; }
     const std::optional<QString> &siteError() const { return m_siteError; }
     bool hasSiteError() const { return m_siteError.has_value(); }
@@ -97,6 +102,8 @@ public:
     int allCompleted() const { return m_allCompleted; }
     int allTotalSources() const { return m_allTotalSources; }
     const QList<MacVodSourceGroup> &sourceGroups() const { return m_sourceGroups; }
+    const RecordList<quorlin::search::SearchGroupRow> &groupRows() const { return *m_groupRows; }
+    RecordListModel *groupRowsModel() const { return m_groupRows; }
     const std::optional<QString> &allError() const { return m_allError; }
     bool hasAllError() const { return m_allError.has_value(); }
     QString allErrorText() const { return m_allError.value_or(QString()); }
@@ -117,8 +124,6 @@ public:
     QString siteNotFoundText() const;
     QString allNoMatchText() const;
 
-    // Each appearance: reads the recent searches from the store. Starts no search.
-    Q_INVOKABLE void appear();
     // Return in the field, the "搜索" button and a recent-search chip: searches the trimmed
     // query on the selected tab, puts it first in the recent searches and clears the other
     // tab's last keyword. A blank query does nothing.
@@ -149,16 +154,13 @@ public:
     QCoro::Task<> performAllResourcesSearch(QString keyword);
 
 signals:
-    void appStateChanged();
     void queryChanged();
     void viewStateChanged();
     void historyChanged();
     void searchFocusedChanged();
-    void siteResultsChanged();
-    // The list of groups was replaced (a new cross-site search listed its sites).
-    void sourceGroupsReset();
-    // The group at `index` took its site's answer.
-    void sourceGroupChanged(int index);
+
+protected:
+    void onBecameCurrent() override;
 
 private:
     // The server calls of the screen, in one place: every request of a search is made here.
@@ -168,25 +170,29 @@ private:
 
     // One site of a cross-site search: asks it and applies its answer while the search is
     // current. A failure counts as an answer without items.
-    QCoro::Task<> searchOneSite(quint64 generation, QString sourceKey, QString keyword);
+    QCoro::Task<> searchOneSite(Flow flow, QString sourceKey, QString keyword);
+    void applySiteAnswer(const QString &sourceKey, const QList<VodDramaItem> &items);
 
-    QuorlinClient *client() const;
     LocalStore *store() const;
     void setActiveTab(MacSearchTab::Tab tab);
     void setHistory(QStringList history);
+    void setSourceGroups(QList<MacVodSourceGroup> groups);
+    quorlin::search::SearchGroupRow rowOf(int groupIndex) const;
 
-    QPointer<AppState> m_appState;
     QString m_query;
     MacSearchTab::Tab m_activeTab = MacSearchTab::Site;
     QStringList m_history;
     bool m_siteLoading = false;
-    QList<FilmCard> m_siteResults;
+    RecordList<FilmCard> *m_siteResults = nullptr;
     qint64 m_siteTotal = 0;
     std::optional<QString> m_siteError;
     bool m_allLoading = false;
     int m_allCompleted = 0;
     int m_allTotalSources = 0;
     QList<MacVodSourceGroup> m_sourceGroups;
+    RecordList<quorlin::search::SearchGroupRow> *m_groupRows = nullptr;
+    // The card list of each group, by the group's index.
+    QList<RecordList<VodDramaItem> *> m_groupCards;
     std::optional<QString> m_allError;
     QString m_lastSiteQuery;
     QString m_lastAllQuery;
