@@ -474,6 +474,137 @@ private slots:
         QCOMPARE(rig.siteLists(), 2);
     }
 
+    // A fast site shows its row and the progress counts it while a slow site is held; the
+    // held answer then fills its own row in the sites' order.
+    void slowSiteHoldsBackOnlyItsOwnRow()
+    {
+        Rig rig("search_all_held");
+        rig.server.route("GET", "/api/tv/vod/sources",
+                         Reply::json(fx::sources({{"fast", "快站"}, {"slow", "慢站"}, {"down", "坏站"}})));
+        rig.server.route("POST", "/api/tv/vod/search", [](const Request &r) {
+            const QString key = fx::sourceKeyOf(r.body);
+            if (key == QLatin1String("fast"))
+                return Reply::json(fx::vodList(2, 100));
+            if (key == QLatin1String("slow"))
+                return Reply::json(fx::vodList(3, 200)).held("slow");
+            return Reply::json(fx::failure("维护"), 500);
+        });
+        rig.view->setQuery("长夜");
+        rig.view->selectAllTab();
+        QVERIFY(rig.server.waitForHeld("slow"));
+        QTRY_COMPARE(rig.view->allCompleted(), 2);
+        QVERIFY(rig.view->allLoading());
+        QVERIFY(rig.view->showsProgress());
+        QCOMPARE(rig.view->progressText(), QStringLiteral("正在检索资源站 2/3…"));
+        QCOMPARE(rig.view->allState(), SearchView::AllGroups);
+        QCOMPARE(quorlin::search::shownGroupIndexes(rig.view->sourceGroups()), QList<int>{0});
+        QCOMPARE(rig.view->groupRows().at(0).cards->count(), 2);
+        QVERIFY(rig.view->sourceGroups().at(1).loading);
+        QCOMPARE(rig.view->allChipLabel(), QStringLiteral("全部资源 (2)"));
+
+        rig.server.release("slow");
+        QTRY_VERIFY(!rig.view->allLoading());
+        QVERIFY(!rig.view->showsProgress());
+        QCOMPARE(rig.view->allCompleted(), 3);
+        QCOMPARE(quorlin::search::shownGroupIndexes(rig.view->sourceGroups()), (QList<int>{0, 1}));
+        const auto &rows = rig.view->groupRows();
+        QCOMPARE(rows.records().size(), 3);
+        QCOMPARE(rows.at(0).group.source.key, QStringLiteral("fast"));
+        QCOMPARE(rows.at(1).group.source.key, QStringLiteral("slow"));
+        QCOMPARE(rows.at(1).cards->count(), 3);
+        QCOMPARE(rows.at(1).cards->recordAt(0).value<VodDramaItem>().id, 200);
+        QCOMPARE(rig.view->allChipLabel(), QStringLiteral("全部资源 (5)"));
+    }
+
+    // The answer of a superseded query is dropped: query A is held, B answers, A arrives late
+    // and B stays, with no loading state left behind.
+    void lateAnswerOfAnEarlierQueryIsDropped_data()
+    {
+        QTest::addColumn<MacSearchTab::Tab>("tab");
+        QTest::newRow("site search") << MacSearchTab::Site;
+        QTest::newRow("cross-site search") << MacSearchTab::AllResources;
+    }
+    void lateAnswerOfAnEarlierQueryIsDropped()
+    {
+        QFETCH(MacSearchTab::Tab, tab);
+        Rig rig("search_superseded");
+        rig.server.route("GET", "/api/tv/search", [](const Request &r) {
+            return r.queryValue("q") == QStringLiteral("甲") ? Reply::json(fx::filmPage(5, 50, 1)).held("A")
+                                                              : Reply::json(fx::filmPage(2, 2, 90));
+        });
+        rig.server.route("GET", "/api/tv/vod/sources", Reply::json(fx::sources({{"a", "甲站"}})));
+        rig.server.route("POST", "/api/tv/vod/search", [](const Request &r) {
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            return body.value("keyword").toString() == QStringLiteral("甲") ? Reply::json(fx::vodList(5, 1)).held("A")
+                                                                             : Reply::json(fx::vodList(2, 90));
+        });
+        if (tab == MacSearchTab::AllResources)
+            rig.view->selectAllTab();
+        rig.view->setQuery("甲");
+        rig.view->submitSearch();
+        QVERIFY(rig.server.waitForHeld("A"));
+        rig.view->setQuery("乙");
+        rig.view->submitSearch();
+        if (tab == MacSearchTab::Site)
+            QTRY_COMPARE(rig.view->siteResults().size(), 2);
+        else
+            QTRY_VERIFY(!rig.view->allLoading());
+        rig.server.release("A");
+        QTest::qWait(300);
+        QVERIFY(rig.server.heldCount("A") == 0);
+        if (tab == MacSearchTab::Site) {
+            QCOMPARE(rig.view->siteResults().size(), 2);
+            QCOMPARE(rig.view->siteResults().first().id, 90);
+            QCOMPARE(rig.view->siteTotal(), 2);
+            QVERIFY(!rig.view->siteLoading());
+        } else {
+            QCOMPARE(rig.view->allItemsCount(), 2);
+            QCOMPARE(rig.view->sourceGroups().first().items.first().id, 90);
+            QCOMPARE(rig.view->allCompleted(), 1);
+            QVERIFY(!rig.view->allLoading());
+        }
+    }
+
+    // Clearing the field while both searches are held leaves no loading state, progress or
+    // late results once the answers arrive.
+    void clearingTheFieldDropsHeldSearches()
+    {
+        Rig rig("search_cleared_held");
+        rig.server.route("GET", "/api/tv/search", Reply::json(fx::filmPage(3, 3)).held("q"));
+        rig.server.route("GET", "/api/tv/vod/sources", Reply::json(fx::sources({{"a", "甲站"}, {"b", "乙站"}})));
+        rig.server.route("POST", "/api/tv/vod/search", [](const Request &r) {
+            return fx::sourceKeyOf(r.body) == QLatin1String("a") ? Reply::json(fx::vodList(1, 1))
+                                                                  : Reply::json(fx::vodList(2, 5)).held("q");
+        });
+        rig.view->setQuery("长夜");
+        rig.view->submitSearch();
+        rig.view->selectAllTab();
+        QVERIFY(rig.server.waitForHeld("q", 2));
+        QTRY_COMPARE(rig.view->allCompleted(), 1);
+        QVERIFY(rig.view->siteLoading());
+        QVERIFY(rig.view->showsProgress());
+
+        rig.view->clearQuery();
+        QVERIFY(!rig.view->siteLoading());
+        QVERIFY(!rig.view->allLoading());
+        QVERIFY(!rig.view->showsProgress());
+        QCOMPARE(rig.view->allCompleted(), 0);
+        QCOMPARE(rig.view->allTotalSources(), 0);
+        rig.server.release("q");
+        QTest::qWait(300);
+        QVERIFY(!rig.view->siteLoading());
+        QVERIFY(!rig.view->allLoading());
+        QCOMPARE(rig.view->allCompleted(), 0);
+        QVERIFY(rig.view->siteResults().isEmpty());
+        QVERIFY(rig.view->sourceGroups().isEmpty());
+        // Typing again shows the tabs' idle views, not a loading text.
+        rig.view->setQuery("长夜");
+        QCOMPARE(rig.view->allState(), SearchView::AllNoMatch);
+        rig.view->selectSiteTab();
+        QCOMPARE(rig.view->siteState(), SearchView::SiteLoading); // the chip searches again
+        QTRY_COMPARE(rig.view->siteState(), SearchView::SiteFound);
+    }
+
     // A screen that goes away while its searches are under way is left alone by their answers.
     void leavingWhileSearching()
     {
