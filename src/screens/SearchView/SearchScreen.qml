@@ -120,7 +120,7 @@ ScreenRoot {
                     text: search.progressText
                     textFormat: Text.PlainText
                     font.family: "Noto Sans CJK SC"
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
                     color: QuorlinColors.textMuted
                 }
             }
