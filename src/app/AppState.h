@@ -62,7 +62,9 @@ public:
     // How long a toast stays before it clears itself.
     static constexpr int toastDurationMs = 2600;
 
-    // Takes the stored server address and member from the client's store; makes no request.
+    // Takes the stored server address from the client's store, and the cached member while a
+    // session exists (LocalStore::sessionMember); makes no request. The member then follows the
+    // session: it hides when the token goes and the cached one shows when a token appears.
     explicit AppState(QuorlinClient *client, QObject *parent = nullptr);
     ~AppState() override;
 
@@ -181,6 +183,7 @@ protected:
 
 private:
     void pushRoute(MacRoute route);
+    void followSession();
     void setToast(std::optional<QString> text);
     QCoro::Task<> runQuickPlay(FilmCard film);
     QCoro::Task<> runResume(WatchHistoryItem item);
