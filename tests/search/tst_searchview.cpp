@@ -516,6 +516,30 @@ private slots:
         QCOMPARE(rig.view->allChipLabel(), QStringLiteral("全部资源 (5)"));
     }
 
+    // A site that never answers keeps the progress line until the client's own time limit;
+    // the other rows show at once, and the search then ends with that site counted.
+    void silentSiteEndsAtTheClientsTimeLimit()
+    {
+        Rig rig("search_all_silent");
+        rig.t.client->setTimeouts({std::chrono::milliseconds(1500), std::chrono::milliseconds(1500),
+                                   std::chrono::milliseconds(1500)});
+        rig.server.route("GET", "/api/tv/vod/sources", Reply::json(fx::sources({{"mute", "哑站"}, {"a", "甲站"}})));
+        rig.server.route("POST", "/api/tv/vod/search", [](const Request &r) {
+            return fx::sourceKeyOf(r.body) == QLatin1String("mute") ? Reply::neverAnswer()
+                                                                     : Reply::json(fx::vodList(2, 1));
+        });
+        rig.view->setQuery("长夜");
+        rig.view->selectAllTab();
+        QTRY_COMPARE(rig.view->allCompleted(), 1);
+        QCOMPARE(rig.view->allState(), SearchView::AllGroups);
+        QVERIFY(rig.view->showsProgress());
+        QCOMPARE(rig.view->progressText(), QStringLiteral("正在检索资源站 1/2…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.view->allLoading(), 15000);
+        QCOMPARE(rig.view->allCompleted(), 2);
+        QVERIFY(!rig.view->showsProgress());
+        QCOMPARE(quorlin::search::shownGroupIndexes(rig.view->sourceGroups()), QList<int>{1});
+    }
+
     // The answer of a superseded query is dropped: query A is held, B answers, A arrives late
     // and B stays, with no loading state left behind.
     void lateAnswerOfAnEarlierQueryIsDropped_data()
