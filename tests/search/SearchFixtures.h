@@ -3,6 +3,8 @@
 // Answers of the content server for the search screen's tests (kept apart from the test's
 // source, whose moc pass does not read raw string literals).
 
+#include "TestHttpServer.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +52,22 @@ inline QByteArray failure(const QByteArray &msg) { return R"({"code":500,"msg":"
 inline QString sourceKeyOf(const QByteArray &body)
 {
     return QJsonDocument::fromJson(body).object().value(QStringLiteral("source_key")).toString();
+}
+
+// Three sites in this order: "fast" (快站) answers 2 items (ids 100…) at once, "slow" (慢站)
+// answers 3 items (ids 200…) held under "slow", "down" (坏站) fails with 500.
+inline void routeFastSlowDown(quorlin::test::TestHttpServer &server)
+{
+    using quorlin::test::Reply;
+    server.route("GET", "/api/tv/vod/sources", Reply::json(sources({{"fast", "快站"}, {"slow", "慢站"}, {"down", "坏站"}})));
+    server.route("POST", "/api/tv/vod/search", [](const quorlin::test::Request &r) {
+        const QString key = sourceKeyOf(r.body);
+        if (key == QLatin1String("fast"))
+            return Reply::json(vodList(2, 100));
+        if (key == QLatin1String("slow"))
+            return Reply::json(vodList(3, 200)).held("slow");
+        return Reply::json(failure("维护"), 500);
+    });
 }
 
 } // namespace search_fixtures

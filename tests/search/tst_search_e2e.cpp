@@ -1,12 +1,10 @@
 #include "AppState.h"
+#include "E2eApp.h"
 #include "E2eSupport.h"
 #include "GuiTest.h"
-#include "LocalStore.h"
 #include "MacRouteKind.h"
 #include "QuickTestSupport.h"
-#include "QuorlinMacApp.h"
 #include "SearchView.h"
-#include "TokenStore.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -51,20 +49,10 @@ private slots:
         server = std::make_unique<ContentServer>(dir + QStringLiteral("/server"));
         QVERIFY2(server->start({QStringLiteral("--no-media")}), qPrintable(server->errorString()));
         profile = std::make_unique<ClientProfile>(dir + QStringLiteral("/profile"), server->baseUrl());
-        qputenv("XDG_CONFIG_HOME", profile->configHome().toUtf8());
-        qputenv("XDG_CACHE_HOME", profile->cacheHome().toUtf8());
-        qputenv("XDG_DATA_HOME", profile->dataHome().toUtf8());
-        TokenStore *tokens = TokenStore::inMemory();
-        auto *store = new LocalStore(profile->settingsPath(), tokens);
-        tokens->setParent(store);
-
-        app = std::make_unique<QuorlinMacApp>(store);
-        QVERIFY(app->open());
+        app = openInProcess(*profile);
+        QVERIFY(app);
         window = app->window();
         state = app->appState();
-        window->requestActivate(); // no window manager: give the window the focus
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!state->showSplash(), 15000);
     }
 

@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 #include "QuickTestSupport.h"
+#include "ScreenWindow.h"
 
 #include "AppState.h"
 #include "LocalStore.h"
@@ -40,21 +41,9 @@ class TestSearchScreen : public QObject
         m_t->store->setSearchHistory(history);
         m_state = std::make_unique<AppState>(m_t->client.get());
         m_state->openSearch();
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setColor(QColor("#07090E"));
-        m_view->resize(1360, 840);
-        m_view->setInitialProperties({{"appState", QVariant::fromValue(m_state.get())},
-                                      {"route", QVariant::fromValue(MacRoute::search())}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/SearchView/SearchScreen.qml")));
-        if (m_view->status() != QQuickView::Ready) {
-            qWarning() << m_view->errors();
-            return false;
-        }
-        m_view->show();
-        m_view->requestActivate(); // no window manager: give the window the focus
-        if (!QTest::qWaitForWindowExposed(m_view.get()))
+        m_view = showScreen(QStringLiteral("qrc:/Quorlin/screens/SearchView/SearchScreen.qml"), m_state.get(),
+                            MacRoute::search());
+        if (!m_view)
             return false;
         model()->becameCurrent();
         return true;
@@ -80,20 +69,6 @@ class TestSearchScreen : public QObject
     {
         QTRY_VERIFY(input()->hasActiveFocus());
         typeText(m_view.get(), text);
-    }
-
-    void routeSites()
-    {
-        m_server->route("GET", "/api/tv/vod/sources",
-                        Reply::json(fx::sources({{"fast", "快站"}, {"slow", "慢站"}, {"down", "坏站"}})));
-        m_server->route("POST", "/api/tv/vod/search", [](const Request &r) {
-            const QString key = fx::sourceKeyOf(r.body);
-            if (key == QLatin1String("fast"))
-                return Reply::json(fx::vodList(2, 100));
-            if (key == QLatin1String("slow"))
-                return Reply::json(fx::vodList(3, 200)).held("slow");
-            return Reply::json(fx::failure("维护"), 500);
-        });
     }
 
 private slots:
@@ -164,7 +139,7 @@ private slots:
     // held, then every row with items in the sites' order; a card opens its site's item.
     void crossSiteRowsArriveInSiteOrder()
     {
-        routeSites();
+        fx::routeFastSlowDown(*m_server);
         QVERIFY(show("search_screen_all"));
         typeIntoField(QStringLiteral("长夜"));
         clickOn("allChip");

@@ -479,16 +479,7 @@ private slots:
     void slowSiteHoldsBackOnlyItsOwnRow()
     {
         Rig rig("search_all_held");
-        rig.server.route("GET", "/api/tv/vod/sources",
-                         Reply::json(fx::sources({{"fast", "快站"}, {"slow", "慢站"}, {"down", "坏站"}})));
-        rig.server.route("POST", "/api/tv/vod/search", [](const Request &r) {
-            const QString key = fx::sourceKeyOf(r.body);
-            if (key == QLatin1String("fast"))
-                return Reply::json(fx::vodList(2, 100));
-            if (key == QLatin1String("slow"))
-                return Reply::json(fx::vodList(3, 200)).held("slow");
-            return Reply::json(fx::failure("维护"), 500);
-        });
+        fx::routeFastSlowDown(rig.server);
         rig.view->setQuery("长夜");
         rig.view->selectAllTab();
         QVERIFY(rig.server.waitForHeld("slow"));
