@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -54,7 +55,17 @@ class TestSearchScreen : public QObject
     QQuickItem *find(const QString &name) const { return findItem(root(), name); }
     bool isShown(const QString &name) const { return shown(find(name)); }
     QString textOf(const QString &name) const { return find(name)->property("text").toString(); }
-    void clickOn(QQuickItem *item) { quorlin::test::click(m_view.get(), item); }
+    // Clicks an item once it is shown and laid out (a button that just appeared may still
+    // wait for its layout's next pass).
+    void clickOn(QQuickItem *item)
+    {
+        QVERIFY(item);
+        QTRY_VERIFY(shown(item) && item->width() > 0);
+        QSignalSpy frame(m_view.get(), &QQuickWindow::frameSwapped);
+        m_view->update();
+        frame.wait(500);
+        quorlin::test::click(m_view.get(), item);
+    }
     void clickOn(const QString &name) { clickOn(find(name)); }
     QQuickItem *input() const { return find("searchField")->property("input").value<QQuickItem *>(); }
     void pressReturn() { QTest::keyClick(m_view.get(), Qt::Key_Return); }
@@ -129,6 +140,16 @@ private slots:
         QVERIFY(!isShown("siteGrid"));
         QCOMPARE(find("siteChip")->property("label").toString(), QStringLiteral("站内搜索"));
 
+        // A recent chip puts its term into the field and searches it again.
+        clickOn("recentChip1");
+        QCOMPARE(model()->query(), QStringLiteral("Dune"));
+        QCOMPARE(find("searchField")->property("text").toString(), QStringLiteral("Dune"));
+        QTRY_COMPARE(m_server->requests().size(), 2);
+        QCOMPARE(m_server->requests().last().queryValue("q"), QStringLiteral("Dune"));
+        QCOMPARE(find("recentChip0")->property("label").toString(), QStringLiteral("Dune"));
+        clickOn("clearButton");
+        QTRY_VERIFY(isShown("recentChip0"));
+
         clickOn("clearHistoryButton");
         QVERIFY(isShown("searchHint"));
         QVERIFY(!isShown("recentChip0"));
@@ -192,7 +213,7 @@ private slots:
         QTRY_VERIFY(isShown("allError"));
         QCOMPARE(textOf("allError"), QStringLiteral("当前站点暂未配置可用资源站"));
 
-        clickOn("switchToAllButton"); // hidden now: nothing happens
+        quorlin::test::click(m_view.get(), find("switchToAllButton")); // hidden now: nothing happens
         clickOn("siteChip");
         QVERIFY(isShown("siteNotFound"));
         clickOn("switchToAllButton");

@@ -17,6 +17,13 @@ ScreenRoot {
             if (search.searchFocused && !field.fieldFocused)
                 field.forceFieldFocus()
         }
+        // The field follows the model's query (a recent-search chip writes it). Written here
+        // rather than bound: the field's own clear button assigns its text, which would end a
+        // binding.
+        onQueryChanged: {
+            if (field.text !== search.query)
+                field.text = search.query
+        }
     }
 
     FontMetrics {
@@ -42,7 +49,6 @@ ScreenRoot {
                 id: field
                 objectName: "searchField"
                 Layout.fillWidth: true
-                text: search.query
                 placeholderText: "输入片名、演员或关键词，按回车搜索…"
                 leadingSymbol: "magnifyingglass"
                 fontPixelSize: 15
