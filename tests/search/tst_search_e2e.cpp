@@ -116,6 +116,38 @@ private slots:
         QCOMPARE(find("searchField")->property("text").toString(), QString());
         screenshot(QStringLiteral("search-e2e-back.png"));
     }
+
+    // With a slow and a failing site, the fast site's row and the progress show while the slow
+    // one is still asked; its row then joins in its place; the failing site shows no row.
+    void slowAndFailingSites()
+    {
+        const quint16 port = server->port();
+        server->stop();
+        QVERIFY2(server->start({QStringLiteral("--no-media"), QStringLiteral("--port"), QString::number(port),
+                                QStringLiteral("--site-latency"), QStringLiteral("qingning=4000"),
+                                QStringLiteral("--fail-site"), QStringLiteral("yunfan=503")}),
+                 qPrintable(server->errorString()));
+        QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Search));
+        auto *input = find("searchField")->property("input").value<QQuickItem *>();
+        QTRY_VERIFY_WITH_TIMEOUT(input->hasActiveFocus(), 3000);
+        quorlin::test::typeText(window, QStringLiteral("长夜行舟"));
+        click(find("allChip"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("progressText"))
+                                     && find("progressText")->property("text").toString()
+                                         == QStringLiteral("正在检索资源站 2/3…"),
+                                 10000);
+        QVERIFY(shown(find("groupEntry0")));
+        QVERIFY(!shown(find("groupEntry1")));
+        QVERIFY(!shown(find("groupEntry2")));
+        screenshot(QStringLiteral("search-e2e-slow-site.png"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("groupEntry1")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(find("progressLine")), 5000);
+        QVERIFY(!shown(find("groupEntry2")));
+        QVERIFY(find("groupEntry0")->mapToScene({0, 0}).y() < find("groupEntry1")->mapToScene({0, 0}).y());
+        QVERIFY(findItem(find("groupEntry1"), "groupHeader")->property("title").toString().startsWith(
+            QStringLiteral("青柠资源 (")));
+    }
 };
 
 QUORLIN_GUI_TEST_MAIN(TestSearchE2e)
