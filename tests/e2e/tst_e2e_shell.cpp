@@ -1,9 +1,10 @@
 #include "AppState.h"
-#include "E2eApp.h"
 #include "E2eSupport.h"
 #include "GuiTest.h"
+#include "LocalStore.h"
 #include "QuickTestSupport.h"
 #include "QuorlinMacApp.h"
+#include "TokenStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,11 +74,21 @@ private slots:
         port = server->port();
 
         profile = std::make_unique<ClientProfile>(dir + QStringLiteral("/profile"), server->baseUrl());
-        app = openInProcess(*profile);
-        QVERIFY(app);
+        qputenv("XDG_CONFIG_HOME", profile->configHome().toUtf8());
+        qputenv("XDG_CACHE_HOME", profile->cacheHome().toUtf8());
+        qputenv("XDG_DATA_HOME", profile->dataHome().toUtf8());
+        TokenStore *tokens = TokenStore::inMemory();
+        auto *store = new LocalStore(profile->settingsPath(), tokens);
+        tokens->setParent(store);
+        QCOMPARE(store->serverURL(), server->baseUrl());
+
+        app = std::make_unique<QuorlinMacApp>(store);
+        QVERIFY(app->open());
         window = app->window();
         state = app->appState();
-        QCOMPARE(state->serverURL(), server->baseUrl());
+        window->requestActivate(); // no window manager: give the window the focus
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 5000);
     }
 
     void cleanupTestCase()

@@ -1,9 +1,10 @@
 #include "AppState.h"
-#include "E2eApp.h"
 #include "E2eSupport.h"
 #include "GuiTest.h"
 #include "MacRouteKind.h"
 #include "QuickTestSupport.h"
+#include "QuorlinMacApp.h"
+#include "../app/ShellTestApp.h"
 #include "SearchView.h"
 
 #include <QQuickItem>
@@ -26,7 +27,6 @@ class TestSearchE2e : public QObject
 
     QString dir;
     std::unique_ptr<ContentServer> server;
-    std::unique_ptr<ClientProfile> profile;
     std::unique_ptr<QuorlinMacApp> app;
     QQuickWindow *window = nullptr;
     AppState *state = nullptr;
@@ -48,11 +48,13 @@ private slots:
         dir = testDir(QStringLiteral("e2e-search"));
         server = std::make_unique<ContentServer>(dir + QStringLiteral("/server"));
         QVERIFY2(server->start({QStringLiteral("--no-media")}), qPrintable(server->errorString()));
-        profile = std::make_unique<ClientProfile>(dir + QStringLiteral("/profile"), server->baseUrl());
-        app = openInProcess(*profile);
-        QVERIFY(app);
+        app = shell_test::makeApp(QStringLiteral("e2e-search-app"), server->baseUrl());
+        QVERIFY(app->open());
         window = app->window();
         state = app->appState();
+        window->requestActivate(); // no window manager: give the window the focus
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!state->showSplash(), 15000);
     }
 
