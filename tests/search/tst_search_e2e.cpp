@@ -109,6 +109,14 @@ private slots:
         QCOMPARE(target.source.name, QStringLiteral("青柠资源"));
         QCOMPARE(target.item.name, cardTitle);
         QVERIFY(cardTitle.contains(QStringLiteral("长夜行舟")));
+        // The detail screen shows that item with its site selected.
+        QQuickItem *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = find("detailScreen")) && shown(detail), 5000);
+        QObject *detailModel = detail->property("model").value<QObject *>();
+        QVERIFY(detailModel);
+        QTRY_COMPARE_WITH_TIMEOUT(detailModel->property("activeSourceKey").toString(), QStringLiteral("qingning"), 10000);
+        QCOMPARE(detailModel->property("activeSourceName").toString(), QStringLiteral("青柠资源"));
+        screenshot(QStringLiteral("search-e2e-detail.png"));
 
         key(Qt::Key_BracketLeft);
         QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Search));
