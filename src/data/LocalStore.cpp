@@ -1,8 +1,8 @@
 #include "LocalStore.h"
 
-#include "BuildConfig.h"
 #include "TextRules.h"
 #include "TokenStore.h"
+#include "UrlRules.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -132,40 +132,20 @@ void LocalStore::remove(const QString &key)
 
 // ---- server address ------------------------------------------------------------------------
 
-QString LocalStore::defaultServerURL()
-{
-    QString url = trimmed(QString::fromUtf8(quorlin::build::defaultServerUrl));
-    while (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
-    return url;
-}
-
-QString LocalStore::normalizeServerURL(const QString &text)
-{
-    QString url = trimmed(text);
-    if (url.isEmpty())
-        return defaultServerURL();
-    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://")))
-        url.prepend(QLatin1String("https://"));
-    while (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
-    return url;
-}
-
 QString LocalStore::serverURL() const
 {
     const QVariant value = m_settings->value(serverUrlKey);
     if (value.typeId() != QMetaType::QString)
-        return defaultServerURL();
+        return quorlin::url::defaultServerURL();
     const QString text = trimmed(value.toString());
     if (text.isEmpty())
-        return defaultServerURL();
-    return normalizeServerURL(text);
+        return quorlin::url::defaultServerURL();
+    return quorlin::url::normalizeServerURL(text);
 }
 
 void LocalStore::setServerURL(const QString &value)
 {
-    write(serverUrlKey, normalizeServerURL(value));
+    write(serverUrlKey, quorlin::url::normalizeServerURL(value));
     emit serverURLChanged();
 }
 

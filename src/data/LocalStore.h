@@ -43,12 +43,8 @@ public:
 
     QString settingsFile() const;
 
-    // The address built into the client: scheme and host, no trailing slash.
-    static QString defaultServerURL();
-    // Trimmed; blank gives the default address; "https://" put in front unless the text starts
-    // with "http://" or "https://" (exact, lower case); every trailing "/" removed.
-    static QString normalizeServerURL(const QString &text);
-
+    // The stored address, normalised on every read (quorlin::url::normalizeServerURL); the
+    // default address when none is stored.
     QString serverURL() const;
     void setServerURL(const QString &value);
 

@@ -3,6 +3,7 @@
 #include "LocalStore.h"
 #include "QuorlinClientCore.h"
 #include "TextRules.h"
+#include "UrlRules.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -169,26 +170,10 @@ void QuorlinClient::abortAll()
 
 QString QuorlinClient::resolveURL(const QString &text) const
 {
-    const QString t = trimmed(text);
-    if (t.isEmpty())
-        return QString();
-    if (t.startsWith(QLatin1String("http://")) || t.startsWith(QLatin1String("https://")))
-        return t;
-    if (t.startsWith(QLatin1String("//")))
-        return QStringLiteral("https:") + t;
-    if (t.startsWith(QLatin1Char('/')))
-        return m_store->serverURL() + t;
-    return m_store->serverURL() + QLatin1Char('/') + t;
+    return quorlin::url::resolveURL(text, m_store->serverURL());
 }
 
 namespace {
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
 
 bool isHttpStatusError(QNetworkReply::NetworkError error)
 {
@@ -295,7 +280,7 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
         QNetworkRequest request(url);
         request.setRawHeader("Accept", "application/json");
         request.setRawHeader("User-Agent", userAgent);
-        if (!token.isEmpty() && sameOrigin(url, origin))
+        if (!token.isEmpty() && quorlin::url::sameOrigin(url, origin))
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         request.setTransferTimeout(int(idle.count()));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

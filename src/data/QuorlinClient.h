@@ -27,6 +27,7 @@
 // Destroying the client aborts its requests; a coroutine whose client is gone ends at once.
 
 #include "ApiModels.h"
+#include "CatalogQuery.h"
 #include "QuorlinError.h"
 
 #include <QByteArray>
@@ -74,9 +75,8 @@ public:
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
     Timeouts timeouts() const { return m_timeouts; }
 
-    // An address from an answer made absolute against the server address: trimmed; "" stays "";
-    // "http://" and "https://" stay; "//" gets "https:"; "/" gets the server address; anything
-    // else the server address and "/".
+    // An address from an answer made absolute against the stored server address
+    // (quorlin::url::resolveURL).
     QString resolveURL(const QString &text) const;
 
     // Aborts every request under way (each gives a transport error).
@@ -86,13 +86,12 @@ public:
     QCoro::Task<Result<HomeData>> getHome();
     QCoro::Task<Result<HomeData>> fetchHome() { return getHome(); }
     QCoro::Task<Result<ChannelsData>> getChannels();
-    QCoro::Task<Result<FilmPageData>> getFilms(QString channel, QString genre, QString region, QString year,
-                                               QString sort, int page, int limit);
+    QCoro::Task<Result<FilmPageData>> getFilms(FilmQuery query, int page, int limit);
     QCoro::Task<Result<FilmPageData>> searchFilms(QString keyword, int page, int limit);
     QCoro::Task<Result<FilmDetailData>> getFilmDetail(qint64 id, QString doubanId, QString title);
     QCoro::Task<Result<QList<VodSourceInfo>>> getVodSources();
     QCoro::Task<Result<QList<VodMatchResult>>> matchVod(qint64 contentId, QString doubanId, QString title,
-                                                        QString year, bool force);
+                                                        QString year, MatchMode::Mode mode);
     QCoro::Task<Result<QList<VodDramaItem>>> searchVodBySource(QString sourceKey, QString keyword, int page,
                                                                int limit);
     QCoro::Task<Result<VodDetailData>> getVodDetail(QString sourceKey, QString vodId, QString vodName);

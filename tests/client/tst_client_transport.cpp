@@ -76,8 +76,8 @@ private slots:
         QuorlinClient &c = *t.client;
 
         QVERIFY(QCoro::waitFor(c.getHome()).ok());
-        QVERIFY(QCoro::waitFor(c.getFilms("movie", "", "", "", "", 1, 25)).ok());
-        QVERIFY(QCoro::waitFor(c.getFilms("tv", "剧情", "美国", "2024", "hot", 3, 25)).ok());
+        QVERIFY(QCoro::waitFor(c.getFilms(FilmQuery{.channel = "movie"}, 1, 25)).ok());
+        QVERIFY(QCoro::waitFor(c.getFilms(FilmQuery{"tv", "剧情", "美国", "2024", "hot"}, 3, 25)).ok());
         QVERIFY(QCoro::waitFor(c.searchFilms("C++ & a=b #1 100% 中文", 1, 36)).ok());
         QVERIFY(QCoro::waitFor(c.searchFilms(" ", 1, 36)).ok());
         QVERIFY(QCoro::waitFor(c.getFilmDetail(42, "d", "t")).ok());
@@ -125,13 +125,14 @@ private slots:
         server.setFallback([](const Request &) { return Reply::json(envelope(R"({"list":[],"matches":[]})")); });
         TestClient t(server, "transport_bodies");
         QuorlinClient &c = *t.client;
-        QVERIFY(QCoro::waitFor(c.matchVod(7, "d1", "标题", "", false)).ok());
+        QVERIFY(QCoro::waitFor(c.matchVod(7, "d1", "标题", "", MatchMode::Cached)).ok());
         QVERIFY(QCoro::waitFor(c.searchVodBySource("src", "kw", 1, 12)).ok());
         QVERIFY(QCoro::waitFor(c.getVodDetail("src", "123", "名")).ok());
         QVERIFY(QCoro::waitFor(c.parseVod("", "https://x/e1.m3u8")).ok());
+        QVERIFY(QCoro::waitFor(c.matchVod(8, "", "t", "2024", MatchMode::Refresh)).ok());
 
         const QList<Request> log = server.requests();
-        QCOMPARE(log.size(), 4);
+        QCOMPARE(log.size(), 5);
         QCOMPARE(log[0].target, QByteArray("/api/tv/vod/match"));
         QCOMPARE(log[0].method, QByteArray("POST"));
         // Fields are written in the order the server's bodies declare them.
@@ -148,6 +149,7 @@ private slots:
         QCOMPARE(detail.value("vod_id").toString(), QString("123"));
         QCOMPARE(detail.value("vod_name").toString(), QString("名"));
         QCOMPARE(log[3].body, QByteArray("{\"source_key\":\"\",\"url\":\"https:/" "/x/e1.m3u8\"}"));
+        QCOMPARE(log[4].body, QByteArray(R"({"content_id":8,"douban_id":"","title":"t","year":"2024","force":true})"));
     }
 
     void invalidServerAddress_data()
@@ -227,7 +229,7 @@ private slots:
             error = r.error();
             QCOMPARE(r.ok(), kind == int(QuorlinError::Kind::None));
         } else {
-            const Result<FilmPageData> r = QCoro::waitFor(t.client->getFilms("c", "", "", "", "", 1, 25));
+            const Result<FilmPageData> r = QCoro::waitFor(t.client->getFilms(FilmQuery{.channel = "c"}, 1, 25));
             error = r.error();
             QCOMPARE(r.ok(), kind == int(QuorlinError::Kind::None));
             if (r.ok() && body.contains("total"))

@@ -131,7 +131,7 @@ private slots:
     void loadingThenContent()
     {
         QVERIFY(startAll("home-content", {"--no-media", "--anonymous-history", "--latency", "api/tv/home=1500"}));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(root(), "homeLoading")), 3000);
         QVERIFY(!shown(findItem(root(), "homeScroll")));
         QVERIFY(!shown(findItem(root(), "homeError")));
@@ -203,7 +203,7 @@ private slots:
     void errorThenRetry()
     {
         QVERIFY(startAll("home-error", {"--no-media", "--fail", "api/tv/home=500"}));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(root(), "homeError")), 10000);
         const QString text = findItem(root(), "errorText")->property("text").toString();
         QVERIFY2(!text.isEmpty(), "the error view shows the error");
@@ -229,7 +229,7 @@ private slots:
     void serverButtonOpensProfile()
     {
         QVERIFY(startAll("home-error-profile", {"--no-media", "--fail", "api/tv/home=503"}));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(root(), "homeError")), 10000);
         click(findItem(root(), "serverButton"));
         QCOMPARE(m_state->currentRouteKind(), int(MacRouteKind::Profile));
@@ -241,7 +241,7 @@ private slots:
     void posterAndShelfHeader()
     {
         QVERIFY(startAll("home-poster", {"--no-media"}));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QVERIFY(waitForContent());
         QList<QQuickItem *> shelves = shownItems(root(), "shelfSection");
         QVERIFY(!shelves.isEmpty());
@@ -291,7 +291,7 @@ private slots:
         m_server = std::make_unique<ContentServer>(dir);
         QVERIFY(m_server->start({"--no-media", "--catalogue", dir + "/catalogue.json"}));
         QVERIFY(startClient(dir));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QVERIFY(waitForContent());
 
         click(shownItems(root(), "heroPlayButton").value(0));
@@ -310,7 +310,7 @@ private slots:
     void continueWatchingResumes()
     {
         QVERIFY(startAll("home-resume", {"--no-media", "--anonymous-history"}));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QVERIFY(waitForContent());
         QQuickItem *card = shownItems(root(), "continueCard0").value(0);
         QVERIFY(card);

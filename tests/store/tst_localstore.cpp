@@ -1,6 +1,7 @@
 // The settings store over its own INI file: address normalisation, the list rules, caps,
 // favourites matching, search terms, session clearing and the file's protection.
 #include "LocalStore.h"
+#include "UrlRules.h"
 #include "TestStore.h"
 #include "TokenStore.h"
 
@@ -67,7 +68,7 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        const QString def = LocalStore::defaultServerURL();
+        const QString def = quorlin::url::defaultServerURL();
         QTest::newRow("blank") << "  \n " << def;
         QTest::newRow("empty") << "" << def;
         QTest::newRow("host port path") << "  media.example:8080/tv///  " << "https://media.example:8080/tv";
@@ -81,13 +82,13 @@ private slots:
     {
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(LocalStore::normalizeServerURL(input), expected);
+        QCOMPARE(quorlin::url::normalizeServerURL(input), expected);
     }
 
     void serverAddress()
     {
         StoreFixture f("store_address");
-        const QString def = LocalStore::defaultServerURL();
+        const QString def = quorlin::url::defaultServerURL();
         QVERIFY(def.startsWith("https://") && !def.endsWith('/'));
         QCOMPARE(f.store->serverURL(), def);
         f.store->setServerURL("  ");

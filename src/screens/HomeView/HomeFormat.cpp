@@ -21,16 +21,6 @@ QString metaLine(const QString &cleanRate, const QStringList &genres, const QStr
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-QString episodeLabel(const QString &storedLabel, qint64 episodeIndex)
-{
-    if (!storedLabel.isEmpty())
-        return storedLabel;
-    // Counted from 1; computed unsigned so the largest stored index does not overflow.
-    const QString number = episodeIndex >= 0 ? QString::number(quint64(episodeIndex) + 1)
-                                             : QString::number(episodeIndex + 1);
-    return QStringLiteral("第") + number + QStringLiteral("集");
-}
-
 QString percentText(int percent)
 {
     if (percent < 1)

@@ -13,10 +13,6 @@ namespace quorlin::home {
 QString metaLine(const QString &cleanRate, const QStringList &genres, const QString &year,
                  const QString &region, const QString &episodeInfo);
 
-// The episode label of a continue-watching card: the stored label, or "第N集" counted
-// from 1 for the stored 0-based episode index.
-QString episodeLabel(const QString &storedLabel, qint64 episodeIndex);
-
 // The watched share shown on a card ("37%"), or empty below 1 %.
 QString percentText(int percent);
 

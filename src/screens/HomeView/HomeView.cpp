@@ -4,6 +4,7 @@
 #include "HomeFormat.h"
 #include "MacRouteKind.h"
 #include "RecordsQml.h"
+#include "SourceRules.h"
 
 #include <algorithm>
 #include <utility>
@@ -167,7 +168,7 @@ void HomeView::advanceHero()
 void HomeView::retry()
 {
     if (m_appState)
-        m_appState->reloadHome(false);
+        m_appState->reloadHome(LoadMode::Shown);
 }
 
 void HomeView::openProfile()
@@ -213,7 +214,7 @@ void HomeView::openShelfChannel(int row)
 
 QString HomeView::episodeLabel(const WatchHistoryItem &item)
 {
-    return quorlin::home::episodeLabel(item.episodeLabel, item.episode);
+    return quorlin::source::episodeLabel(item.episodeLabel, item.episode);
 }
 
 QString HomeView::percentText(const WatchHistoryItem &item)
