@@ -1,6 +1,7 @@
 #include "CategoryView.h"
 
 #include "AppState.h"
+#include "CatalogQuery.h"
 #include "CategoryRules.h"
 #include "QuorlinClient.h"
 #include "TextRules.h"
@@ -179,8 +180,13 @@ QCoro::Task<> CategoryView::loadFilms(bool reset)
         setErrorMsg(QuorlinError::invalidURL().description());
         co_return;
     }
-    const Result<FilmPageData> answer = co_await client->getFilms(
-        m_channelPath, m_genre, m_region, m_year, m_sort, int(pageToFetch), pageSize);
+    FilmQuery query;
+    query.channel = m_channelPath;
+    query.genre = m_genre;
+    query.region = m_region;
+    query.year = m_year;
+    query.sort = m_sort;
+    const Result<FilmPageData> answer = co_await client->getFilms(query, int(pageToFetch), pageSize);
     if (!self || m_gridGeneration != generation)
         co_return;
     if (!answer) {
