@@ -1,5 +1,5 @@
 #include "GuiTest.h"
-#include "HomeTestSupport.h"
+#include "QuickTestSupport.h"
 
 #include "AppState.h"
 #include "HomeView.h"
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-using namespace hometest;
+using namespace quorlin::test;
 
 // An application state whose feed, loading flag and error the test sets directly.
 class FeedState : public AppState

@@ -1,5 +1,5 @@
 #include "GuiTest.h"
-#include "HomeTestSupport.h"
+#include "QuickTestSupport.h"
 
 #include "AppState.h"
 #include "E2eSupport.h"
@@ -28,7 +28,7 @@
 using quorlin::e2e::ContentServer;
 using quorlin::e2e::testDir;
 using quorlin::e2e::waitUntil;
-using namespace hometest;
+using namespace quorlin::test;
 
 namespace {
 
@@ -93,7 +93,7 @@ class TestHomeScreen : public QObject
     QQuickItem *root() const { return m_view->rootObject(); }
     HomeView *model() const { return root()->property("view").value<HomeView *>(); }
 
-    void click(QQuickItem *item) { hometest::click(m_view.get(), item); }
+    void click(QQuickItem *item) { quorlin::test::click(m_view.get(), item); }
 
     // Scrolls the page until `item` is fully inside the window.
     void bringIntoView(QQuickItem *item)

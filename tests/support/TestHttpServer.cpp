@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSemaphore>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -134,6 +135,12 @@ Reply &Reply::delay(int ms)
     return *this;
 }
 
+Reply &Reply::held(const QByteArray &name)
+{
+    holdName = name;
+    return *this;
+}
+
 Reply &Reply::trickle(int bytes, int intervalMs)
 {
     trickleBytes = bytes;
@@ -151,6 +158,8 @@ struct TestHttpServer::Private {
     QList<QPair<QByteArray, QString>> mounts;
     QList<Request> log;
     int connections = 0;
+    QHash<QByteArray, QList<std::function<void()>>> held; // name -> sends waiting for release
+    QSet<QByteArray> released;
 
     QThread thread;
     QObject *context = nullptr;   // lives in thread: target of cross-thread calls
@@ -318,11 +327,27 @@ private:
             m_busy = true;
             if (reply.mode == Reply::Mode::NeverAnswer)
                 return; // stays busy: nothing more is answered on this connection
-            if (reply.delayMs > 0) {
-                QTimer::singleShot(reply.delayMs, this, [this, reply, clientClose, head] { send(reply, clientClose, head); });
-            } else {
-                send(reply, clientClose, head);
+            if (!reply.holdName.isEmpty()) {
+                QMutexLocker lock(&m_d->mutex);
+                if (!m_d->released.contains(reply.holdName)) {
+                    QPointer<Connection> self(this);
+                    m_d->held[reply.holdName].append([self, reply, clientClose, head] {
+                        if (self)
+                            self->dispatch(reply, clientClose, head);
+                    });
+                    return; // busy until released
+                }
             }
+            dispatch(reply, clientClose, head);
+        }
+    }
+
+    void dispatch(const Reply &reply, bool clientClose, bool head)
+    {
+        if (reply.delayMs > 0) {
+            QTimer::singleShot(reply.delayMs, this, [this, reply, clientClose, head] { send(reply, clientClose, head); });
+        } else {
+            send(reply, clientClose, head);
         }
     }
 
@@ -431,6 +456,19 @@ private:
 } // namespace
 
 // ---- server ------------------------------------------------------------------------------
+
+// Spins the caller's event loop until done() holds or timeoutMs passed.
+static bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
 
 TestHttpServer::TestHttpServer(quint16 port) : d(std::make_unique<Private>())
 {
@@ -549,14 +587,45 @@ void TestHttpServer::clearRequests()
 
 bool TestHttpServer::waitForRequests(int count, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (requestCount() < count) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
+    return spinUntil([&] { return requestCount() >= count; }, timeoutMs);
+}
+
+bool TestHttpServer::waitForRequests(const QByteArray &method, const QByteArray &path, int count, int timeoutMs) const
+{
+    return spinUntil([&] { return requests(method, path).size() >= count; }, timeoutMs);
+}
+
+void TestHttpServer::release(const QByteArray &name)
+{
+    QList<std::function<void()>> sends;
+    {
+        QMutexLocker lock(&d->mutex);
+        d->released.insert(name);
+        sends = d->held.take(name);
     }
-    return true;
+    if (sends.isEmpty())
+        return;
+    QMetaObject::invokeMethod(d->context, [sends] {
+        for (const auto &send : sends)
+            send();
+    }, Qt::QueuedConnection);
+}
+
+void TestHttpServer::hold(const QByteArray &name)
+{
+    QMutexLocker lock(&d->mutex);
+    d->released.remove(name);
+}
+
+int TestHttpServer::heldCount(const QByteArray &name) const
+{
+    QMutexLocker lock(&d->mutex);
+    return int(d->held.value(name).size());
+}
+
+bool TestHttpServer::waitForHeld(const QByteArray &name, int count, int timeoutMs) const
+{
+    return spinUntil([&] { return heldCount(name) >= count; }, timeoutMs);
 }
 
 int TestHttpServer::connectionCount() const
