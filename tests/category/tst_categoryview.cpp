@@ -77,14 +77,21 @@ private slots:
         m_server.reset();
     }
 
-    // The channel list first, then the first page with the channel, page 1 and 25 and no
-    // filter key at all.
+    // The channel list first, and the first page only once it has answered, with the channel,
+    // page 1 and 25 and no filter key at all.
     void firstRequests()
     {
-        m_server->route("GET", "/api/tv/channels", Reply::json(channelsAnswer({{"movie", {}}}, presets)));
+        m_server->route("GET", "/api/tv/channels",
+                        Reply::json(channelsAnswer({{"movie", {}}}, presets)).held("channels"));
         m_server->route("GET", "/api/tv/films", pagedFilms(7));
         makeView();
-        QVERIFY(showAndSettle());
+        m_view->shown();
+        QVERIFY(m_server->waitForHeld("channels"));
+        QTest::qWait(100);
+        QCOMPARE(m_server->requestCount(), 1);
+        QCOMPARE(m_view->contentState(), CategoryView::Loading);
+        m_server->release("channels");
+        QVERIFY(QTest::qWaitFor([this] { return !m_view->loading(); }, 5000));
         const QList<Request> log = m_server->requests();
         QCOMPARE(log.size(), 2);
         QCOMPARE(log[0].target, QByteArray("/api/tv/channels"));
@@ -296,6 +303,129 @@ private slots:
         QVERIFY(!m_view->hasError());
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->loading(), 5000);
         QVERIFY(!m_view->hasError());
+    }
+
+    // Filter A's answer is held; B is chosen and answered; A's late answer changes nothing.
+    void staleFilterAnswerIsDropped()
+    {
+        m_server->route("GET", "/api/tv/channels", Reply::json(channelsAnswer({{"movie", {}}}, presets)));
+        m_server->route("GET", "/api/tv/films", [](const Request &r) {
+            const QString year = r.queryValue("year");
+            if (year == "2025")
+                return Reply::json(pageAnswer(idRange(100, 110), 11, 1, 1)).held("year-a");
+            if (year == "2024")
+                return Reply::json(pageAnswer(idRange(200, 204), 5, 1, 1));
+            return Reply::json(pageAnswer(idRange(1, 25), 50, 1, 2));
+        });
+        makeView();
+        QVERIFY(showAndSettle());
+        m_view->chooseYear(1);
+        QVERIFY(m_server->waitForHeld("year-a"));
+        m_view->chooseYear(2);
+        QTRY_COMPARE_WITH_TIMEOUT(gridIds(*m_view), idRange(200, 204), 5000);
+        QVERIFY(!m_view->loading());
+        m_server->release("year-a");
+        QVERIFY(m_server->waitForRequests("GET", "/api/tv/films", 3));
+        QTest::qWait(300);
+        QCOMPARE(gridIds(*m_view), idRange(200, 204));
+        QCOMPARE(m_view->total(), qint64(5));
+        QCOMPARE(m_view->selectedYear(), QStringLiteral("2024"));
+        QVERIFY(!m_view->loading());
+    }
+
+    // While a first page is on its way no next page is asked for, even from the last card;
+    // once it has answered the new grid pages as usual.
+    void noNextPageDuringReset()
+    {
+        m_server->route("GET", "/api/tv/channels", Reply::json(channelsAnswer({{"movie", {}}}, presets)));
+        m_server->route("GET", "/api/tv/films", [](const Request &r) {
+            if (r.queryValue("year") == "2025" && r.queryValue("page") == "1")
+                return Reply::json(pageAnswer(idRange(301, 325), 75, 1, 3)).held("reset");
+            return pagedFilms(75)(r);
+        });
+        makeView();
+        QVERIFY(showAndSettle());
+        m_view->chooseYear(1);
+        QVERIFY(m_server->waitForHeld("reset"));
+        m_view->cardShown(QStringLiteral("id:25"));
+        QTest::qWait(150);
+        QCOMPARE(filmRequests().size(), 2);
+        QVERIFY(!m_view->loadingMore());
+        m_server->release("reset");
+        QTRY_COMPARE_WITH_TIMEOUT(gridIds(*m_view), idRange(301, 325), 5000);
+        m_view->cardShown(QStringLiteral("id:325"));
+        QVERIFY(m_server->waitForRequests("GET", "/api/tv/films", 3));
+        QCOMPARE(filmRequests().last().queryValue("page"), QStringLiteral("2"));
+        QCOMPARE(filmRequests().last().queryValue("year"), QStringLiteral("2025"));
+    }
+
+    // A next page still on its way when the filters change is dropped when it arrives.
+    void resetSupersedesNextPage()
+    {
+        m_server->route("GET", "/api/tv/channels", Reply::json(channelsAnswer({{"movie", {}}}, presets)));
+        m_server->route("GET", "/api/tv/films", [](const Request &r) {
+            if (r.queryValue("page") == "2")
+                return Reply::json(pageAnswer(idRange(26, 50), 50, 2, 2)).held("next");
+            if (r.queryValue("year") == "2024")
+                return Reply::json(pageAnswer(idRange(500, 502), 3, 1, 1));
+            return Reply::json(pageAnswer(idRange(1, 25), 50, 1, 2));
+        });
+        makeView();
+        QVERIFY(showAndSettle());
+        m_view->cardShown(QStringLiteral("id:25"));
+        QVERIFY(m_server->waitForHeld("next"));
+        m_view->chooseYear(2);
+        QVERIFY(!m_view->loadingMore());
+        QTRY_COMPARE_WITH_TIMEOUT(gridIds(*m_view), idRange(500, 502), 5000);
+        m_server->release("next");
+        QTest::qWait(300);
+        QCOMPARE(gridIds(*m_view), idRange(500, 502));
+        QCOMPARE(m_view->page(), qint64(1));
+        QCOMPARE(m_view->totalPages(), qint64(1));
+        QVERIFY(!m_view->loadingMore());
+    }
+
+    // Another channel clears the grid, the sidebar, the paging and the selections at once;
+    // the old channel's answers that arrive later are dropped, and the new channel's sidebar
+    // never shows the old genres, even when its channel list fails.
+    void anotherChannelStartsOver()
+    {
+        m_server->route("GET", "/api/tv/channels", Reply::json(channelsAnswer(
+            {{"movie", {"悬疑"}}, {"tv", {"古装"}}}, {{}, {"2025"}, {}, {}})));
+        m_server->route("GET", "/api/tv/films", [](const Request &r) {
+            if (r.queryValue("channel") == "movie" && r.queryValue("year") == "2025")
+                return Reply::json(pageAnswer(idRange(900, 905), 6, 1, 1)).held("old");
+            if (r.queryValue("channel") == "tv")
+                return Reply::json(pageAnswer(idRange(40, 44), 5, 1, 1)).held("tv");
+            return Reply::json(pageAnswer(idRange(1, 25), 60, 1, 3));
+        });
+        makeView();
+        QVERIFY(showAndSettle());
+        QCOMPARE(m_view->genreList(), QStringList{"悬疑"});
+        m_view->chooseYear(1);
+        QVERIFY(m_server->waitForHeld("old"));
+
+        m_server->enqueue("GET", "/api/tv/channels", Reply::withStatus(500));
+        m_view->setChannelPath(QStringLiteral("tv"));
+        m_view->shown();
+        QCOMPARE(m_view->films()->rowCount(), 0);
+        QCOMPARE(m_view->genreList(), QStringList{});
+        QCOMPARE(m_view->selectedYear(), QString());
+        QCOMPARE(m_view->yearEntries(), QStringList{"全部"});
+        QCOMPARE(m_view->total(), qint64(0));
+        QCOMPARE(m_view->page(), qint64(1));
+        QCOMPARE(m_view->contentState(), CategoryView::Loading);
+
+        QVERIFY(m_server->waitForHeld("tv"));
+        m_server->release("old");
+        QTest::qWait(300);
+        QCOMPARE(m_view->films()->rowCount(), 0);
+        QCOMPARE(m_view->contentState(), CategoryView::Loading);
+        m_server->release("tv");
+        QTRY_COMPARE_WITH_TIMEOUT(gridIds(*m_view), idRange(40, 44), 5000);
+        QCOMPARE(m_view->genreList(), QStringList{});
+        QCOMPARE(filmRequests().last().queryValue("channel"), QStringLiteral("tv"));
+        QVERIFY(!filmRequests().last().hasQueryItem("year"));
     }
 
     void emptyChannel()
