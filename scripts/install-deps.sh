@@ -16,7 +16,7 @@ PACKAGES=(
   qt6-translations-l10n fonts-noto-cjk adwaita-icon-theme
   xvfb xauth ffmpeg gnome-keyring dbus dbus-x11 libsecret-tools libxcb1-dev
   libbenchmark-dev clang libclang-rt-14-dev
-  mesa-utils libgl1-mesa-dri
+  mesa-utils libgl1-mesa-dri openssl
 )
 
 missing=()

@@ -14,12 +14,20 @@ AppState::AppState(QuorlinClient *client, QObject *parent) : QObject(parent), m_
     if (m_client && m_client->store()) {
         LocalStore *store = m_client->store();
         m_serverURL = store->serverURL();
-        m_member = store->member();
+        m_member = store->sessionMember();
         connect(store, &LocalStore::serverURLChanged, this,
                 [this, store] { setServerURLValue(store->serverURL()); });
-        connect(store, &LocalStore::memberChanged, this,
-                [this, store] { setMemberCopy(store->member()); });
+        connect(store, &LocalStore::memberChanged, this, &AppState::followSession);
+        connect(store, &LocalStore::authTokenChanged, this, &AppState::followSession);
     }
+}
+
+// A member is shown only while a session exists: the cached record shows once a token is held
+// (after the start-up read, or when one appears later in the run) and hides when none is. The
+// stored record itself is never touched here, so nothing cached is lost while it is hidden.
+void AppState::followSession()
+{
+    setMemberCopy(m_client->store()->sessionMember());
 }
 
 AppState::~AppState() = default;

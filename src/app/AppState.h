@@ -28,7 +28,7 @@ Q_MOC_INCLUDE("QuorlinClient.h")
 // (a login, a logout, a server switch) shows here and in every view bound to it.
 //
 // QML reads optionals as `hasX` plus `x` (an undefined value when absent) and route payloads
-// through `currentRoute` / `currentRouteArguments`.
+// through `currentRoute`.
 //
 // Every coroutine here holds a QPointer to the state and returns at once after a co_await when
 // the state is gone; home loads also carry a generation number, so the load started last
@@ -46,7 +46,6 @@ class AppState : public QObject
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY routeStackChanged)
     Q_PROPERTY(MacRoute currentRoute READ currentRoute NOTIFY currentRouteChanged)
     Q_PROPERTY(int currentRouteKind READ currentRouteKind NOTIFY currentRouteChanged)
-    Q_PROPERTY(QVariantMap currentRouteArguments READ currentRouteArguments NOTIFY currentRouteChanged)
     Q_PROPERTY(bool showSplash READ showSplash WRITE setShowSplash NOTIFY showSplashChanged)
     Q_PROPERTY(bool homeLoading READ homeLoading NOTIFY homeLoadingChanged)
     Q_PROPERTY(HomeData homeData READ homeData NOTIFY homeDataChanged)
@@ -63,7 +62,9 @@ public:
     // How long a toast stays before it clears itself.
     static constexpr int toastDurationMs = 2600;
 
-    // Takes the stored server address and member from the client's store; makes no request.
+    // Takes the stored server address from the client's store, and the cached member while a
+    // session exists (LocalStore::sessionMember); makes no request. The member then follows the
+    // session: it hides when the token goes and the cached one shows when a token appears.
     explicit AppState(QuorlinClient *client, QObject *parent = nullptr);
     ~AppState() override;
 
@@ -77,7 +78,6 @@ public:
     // The last route, or home when the stack is empty.
     MacRoute currentRoute() const;
     int currentRouteKind() const { return currentRoute().kind(); }
-    QVariantMap currentRouteArguments() const { return currentRoute().screenArguments(); }
     int routeCount() const { return int(m_routeStack.size()); }
     bool canGoBack() const { return m_routeStack.size() >= 2; }
 
@@ -183,6 +183,7 @@ protected:
 
 private:
     void pushRoute(MacRoute route);
+    void followSession();
     void setToast(std::optional<QString> text);
     QCoro::Task<> runQuickPlay(FilmCard film);
     QCoro::Task<> runResume(WatchHistoryItem item);

@@ -5,7 +5,8 @@ import Quorlin
 // The secondary button on glass.
 // Properties: title, systemImage (symbol name, "" for none), active (docked gold look),
 // compact (smaller type and padding), fullWidth (fills the width offered; in a Layout it
-// asks for it). Signal: clicked(). Setting `enabled: false` stops clicks.
+// asks for it). Signal: clicked(). `enabled: false` stops clicks and dims the button (no gold
+// look, no pointing hand).
 Item {
     id: root
 
@@ -19,11 +20,12 @@ Item {
 
     readonly property real horizontalPadding: compact ? 12 : 16
     readonly property real verticalPadding: compact ? 7 : 10
-    readonly property bool gold: active || isHovered
+    readonly property bool gold: active || (isHovered && enabled)
 
     Layout.fillWidth: fullWidth
     implicitWidth: row.implicitWidth + 2 * horizontalPadding
     implicitHeight: row.implicitHeight + 2 * verticalPadding
+    opacity: enabled ? 1 : 0.45
 
     LiquidGlassPanel {
         id: glass
@@ -70,6 +72,6 @@ Item {
 
     PointingHandCursorModifier {
         hovered: mouse.containsMouse
-        enabled: true
+        enabled: root.enabled
     }
 }

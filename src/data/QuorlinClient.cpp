@@ -127,6 +127,23 @@ Result<Done> evaluateVoid(const QuorlinClient::RawAnswer &raw)
     return QuorlinError::serverError(envelope->errorText());
 }
 
+RedirectStep redirectStep(const QUrl &origin, const QUrl &from, const QUrl &to, bool carriesBody)
+{
+    const auto isScheme = [](const QUrl &url, QLatin1String scheme) {
+        return url.scheme().compare(scheme, Qt::CaseInsensitive) == 0;
+    };
+    const QLatin1String http("http"), https("https");
+    if (!to.isValid() || !(isScheme(to, http) || isScheme(to, https)))
+        return RedirectStep::Refuse;
+    if ((isScheme(from, https) || isScheme(origin, https)) && isScheme(to, http))
+        return RedirectStep::Refuse;
+    const bool upgrade = isScheme(origin, http) && origin.port(80) == 80 && isScheme(to, https) && to.port(443) == 443
+        && origin.host().compare(to.host(), Qt::CaseInsensitive) == 0;
+    if (quorlin::url::sameOrigin(origin, to) || upgrade)
+        return RedirectStep::Follow;
+    return carriesBody ? RedirectStep::Refuse : RedirectStep::FollowWithoutToken;
+}
+
 } // namespace quorlin::wire
 
 QCoro::Task<Result<Done>> QuorlinClientCore::postVoid(QuorlinClient *client, QString path, std::optional<QByteArray> body)
@@ -184,9 +201,10 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
         || error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
+// The client's own idle and whole-transfer limits end a call as a time-out of the request.
 QString timeoutText()
 {
-    return QCoreApplication::translate("QAbstractSocket", "Socket operation timed out");
+    return QString::fromUtf8("请求超时");
 }
 
 // Awaits the end of a reply: resumes right in its finished signal (no extra trip through the
@@ -273,6 +291,8 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
 
     const QString token = trimmed(m_store->authToken());
     const QUrl origin = url;
+    const bool carriesBody = verb == "POST";
+    bool withToken = true;
     const QDeadlineTimer deadline(m_timeouts.resource);
     const auto idle = std::min(m_timeouts.request, m_timeouts.idle);
 
@@ -280,7 +300,7 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
         QNetworkRequest request(url);
         request.setRawHeader("Accept", "application/json");
         request.setRawHeader("User-Agent", userAgent);
-        if (!token.isEmpty() && quorlin::url::sameOrigin(url, origin))
+        if (!token.isEmpty() && withToken)
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         request.setTransferTimeout(int(idle.count()));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -332,6 +352,13 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
             const QUrl next = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
             if (!next.isValid() || (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")))
                 co_return QuorlinError::transport(QNetworkReply::ProtocolUnknownError, reply->errorString());
+            // A call that carried a body is judged as such also after a 303 turned it into a GET:
+            // the answer of another server to it is never taken.
+            const quorlin::wire::RedirectStep step = quorlin::wire::redirectStep(origin, url, next, carriesBody);
+            if (step == quorlin::wire::RedirectStep::Refuse)
+                co_return QuorlinError::transport(QNetworkReply::InsecureRedirectError,
+                                                  QCoreApplication::translate("QHttp", "Insecure redirect"));
+            withToken = step == quorlin::wire::RedirectStep::Follow;
             if (status == 303 || ((status == 301 || status == 302) && verb == "POST")) {
                 verb = "GET";
                 body.reset();

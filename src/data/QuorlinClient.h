@@ -10,9 +10,12 @@
 // stored (trimmed; no header for a blank token) and, on POST, "Content-Type: application/json".
 // The address is the stored server address, "/" and the path without its outer slashes, read
 // anew for every request. Time-outs: the idle limit (18 s; the request's own 60 s is longer) and
-// a whole-transfer limit of 30 s. Redirects are followed by the client itself; a redirect to
-// another origin (scheme, host or port) goes without the Authorization header. The first
-// request waits for the start-up read of the token.
+// a whole-transfer limit of 30 s; a call either limit ends fails as "请求超时". Redirects are
+// followed by the client itself (wire::redirectStep): a call without a body follows to another
+// origin (scheme, host or port) without the Authorization header; a call with a body fails
+// there, and any step from https down to http fails, with nothing sent; the same host moving
+// from http to https on the default ports keeps the token and the body. The first request
+// waits for the start-up read of the token.
 //
 // Answers: an HTTP status outside 200-299 gives serverError with the envelope's error text, or
 // "HTTP <status>" when the body is no envelope; a success status needs an envelope with code 0

@@ -58,12 +58,54 @@ private slots:
         MemberProfile m;
         m.email = QStringLiteral("a@b.c");
         t.store->setMember(m);
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken(QStringLiteral("tok"));
         AppState s(t.client.get());
         QCOMPARE(s.serverURL(), server.baseUrl());
         QVERIFY(s.hasMember());
         QCOMPARE(s.member()->email, QStringLiteral("a@b.c"));
         QCOMPARE(s.client(), t.client.get());
         QCOMPARE(server.requestCount(), 0); // building the state sends nothing
+    }
+
+    void memberShowsOnlyWithASession()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_session");
+        MemberProfile m;
+        m.email = QStringLiteral("cached@b.c");
+        t.store->setMember(m);
+        AppState s(t.client.get());
+        QSignalSpy changes(&s, &AppState::memberChanged);
+        QVERIFY(!s.hasMember()); // the token is not known yet
+        QCoro::waitFor(t.store->tokenReady());
+        QVERIFY(!s.hasMember()); // none this run: no member, the record stays stored
+        QVERIFY(t.store->member());
+        QCOMPARE(changes.count(), 0);
+
+        t.store->setAuthToken(QStringLiteral("later")); // a token appears later in the run
+        QVERIFY(s.hasMember());
+        QCOMPARE(s.member()->email, QStringLiteral("cached@b.c"));
+        t.store->clearSession();
+        QVERIFY(!s.hasMember());
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void memberShowsOnceTheStoredTokenIsRead()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_session_read");
+        // A token left by the previous run, as the start-up read finds it.
+        auto *tokens = t.store->tokenStore();
+        tokens->store(QStringLiteral("stored"));
+        MemberProfile m;
+        m.email = QStringLiteral("kept@b.c");
+        t.store->setMember(m);
+        AppState s(t.client.get());
+        QVERIFY(!s.hasMember());
+        QCoro::waitFor(t.store->tokenReady());
+        QVERIFY(s.hasMember());
+        QCOMPARE(s.member()->email, QStringLiteral("kept@b.c"));
     }
 
     void loadSuccessThenFailureKeepsTheFeed()
@@ -272,9 +314,13 @@ private slots:
         t.store->setServerURL(before);
         QCOMPARE(s.serverURL(), before);
 
+        // A member written through the state shows only while a session exists.
         MemberProfile m;
         m.nickname = QStringLiteral("本机");
         s.setMember(m);
+        QCOMPARE(t.store->member().value_or(MemberProfile()).nickname, QStringLiteral("本机"));
+        QVERIFY(!s.hasMember());
+        t.store->setAuthToken(QStringLiteral("T2"));
         QCOMPARE(t.store->member().value_or(MemberProfile()).nickname, QStringLiteral("本机"));
         QCOMPARE(s.member()->nickname, QStringLiteral("本机"));
         s.setMemberValue(QVariant());

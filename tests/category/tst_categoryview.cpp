@@ -27,7 +27,7 @@ QStringList sentKeys(const Request &r)
 QList<qint64> gridIds(const CategoryView &view)
 {
     QList<qint64> ids;
-    for (const FilmCard &f : view.films()->films())
+    for (const FilmCard &f : view.films().records())
         ids << f.id;
     return ids;
 }
@@ -58,7 +58,7 @@ class TestCategoryView : public QObject
     // Shows the screen and waits until the first page is applied.
     bool showAndSettle()
     {
-        m_view->shown();
+        m_view->becameCurrent();
         return QTest::qWaitFor([this] { return !m_view->loading(); }, 5000);
     }
 
@@ -85,7 +85,7 @@ private slots:
                         Reply::json(channelsAnswer({{"movie", {}}}, presets)).held("channels"));
         m_server->route("GET", "/api/tv/films", pagedFilms(7));
         makeView();
-        m_view->shown();
+        m_view->becameCurrent();
         QVERIFY(m_server->waitForHeld("channels"));
         QTest::qWait(100);
         QCOMPARE(m_server->requestCount(), 1);
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(m_view->countText(), QStringLiteral("7 部"));
         QCOMPARE(m_view->contentState(), CategoryView::Grid);
         // Shown again for the same channel: nothing is asked for again.
-        m_view->shown();
+        m_view->becameCurrent();
         QTest::qWait(100);
         QCOMPARE(m_server->requestCount(), 2);
     }
@@ -225,7 +225,7 @@ private slots:
         });
         makeView();
         QVERIFY(showAndSettle());
-        QCOMPARE(m_view->films()->rowCount(), 25);
+        QCOMPARE(m_view->films().count(), 25);
         m_view->cardShown(QStringLiteral("id:24"));
         QTest::qWait(100);
         QCOMPARE(filmRequests().size(), 1);
@@ -292,7 +292,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_view->hasError(), 5000);
         QVERIFY(!m_view->loadingMore());
         QCOMPARE(m_view->contentState(), CategoryView::Grid);
-        QCOMPARE(m_view->films()->rowCount(), 25);
+        QCOMPARE(m_view->films().count(), 25);
         QCOMPARE(m_view->page(), qint64(1));
         QCOMPARE(m_view->errorMsg(), QStringLiteral("HTTP 500"));
         // The next page answers: the message stays; the next first page clears it.
@@ -407,8 +407,8 @@ private slots:
 
         m_server->enqueue("GET", "/api/tv/channels", Reply::withStatus(500));
         m_view->setChannelPath(QStringLiteral("tv"));
-        m_view->shown();
-        QCOMPARE(m_view->films()->rowCount(), 0);
+        m_view->becameCurrent();
+        QCOMPARE(m_view->films().count(), 0);
         QCOMPARE(m_view->genreList(), QStringList{});
         QCOMPARE(m_view->selectedYear(), QString());
         QCOMPARE(m_view->yearEntries(), QStringList{"全部"});
@@ -419,7 +419,7 @@ private slots:
         QVERIFY(m_server->waitForHeld("tv"));
         m_server->release("old");
         QTest::qWait(300);
-        QCOMPARE(m_view->films()->rowCount(), 0);
+        QCOMPARE(m_view->films().count(), 0);
         QCOMPARE(m_view->contentState(), CategoryView::Loading);
         m_server->release("tv");
         QTRY_COMPARE_WITH_TIMEOUT(gridIds(*m_view), idRange(40, 44), 5000);

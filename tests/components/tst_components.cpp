@@ -176,6 +176,42 @@ private slots:
         s.screenshot(QStringLiteral("outline-button-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     }
 
+    // A disabled outline button looks disabled: dimmed, no gold under the pointer, no pointing
+    // hand, no click; enabled again it is the plain button.
+    void disabledOutlineButton()
+    {
+        ComponentScene s;
+        QVERIFY(s.load(R"(
+            MacOutlineButton { objectName: "b"; x: 40; y: 40; title: "下一页"; enabled: false }
+        )"));
+        auto *b = s.find("b");
+        QVERIFY(b);
+        QSignalSpy clicks(b, SIGNAL(clicked()));
+        auto *glass = b->findChild<QQuickItem *>("glass");
+        auto *label = b->findChild<QQuickItem *>("label");
+        s.moveTo(QPoint(600, 500));
+        s.hover(b);
+        QTest::qWait(200);
+        QVERIFY(b->opacity() < 0.6);
+        QVERIFY(!glass->property("goldRim").toBool());
+        QVERIFY(sameColor(colorOf(label), QuorlinColors::textPrimary()));
+        QCOMPARE(handHolders(), 0);
+        s.click(b);
+        QCOMPARE(clicks.size(), 0);
+        s.screenshot(QStringLiteral("outline-button-disabled"));
+
+        b->setProperty("enabled", true);
+        s.moveTo(QPoint(600, 500));
+        s.hover(b);
+        QTRY_VERIFY_WITH_TIMEOUT(glass->property("goldRim").toBool(), 2000);
+        QCOMPARE(b->opacity(), 1.0);
+        QCOMPARE(handHolders(), 1);
+        s.click(b);
+        QCOMPARE(clicks.size(), 1);
+        s.moveTo(QPoint(600, 500));
+        QTRY_COMPARE_WITH_TIMEOUT(handHolders(), qint64(0), 2000);
+    }
+
     void glassChip_data()
     {
         QTest::addColumn<bool>("selected");

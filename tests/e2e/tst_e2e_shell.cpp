@@ -108,8 +108,8 @@ private slots:
         QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Home));
         QQuickItem *retry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((retry = find("retryButton")) && shown(retry), 5000);
-        QVERIFY(shown(find("errorText")));
-        QCOMPARE(find("errorText")->property("text").toString(), state->homeErrorText());
+        QVERIFY(shown(find("statusText")));
+        QCOMPARE(find("statusText")->property("text").toString(), state->homeErrorText());
         QVERIFY(!state->homeErrorText().isEmpty());
         QTest::qWait(100);
         window->grabWindow().save(dir + QStringLiteral("/home-error.png"));

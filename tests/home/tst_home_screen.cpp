@@ -80,7 +80,8 @@ class TestHomeScreen : public QObject
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setColor(QColor("#07090E"));
         m_view->resize(1360, 840);
-        m_view->setInitialProperties({{"appState", QVariant::fromValue(m_state.get())}});
+        m_view->setInitialProperties({{"appState", QVariant::fromValue(m_state.get())},
+                                      {"route", QVariant::fromValue(MacRoute::home())}});
         m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/HomeView/HomeScreen.qml")));
         if (m_view->status() != QQuickView::Ready) {
             qWarning() << m_view->errors();
@@ -91,7 +92,7 @@ class TestHomeScreen : public QObject
     }
 
     QQuickItem *root() const { return m_view->rootObject(); }
-    HomeView *model() const { return root()->property("view").value<HomeView *>(); }
+    HomeView *model() const { return root()->property("model").value<HomeView *>(); }
 
     void click(QQuickItem *item) { quorlin::test::click(m_view.get(), item); }
 
@@ -205,11 +206,11 @@ private slots:
         QVERIFY(startAll("home-error", {"--no-media", "--fail", "api/tv/home=500"}));
         m_state->reloadHome(LoadMode::Shown);
         QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(root(), "homeError")), 10000);
-        const QString text = findItem(root(), "errorText")->property("text").toString();
+        const QString text = findItem(root(), "statusText")->property("text").toString();
         QVERIFY2(!text.isEmpty(), "the error view shows the error");
         QCOMPARE(text, m_state->homeErrorText());
         QVERIFY(shown(findItem(root(), "retryButton")));
-        QVERIFY(shown(findItem(root(), "serverButton")));
+        QVERIFY(shown(findItem(root(), "statusActionButton")));
         QVERIFY(m_view->grabWindow().save(QStringLiteral(QUORLIN_TEST_TMP "/home-artefacts/home-error.png")));
 
         // The same address now answers.
@@ -231,7 +232,7 @@ private slots:
         QVERIFY(startAll("home-error-profile", {"--no-media", "--fail", "api/tv/home=503"}));
         m_state->reloadHome(LoadMode::Shown);
         QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(root(), "homeError")), 10000);
-        click(findItem(root(), "serverButton"));
+        click(findItem(root(), "statusActionButton"));
         QCOMPARE(m_state->currentRouteKind(), int(MacRouteKind::Profile));
         QCOMPARE(m_state->routeCount(), 2);
     }

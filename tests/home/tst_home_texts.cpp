@@ -1,4 +1,5 @@
 #include "HomeFormat.h"
+#include "MacRowScroll.h"
 
 #include <QtTest>
 
@@ -94,7 +95,7 @@ private slots:
         QFETCH(bool, shift);
         QFETCH(double, dx);
         QFETCH(bool, animated);
-        const auto step = quorlin::home::rowScroll(pixel.x(), pixel.y(), angle.x(), angle.y(), shift);
+        const auto step = MacRowScroll::step(pixel.x(), pixel.y(), angle.x(), angle.y(), shift);
         QCOMPARE(step.dx + 1000.0, dx + 1000.0);
         QCOMPARE(step.animated, animated);
     }

@@ -11,7 +11,9 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSemaphore>
+#include <QProcess>
 #include <QSet>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -165,6 +167,7 @@ struct TestHttpServer::Private {
     QObject *context = nullptr;   // lives in thread: target of cross-thread calls
     QTcpServer *server = nullptr; // lives in thread
     quint16 port = 0;
+    TlsIdentity tls;              // null: plain http
 
     std::optional<Reply> replyFor(const Request &request);
 };
@@ -470,15 +473,73 @@ static bool spinUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-TestHttpServer::TestHttpServer(quint16 port) : d(std::make_unique<Private>())
+namespace {
+
+// Hands out sockets that start their TLS handshake as soon as they are accepted.
+class TlsServer : public QTcpServer {
+public:
+    explicit TlsServer(const TlsIdentity &tls) : m_tls(tls) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_tls.certificate);
+        socket->setPrivateKey(m_tls.key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    TlsIdentity m_tls;
+};
+
+} // namespace
+
+TlsIdentity TlsIdentity::loopback(const QString &dir)
 {
+    const QString key = dir + QStringLiteral("/loopback.key");
+    const QString cert = dir + QStringLiteral("/loopback.crt");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                   "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                   "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        return {};
+    TlsIdentity identity;
+    QFile certFile(cert);
+    QFile keyFile(key);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return {};
+    identity.certificate = QSslCertificate(certFile.readAll(), QSsl::Pem);
+    identity.key = QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
+    return identity;
+}
+
+TestHttpServer::TestHttpServer(const TlsIdentity &tls, quint16 port) : TestHttpServer(port, tls)
+{
+}
+
+TestHttpServer::TestHttpServer(quint16 port) : TestHttpServer(port, TlsIdentity{})
+{
+}
+
+TestHttpServer::TestHttpServer(quint16 port, const TlsIdentity &tls) : d(std::make_unique<Private>())
+{
+    d->tls = tls;
     d->thread.setObjectName(QStringLiteral("TestHttpServer"));
     d->thread.start();
     Private *p = d.get();
     d->context = new QObject;
     d->context->moveToThread(&d->thread);
     QMetaObject::invokeMethod(d->context, [p, port] {
-        p->server = new QTcpServer;
+        p->server = p->tls.isNull() ? new QTcpServer : new TlsServer(p->tls);
         QObject::connect(p->server, &QTcpServer::newConnection, p->server, [p] {
             while (QTcpSocket *socket = p->server->nextPendingConnection()) {
                 // No Nagle delay: like production servers, answers on a kept-alive
@@ -514,7 +575,7 @@ quint16 TestHttpServer::port() const { return d->port; }
 
 QString TestHttpServer::baseUrl(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(d->port) + path;
+    return QStringLiteral("%1://127.0.0.1:%2").arg(d->tls.isNull() ? "http" : "https").arg(d->port) + path;
 }
 
 QUrl TestHttpServer::url(const QString &path) const { return QUrl(baseUrl(path)); }

@@ -40,6 +40,8 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -101,17 +103,29 @@ struct Reply {
 
 using Handler = std::function<Reply(const Request &)>;
 
+// A certificate and key that a server speaks TLS with.
+struct TlsIdentity {
+    QSslCertificate certificate;
+    QSslKey key;
+    bool isNull() const { return certificate.isNull() || key.isNull(); }
+    // A self-signed certificate for 127.0.0.1, made in dir with the openssl tool; null when
+    // the tool is missing or fails. A client trusts it once it is added to its CA list.
+    static TlsIdentity loopback(const QString &dir);
+};
+
 class TestHttpServer {
 public:
     // Listens on 127.0.0.1:port (0: a free port) at once; check isListening().
     explicit TestHttpServer(quint16 port = 0);
+    // The same server speaking https with that identity; baseUrl() then starts "https://".
+    explicit TestHttpServer(const TlsIdentity &tls, quint16 port = 0);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer &) = delete;
     TestHttpServer &operator=(const TestHttpServer &) = delete;
 
     bool isListening() const;
     quint16 port() const;
-    // "http://127.0.0.1:<port>" followed by path (which should start with "/" when given).
+    // "http://127.0.0.1:<port>" (or "https://...") followed by path (which should start with "/" when given).
     QString baseUrl(const QString &path = {}) const;
     QUrl url(const QString &path = {}) const;
 
@@ -151,6 +165,7 @@ public:
     struct Private;
 
 private:
+    TestHttpServer(quint16 port, const TlsIdentity &tls);
     std::unique_ptr<Private> d;
 };
 

@@ -11,63 +11,11 @@
 
 namespace rules = quorlin::category;
 
-// ---- the grid's rows --------------------------------------------------------------------------
-
-int CategoryFilmModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_films.size());
-}
-
-QVariant CategoryFilmModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_films.size())
-        return {};
-    const FilmCard &f = m_films.at(index.row());
-    switch (role) {
-    case FilmRole:
-        return QVariant::fromValue(f);
-    case StableIdRole:
-        return f.stableId();
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> CategoryFilmModel::roleNames() const
-{
-    return {{FilmRole, "film"}, {StableIdRole, "stableId"}};
-}
-
-void CategoryFilmModel::replace(QList<FilmCard> films)
-{
-    beginResetModel();
-    m_films = std::move(films);
-    endResetModel();
-}
-
-void CategoryFilmModel::append(const QList<FilmCard> &more)
-{
-    QList<FilmCard> grown = m_films;
-    const qsizetype added = rules::appendPage(grown, more);
-    if (added == 0)
-        return;
-    beginInsertRows({}, int(m_films.size()), int(grown.size() - 1));
-    m_films = std::move(grown);
-    endInsertRows();
-}
-
 // ---- the screen -------------------------------------------------------------------------------
 
-CategoryView::CategoryView(QObject *parent) : QObject(parent), m_films(new CategoryFilmModel(this)) {}
-
-CategoryView::~CategoryView() = default;
-
-void CategoryView::setAppState(AppState *appState)
+CategoryView::CategoryView(QObject *parent)
+    : ScreenModel(parent), m_films(new RecordList<FilmCard>({}, this))
 {
-    if (m_appState == appState)
-        return;
-    m_appState = appState;
-    emit appStateChanged();
 }
 
 void CategoryView::setChannelPath(const QString &path)
@@ -76,9 +24,6 @@ void CategoryView::setChannelPath(const QString &path)
         return;
     m_channelPath = path;
     emit channelPathChanged();
-    // Another channel while the screen is up: start over for it.
-    if (m_startedPath)
-        startChannel();
 }
 
 void CategoryView::setChannelTitle(const QString &title)
@@ -89,7 +34,7 @@ void CategoryView::setChannelTitle(const QString &title)
     emit channelTitleChanged();
 }
 
-void CategoryView::shown()
+void CategoryView::onBecameCurrent()
 {
     if (!m_startedPath || *m_startedPath != m_channelPath)
         startChannel();
@@ -113,7 +58,7 @@ void CategoryView::clearForChannel()
     m_sort.clear();
     m_filters = {};
     m_subCategories.clear();
-    m_films->replace({});
+    m_films->setRecords({});
     m_total = 0;
     m_page = 1;
     m_totalPages = 1;
@@ -130,14 +75,12 @@ void CategoryView::clearForChannel()
 
 QCoro::Task<> CategoryView::loadMetaAndFilms()
 {
-    QPointer<CategoryView> self(this);
-    const quint64 channelGeneration = m_channelGeneration;
+    const Flow flow = startFlow(m_channelGeneration);
     const quint64 gridGeneration = m_gridGeneration;
     setLoading(true);
-    QuorlinClient *client = m_appState ? m_appState->client() : nullptr;
-    if (client) {
+    if (QuorlinClient *client = this->client()) {
         const Result<ChannelsData> channels = co_await client->getChannels();
-        if (!self || m_channelGeneration != channelGeneration)
+        if (!flow)
             co_return;
         if (channels) {
             // A failed list leaves the presets and sub-categories as they were.
@@ -161,8 +104,7 @@ QCoro::Task<> CategoryView::loadMetaAndFilms()
 
 QCoro::Task<> CategoryView::loadFilms(bool reset)
 {
-    QPointer<CategoryView> self(this);
-    const quint64 generation = ++m_gridGeneration;
+    const Flow flow = startFlow(m_gridGeneration);
     qint64 pageToFetch = 1;
     if (reset) {
         // A next page still on its way is superseded by this load.
@@ -173,7 +115,7 @@ QCoro::Task<> CategoryView::loadFilms(bool reset)
         pageToFetch = m_page + 1;
         setLoadingMore(true);
     }
-    QuorlinClient *client = m_appState ? m_appState->client() : nullptr;
+    QuorlinClient *client = this->client();
     if (!client || pageToFetch > std::numeric_limits<int>::max()) {
         setLoading(false);
         setLoadingMore(false);
@@ -187,7 +129,7 @@ QCoro::Task<> CategoryView::loadFilms(bool reset)
     query.year = m_year;
     query.sort = m_sort;
     const Result<FilmPageData> answer = co_await client->getFilms(query, int(pageToFetch), pageSize);
-    if (!self || m_gridGeneration != generation)
+    if (!flow)
         co_return;
     if (!answer) {
         // The grid and the paging stay as they were.
@@ -198,22 +140,25 @@ QCoro::Task<> CategoryView::loadFilms(bool reset)
     }
     const FilmPageData &data = answer.value();
     const qint64 pageBefore = m_page;
-    const int countBefore = m_films->rowCount();
+    const qsizetype countBefore = m_films->records().size();
     m_total = data.total;
     m_page = data.page;
     m_totalPages = data.totalPages;
     m_loading = false;
     m_loadingMore = false;
-    if (reset)
-        m_films->replace(data.items);
-    else
-        m_films->append(data.items);
+    if (reset) {
+        m_films->setRecords(data.items);
+    } else {
+        QList<FilmCard> grown = m_films->records();
+        rules::appendPage(grown, data.items);
+        m_films->setRecords(std::move(grown));
+    }
     emit pagingChanged();
     emit loadStateChanged();
     updateContentState();
     // Only a page that moved the grid on lets the view ask again by itself; a server that
     // answers the same page over and over is not asked in a loop.
-    if (reset || m_films->rowCount() > countBefore || m_page > pageBefore)
+    if (reset || m_films->records().size() > countBefore || m_page > pageBefore)
         emit gridSettled();
 }
 
@@ -245,7 +190,7 @@ void CategoryView::setErrorMsg(std::optional<QString> msg)
 
 void CategoryView::updateContentState()
 {
-    const bool empty = m_films->rowCount() == 0;
+    const bool empty = m_films->records().isEmpty();
     ContentState next = Empty;
     if (m_loading && empty)
         next = Loading;
@@ -357,13 +302,13 @@ void CategoryView::retry() { loadFilms(true); }
 
 void CategoryView::cardShown(const QString &stableId)
 {
-    if (rules::shouldLoadMore(stableId, m_films->films(),
+    if (rules::shouldLoadMore(stableId, m_films->records(),
                               rules::Paging{m_page, m_totalPages, m_loadingMore, m_loading}))
         loadFilms(false);
 }
 
 void CategoryView::openFilm(int row)
 {
-    if (m_appState && row >= 0 && row < m_films->rowCount())
-        m_appState->openDetail(m_films->films().at(row));
+    if (appState() && row >= 0 && row < m_films->records().size())
+        appState()->openDetail(m_films->at(row));
 }

@@ -1,44 +1,22 @@
 #pragma once
 
 #include "ApiModels.h"
+#include "RecordListModel.h"
+#include "ScreenModel.h"
 
-#include <QAbstractListModel>
 #include <QList>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
 
-class AppState;
-Q_MOC_INCLUDE("AppState.h")
-
-// The titles of the channel grid as a list model: one row per card, role "film" (the
-// FilmCard) and "stableId".
-class CategoryFilmModel : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    enum Role { FilmRole = Qt::UserRole + 1, StableIdRole };
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    const QList<FilmCard> &films() const { return m_films; }
-    void replace(QList<FilmCard> films);
-    void append(const QList<FilmCard> &more);
-
-private:
-    QList<FilmCard> m_films;
-};
+#include <optional>
 
 // The channel screen's model: one channel of the catalogue as a paged grid of titles, filtered
 // by genre (the sidebar), year, region and sort order (the header's menus).
 //
-// When the screen is shown for a channel it clears the four selections, asks for the channel
+// Each time the screen's route becomes current for a channel it has not loaded, it clears the four selections, asks for the channel
 // list (its filter presets and this channel's sub-categories) and, once that has answered (a
 // failure is ignored), for the first page. Further pages of 25 are appended as the end of the
 // grid comes on screen; a page's titles already in the grid are dropped.
@@ -48,11 +26,10 @@ private:
 // always shows the last channel and filters asked for. No next page is asked for while the
 // first page is being loaded again. Another channel path clears the grid, the sidebar and the
 // paging at once and shows the loading view until the new answers arrive.
-class CategoryView : public QObject
+class CategoryView : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(QString channelPath READ channelPath WRITE setChannelPath NOTIFY channelPathChanged)
     Q_PROPERTY(QString channelTitle READ channelTitle WRITE setChannelTitle NOTIFY channelTitleChanged)
 
@@ -71,7 +48,8 @@ class CategoryView : public QObject
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
 
     // The grid and its paging.
-    Q_PROPERTY(CategoryFilmModel *films READ films CONSTANT)
+    // The titles loaded so far, in the server's order (records: FilmCard).
+    Q_PROPERTY(RecordListModel *films READ filmsModel CONSTANT)
     Q_PROPERTY(qint64 total READ total NOTIFY pagingChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY pagingChanged)
     Q_PROPERTY(qint64 page READ page NOTIFY pagingChanged)
@@ -91,10 +69,7 @@ public:
     static constexpr int pageSize = 25;
 
     explicit CategoryView(QObject *parent = nullptr);
-    ~CategoryView() override;
 
-    AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
     QString channelPath() const { return m_channelPath; }
     void setChannelPath(const QString &path);
     QString channelTitle() const { return m_channelTitle; }
@@ -113,7 +88,8 @@ public:
     QString sortTitle() const;
     bool hasSelection() const;
 
-    CategoryFilmModel *films() const { return m_films; }
+    const RecordList<FilmCard> &films() const { return *m_films; }
+    RecordListModel *filmsModel() const { return m_films; }
     qint64 total() const { return m_total; }
     QString countText() const;
     qint64 page() const { return m_page; }
@@ -123,9 +99,6 @@ public:
     bool hasError() const { return m_errorMsg.has_value(); }
     QString errorMsg() const { return m_errorMsg.value_or(QString()); }
     ContentState contentState() const { return m_contentState; }
-
-    // The screen is shown: loads the channel unless it is already loaded for this path.
-    Q_INVOKABLE void shown();
 
     // The sidebar ("" is "全部") and the menus (the entry's position in its entries).
     Q_INVOKABLE void chooseGenre(const QString &genre);
@@ -147,7 +120,6 @@ public:
     QCoro::Task<> loadFilms(bool reset);
 
 signals:
-    void appStateChanged();
     void channelPathChanged();
     void channelTitleChanged();
     void optionsChanged();
@@ -160,6 +132,10 @@ signals:
     // window asks for more pages without any scrolling).
     void gridSettled();
 
+protected:
+    // Loads the channel unless it is already loaded (or loading) for the route's path.
+    void onBecameCurrent() override;
+
 private:
     void startChannel();
     void clearForChannel();
@@ -169,7 +145,6 @@ private:
     void setErrorMsg(std::optional<QString> msg);
     void updateContentState();
 
-    QPointer<AppState> m_appState;
     QString m_channelPath;
     QString m_channelTitle;
     // The path the loaded (or loading) state belongs to; unset before the first start.
@@ -182,7 +157,7 @@ private:
     QString m_region;
     QString m_sort;
 
-    CategoryFilmModel *m_films = nullptr;
+    RecordList<FilmCard> *m_films = nullptr;
     qint64 m_total = 0;
     qint64 m_page = 1;
     qint64 m_totalPages = 1;
@@ -191,8 +166,8 @@ private:
     std::optional<QString> m_errorMsg;
     ContentState m_contentState = Loading;
 
-    // Grid loads and channel loads each count their starts; an answer is applied only while
-    // its count is the current one.
+    // Grid loads and channel loads each count their starts (flow generations); an answer is
+    // applied only while its count is the current one. Another channel moves both on.
     quint64 m_gridGeneration = 0;
     quint64 m_channelGeneration = 0;
 };
