@@ -11,6 +11,7 @@
 #include "ApiModels.h"
 #include "CatalogQuery.h"
 #include "CategoryView.h"
+#include "ContentServerProcess.h"
 #include "LocalStore.h"
 #include "MacRoute.h"
 #include "QuorlinClient.h"
@@ -22,13 +23,13 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 
 #include <clocale>
 #include <cstdio>
@@ -144,30 +145,6 @@ void BM_ChannelScroll(benchmark::State &state)
     }
 }
 
-QString startServer(QProcess &server)
-{
-    const QString exe = QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server");
-    if (!QFile::exists(exe))
-        return {};
-    server.setProgram(exe);
-    server.setArguments({"--port", "0", "--no-media", "--channel-size",
-                         channelPath + "=" + QString::number(channelSize)});
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start();
-    QByteArray out;
-    QElapsedTimer t;
-    t.start();
-    static const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:[0-9]+)"));
-    while (t.elapsed() < 20000 && server.state() != QProcess::NotRunning) {
-        server.waitForReadyRead(100);
-        out += server.readAll();
-        const auto m = listening.match(QString::fromUtf8(out));
-        if (m.hasMatch())
-            return QStringLiteral("http://") + m.captured(1);
-    }
-    return {};
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -181,7 +158,9 @@ int main(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
 
     QProcess server;
-    const QString base = startServer(server);
+    const QString base = startContentServer(
+        server, QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server"),
+        {"--no-media", "--channel-size", channelPath + "=" + QString::number(channelSize)});
     if (base.isEmpty()) {
         std::fprintf(stderr, "bench_category_scroll needs the content server (build quorlin-content-server)\n");
         return 1;

@@ -7,20 +7,19 @@
 // placeholders.
 
 #include "AppState.h"
+#include "ContentServerProcess.h"
 #include "MacRoute.h"
 #include "ScrollFrames.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <clocale>
@@ -170,24 +169,8 @@ int main(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
 
     QProcess server;
-    const QString serverExe = QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server");
-    if (QFile::exists(serverExe)) {
-        server.setProgram(serverExe);
-        server.setArguments({"--port", "0", "--no-media"});
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start();
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        static const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:[0-9]+)"));
-        while (t.elapsed() < 20000 && g_imageBase.isEmpty() && server.state() != QProcess::NotRunning) {
-            server.waitForReadyRead(100);
-            out += server.readAll();
-            const auto m = listening.match(QString::fromUtf8(out));
-            if (m.hasMatch())
-                g_imageBase = QStringLiteral("http://") + m.captured(1);
-        }
-    }
+    g_imageBase = startContentServer(server, QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server"),
+                                     {"--no-media"});
     std::fprintf(stderr, "posters: %s\n", g_imageBase.isEmpty() ? "placeholders only" : qPrintable(g_imageBase));
 
     // The baseline runs first, so the process's peak memory after it is the baseline's own.
