@@ -17,8 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrlQuery>
@@ -35,12 +33,7 @@ namespace {
 
 QJsonObject fetchData(const QString &url)
 {
-    QNetworkAccessManager nam;
-    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
-    waitUntil([reply] { return reply->isFinished(); }, 10000);
-    const QJsonObject o = QJsonDocument::fromJson(reply->readAll()).object().value("data").toObject();
-    reply->deleteLater();
-    return o;
+    return quorlin::e2e::fetchJson(url).value("data").toObject();
 }
 
 } // namespace
