@@ -21,6 +21,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QMap>
 #include <QtTest>
 
 #include <algorithm>
@@ -150,27 +151,32 @@ private slots:
         QTest::qWait(1200); // posters arrive
         QVERIFY(m_view->grabWindow().save(shot + "/home-content.png"));
 
-        QStringList seenShelves;
+        // Every shelf header met while scrolling down, by its place in the page: rows are built
+        // in the background, in no fixed order, so one may be built after it was scrolled past.
+        QMap<qreal, QString> seenAt;
         auto *scroll = findItem(root(), "homeScroll");
+        auto *page = scroll->property("contentItem").value<QQuickItem *>();
+        QVERIFY(page);
         const qreal step = 300;
-        for (int i = 0; i < 40; ++i) {
-            // Top to bottom: rows are built in the background, in no fixed order.
-            QList<QQuickItem *> headers = shownItems(root(), "shelfHeader");
-            std::sort(headers.begin(), headers.end(), [scroll](QQuickItem *a, QQuickItem *b) {
-                return a->mapToItem(scroll, QPointF()).y() < b->mapToItem(scroll, QPointF()).y();
-            });
-            for (QQuickItem *h : headers) {
+        auto collect = [&] {
+            for (QQuickItem *h : shownItems(root(), "shelfHeader")) {
                 const QString t = h->property("title").toString();
-                if (!seenShelves.contains(t))
-                    seenShelves << t;
+                if (!seenAt.values().contains(t))
+                    seenAt.insert(h->mapToItem(page, QPointF()).y(), t);
             }
+        };
+        for (int i = 0; i < 60; ++i) {
+            collect();
             if (scroll->property("atYEnd").toBool())
                 break;
             const qreal end = scroll->property("contentHeight").toReal() + scroll->property("originY").toReal()
                               + scroll->property("bottomMargin").toReal() - scroll->height();
             scroll->setProperty("contentY", std::min(end, scroll->property("contentY").toReal() + step));
-            QTest::qWait(30);
+            QTest::qWait(60);
         }
+        QTest::qWait(300);
+        collect();
+        const QStringList seenShelves = seenAt.values();
         QCOMPARE(seenShelves, expectedShelves);
         QTest::qWait(1500);
         QVERIFY(m_view->grabWindow().save(shot + "/home-content-bottom.png"));
