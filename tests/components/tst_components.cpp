@@ -430,6 +430,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(spin->rotation() != r0, 2000);
         s.screenshot(QStringLiteral("loading-view"));
     }
+
+    void toolTipIsDarkGlass()
+    {
+        ComponentScene s;
+        QVERIFY(s.load(R"qml(
+            Rectangle {
+                objectName: "under"; x: 100; y: 40; width: 200; height: 78; color: "#203040"
+                property int clicks: 0
+                MouseArea { anchors.fill: parent; onClicked: parent.clicks++ }
+            }
+            Rectangle {
+                objectName: "target"; x: 150; y: 120; width: 100; height: 30; color: "#405060"
+                MouseArea { id: m; anchors.fill: parent; hoverEnabled: true }
+                MacToolTip { objectName: "tip"; text: "返回上一页 (Ctrl+[)"; visible: m.containsMouse; delay: 0 }
+            }
+        )qml", QSize(400, 200)));
+        auto *target = s.find("target");
+        QVERIFY(target);
+        s.moveTo(QPoint(380, 190));
+        s.hover(target);
+        auto *tip = s.window->findChild<QObject *>(QStringLiteral("tip"));
+        QVERIFY(tip);
+        QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
+        auto *plate = tip->property("background").value<QQuickItem *>();
+        auto *text = tip->property("contentItem").value<QQuickItem *>();
+        QVERIFY(plate && text);
+        QTRY_VERIFY_WITH_TIMEOUT(plate->isVisible() && plate->window(), 3000);
+        QCOMPARE(text->property("text").toString(), QStringLiteral("返回上一页 (Ctrl+[)"));
+        QVERIFY(sameColor(colorOf(text), QuorlinColors::textPrimary()));
+        QVERIFY(sameColor(colorOf(plate), QuorlinColors::glassDock()));
+        // Centred above the item it describes.
+        const QRectF pr(plate->mapToScene(QPointF(0, 0)), plate->size());
+        QVERIFY2(qAbs(pr.center().x() - 200) <= 1, qPrintable(QString::number(pr.center().x())));
+        QVERIFY(pr.bottom() <= 120);
+        QVERIFY(pr.top() > 40 && pr.top() < 100);
+        // Drawn dark: the plate's middle is no light box.
+        QImage img;
+        QTRY_VERIFY_WITH_TIMEOUT((img = s.window->grabWindow()).pixelColor(pr.left() + 3, pr.center().y()).lightness() < 90, 3000);
+        s.screenshot(QStringLiteral("tooltip"));
+    }
 };
 
 QUORLIN_GUI_TEST_MAIN(TestComponents)
