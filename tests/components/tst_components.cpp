@@ -25,6 +25,52 @@ class TestComponents : public QObject
     }
     static qint64 handHolders() { return PointerCursorTracker::shared()->activeCount(); }
 
+    // Every symbol of the icon set drawn once in a real window, in white on the dark surface.
+    // The picture is kept as a contact sheet to look at; `cell` gives the 48 × 48 square of
+    // one symbol in it.
+    struct SymbolSheet
+    {
+        QImage image;
+        QStringList names;
+        static constexpr int columns = 8, cellW = 110, cellH = 84, icon = 48, iconX = 31, iconY = 6;
+        QImage cell(const QString &name) const
+        {
+            const int i = names.indexOf(name);
+            if (i < 0)
+                return {};
+            return image.copy((i % columns) * cellW + iconX, (i / columns) * cellH + iconY, icon, icon);
+        }
+        // Whether the symbol puts ink at a point of its 16 × 16 drawing grid.
+        bool inkAt(const QString &name, QPointF p) const
+        {
+            return cell(name).pixelColor(int(p.x() * icon / 16.0), int(p.y() * icon / 16.0)).lightness() > 128;
+        }
+    };
+    static bool drawSymbolSheet(SymbolSheet &sheet)
+    {
+        sheet.names = QDir(QStringLiteral(":/Quorlin/resources/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+        for (QString &n : sheet.names)
+            n.chop(4);
+        QByteArray model;
+        for (const QString &n : sheet.names)
+            model += "'" + n.toLatin1() + "',";
+        const int rows = (int(sheet.names.size()) + SymbolSheet::columns - 1) / SymbolSheet::columns;
+        ComponentScene s;
+        const QByteArray body = "Grid { columns: " + QByteArray::number(SymbolSheet::columns) + "\n"
+            "Repeater { model: [" + model + "]\n"
+            "  Item { width: " + QByteArray::number(SymbolSheet::cellW) + "; height: " + QByteArray::number(SymbolSheet::cellH) + "\n"
+            "    SymbolIcon { x: " + QByteArray::number(SymbolSheet::iconX) + "; y: " + QByteArray::number(SymbolSheet::iconY)
+            + "; name: modelData; size: " + QByteArray::number(SymbolSheet::icon) + "; color: 'white' }\n"
+            "    Text { y: 60; width: parent.width; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideMiddle\n"
+            "           text: modelData; font.pixelSize: 10; color: QuorlinColors.textSecondary } } } }";
+        if (!s.load(body, QSize(SymbolSheet::columns * SymbolSheet::cellW, rows * SymbolSheet::cellH)))
+            return false;
+        QTest::qWait(200);
+        sheet.image = s.window->grabWindow();
+        s.screenshot(QStringLiteral("symbol-contact-sheet"));
+        return !sheet.image.isNull() && sheet.names.size() > 0;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -49,6 +95,72 @@ private slots:
             QVERIFY2(SymbolIcon::hasSymbol(n), qPrintable(n));
         QVERIFY(!SymbolIcon::hasSymbol(QStringLiteral("no.such.symbol")));
         QVERIFY(!SymbolIcon::hasSymbol(QString()));
+    }
+
+    void symbolsDrawWhatTheyName()
+    {
+        SymbolSheet sheet;
+        QVERIFY(drawSymbolSheet(sheet));
+        // Points of the 16 × 16 grid with ink (true) or without (false) in a faithful drawing.
+        struct Probe { const char *name; QPointF at; bool ink; const char *why; };
+        const Probe probes[] = {
+            {"chevron.left", {5.5, 8}, true, "the chevron's point"},
+            {"chevron.left", {10, 8}, false, "a chevron is open, not a filled triangle"},
+            {"chevron.right", {10.5, 8}, true, "the chevron's point"},
+            {"chevron.right", {6, 8}, false, "a chevron is open, not a filled triangle"},
+            {"chevron.up", {8, 5.5}, true, "the chevron's point"},
+            {"chevron.up", {8, 10}, false, "a chevron is open, not a filled triangle"},
+            {"chevron.down", {8, 10.5}, true, "the chevron's point"},
+            {"chevron.down", {8, 6}, false, "a chevron is open, not a filled triangle"},
+            {"person", {8, 1.5}, true, "the head's outline"},
+            {"person", {8, 4.25}, false, "the outline person is hollow"},
+            {"person", {8, 11.5}, false, "the outline person is hollow"},
+            {"person.fill", {8, 4}, true, "a filled head"},
+            {"person.fill", {8, 11.5}, true, "filled shoulders"},
+            {"person.crop.circle.fill", {1, 8}, true, "the disc around the person"},
+            {"person.crop.circle.fill", {8, 1.6}, true, "the disc above the head"},
+            {"person.crop.circle.fill", {8, 5.9}, false, "the head is cut out of the disc"},
+            {"globe", {1.75, 8}, true, "the globe's rim"},
+            {"globe", {8, 8}, true, "meridian and equator cross in the middle"},
+            {"globe", {4, 5}, false, "open between rim and meridian"},
+            {"arrow.right.circle.fill", {1, 8}, true, "the circle's left edge"},
+            {"arrow.right.circle.fill", {8, 14.5}, true, "the circle's bottom"},
+            {"arrow.right.circle.fill", {6, 8}, false, "the arrow's shaft is cut out"},
+            {"arrow.down.circle.fill", {8, 1}, true, "the circle's top"},
+            {"arrow.down.circle.fill", {1.5, 8}, true, "the circle's left edge"},
+            {"arrow.down.circle.fill", {8, 6}, false, "the arrow's shaft is cut out"},
+            {"sparkles", {6, 9.6}, true, "the large star"},
+            {"sparkles", {12.4, 3.6}, true, "the upper small star"},
+            {"sparkles", {13.2, 12.6}, true, "the lower small star"},
+            {"sparkles", {10.5, 6.5}, false, "the stars stand apart"},
+            {"trash.slash", {14, 14}, true, "the slash's end"},
+            {"xmark.circle.fill", {1, 8}, true, "the circle's left edge"},
+            {"xmark.circle.fill", {8, 8}, false, "the cross is cut out of the disc"},
+            {"wifi.exclamationmark", {6.5, 13.6}, true, "the wave's source"},
+            {"wifi.exclamationmark", {14, 7}, true, "the exclamation mark"},
+        };
+        for (const Probe &p : probes)
+            QVERIFY2(sheet.inkAt(QString::fromLatin1(p.name), p.at) == p.ink,
+                     qPrintable(QStringLiteral("%1 at (%2, %3): %4").arg(QLatin1String(p.name)).arg(p.at.x()).arg(p.at.y()).arg(QLatin1String(p.why))));
+
+        // Symbols that stand for different things must not share a drawing (logged in and out
+        // differ by more than colour).
+        const std::pair<const char *, const char *> pairs[] = {
+            {"person", "person.fill"}, {"person", "person.crop.circle.fill"},
+            {"person.fill", "person.crop.circle.fill"}, {"trash", "trash.slash"},
+            {"chevron.right", "arrow.right.circle.fill"}, {"chevron.down", "arrow.down.circle.fill"},
+            {"chevron.left", "backward.end.fill"}, {"chevron.right", "play.fill"},
+            {"arrow.right.circle.fill", "arrow.down.circle.fill"}, {"xmark", "xmark.circle.fill"},
+        };
+        for (const auto &[a, b] : pairs) {
+            const QImage ia = sheet.cell(QString::fromLatin1(a)), ib = sheet.cell(QString::fromLatin1(b));
+            QVERIFY(!ia.isNull() && !ib.isNull());
+            int differing = 0;
+            for (int y = 0; y < ia.height(); ++y)
+                for (int x = 0; x < ia.width(); ++x)
+                    differing += qAbs(ia.pixelColor(x, y).lightness() - ib.pixelColor(x, y).lightness()) > 96;
+            QVERIFY2(differing > ia.width() * ia.height() / 20, qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(a), QLatin1String(b))));
+        }
     }
 
     void symbolIsTintedInItsColour()
