@@ -109,6 +109,7 @@ void AppState::pop()
 
 void AppState::setToast(std::optional<QString> text)
 {
+    m_toastHeld = false;
     m_toastMessage = std::move(text);
     emit toastMessageChanged();
 }
@@ -116,10 +117,17 @@ void AppState::setToast(std::optional<QString> text)
 void AppState::showToast(const QString &text)
 {
     setToast(text);
-    QTimer::singleShot(toastDurationMs, this, [this, text] {
-        if (m_toastMessage && quorlin::text::textEquals(*m_toastMessage, text))
+    // A precise timer: a coarse one may fire up to 5 % early.
+    QTimer::singleShot(toastDurationMs, Qt::PreciseTimer, this, [this, text] {
+        if (!m_toastHeld && m_toastMessage && quorlin::text::textEquals(*m_toastMessage, text))
             setToast(std::nullopt);
     });
+}
+
+void AppState::holdToast(const QString &text)
+{
+    setToast(text);
+    m_toastHeld = true;
 }
 
 void AppState::clearToast()
@@ -270,6 +278,9 @@ QCoro::Task<> AppState::updateServerURL(QString text)
     if (!sameOrigin(before, after)) {
         store->clearSession();
         setMember(std::nullopt);
+        // The old server's feed names titles the new one does not know: drop it, so the
+        // loading view shows, then the new feed or the error with its retry.
+        setHomeData(HomeData{});
     }
     setServerURLValue(after);
     showToast(QStringLiteral("已切换服务器至 ") + after);
@@ -359,7 +370,7 @@ void AppState::quickPlayFilm(const FilmCard &film)
 QCoro::Task<> AppState::runQuickPlay(FilmCard film)
 {
     QPointer<AppState> self(this);
-    showToast(QStringLiteral("正在匹配可用播放源…"));
+    holdToast(QStringLiteral("正在匹配可用播放源…"));
     Result<QList<VodMatchResult>> matches =
         co_await m_client->matchVod(film.id, film.doubanId, film.title, film.year, false);
     if (!self)
@@ -398,7 +409,7 @@ QCoro::Task<> AppState::runResume(WatchHistoryItem item)
 {
     QPointer<AppState> self(this);
     const FilmCard film = filmOfHistory(item);
-    showToast(QStringLiteral("正在恢复「") + item.title + QStringLiteral("」播放进度…"));
+    holdToast(QStringLiteral("正在恢复「") + item.title + QStringLiteral("」播放进度…"));
     Result<VodDetailData> detail = co_await m_client->getVodDetail(item.sourceKey, item.vodId, item.title);
     if (!self)
         co_return;

@@ -136,14 +136,16 @@ public:
     QString serverURL() const { return m_serverURL; }
     // Stores the address (normalised by the store), shows "已切换服务器至 <address>" and reloads
     // the feed. A change to another origin (scheme, host or port) first ends the member session
-    // on this machine: a bearer token never goes to a server that did not issue it.
+    // on this machine (a bearer token never goes to a server that did not issue it) and drops
+    // the old server's feed, so the reload shows the loading view, then its feed or its error.
     QCoro::Task<> updateServerURL(QString text);
     // The same, started without waiting (the account screen's save and preset buttons).
     Q_INVOKABLE void changeServerURL(const QString &text);
 
     // Playback shortcuts --------------------------------------------------------------------
     // Plays a catalogue title from its first matched resource-site item; falls back to the
-    // title's detail screen. Returns at once.
+    // title's detail screen. Returns at once. Its toast stays while it runs and clears when it
+    // ends (so does the resume's).
     Q_INVOKABLE void quickPlayFilm(const FilmCard &film);
     // Continues a watch-history entry on its site, item and episode at the stored position;
     // falls back to the title's detail screen. Returns at once.
@@ -181,6 +183,8 @@ protected:
 private:
     void pushRoute(MacRoute route);
     void setToast(std::optional<QString> text);
+    // Shows a toast that stays until something clears or replaces it (a running shortcut's).
+    void holdToast(const QString &text);
     QCoro::Task<> runQuickPlay(FilmCard film);
     QCoro::Task<> runResume(WatchHistoryItem item);
     void setPlayShortcutRunning(bool running);
@@ -197,6 +201,7 @@ private:
     std::optional<MemberProfile> m_member;
     QString m_serverURL;
     std::optional<QString> m_toastMessage;
+    bool m_toastHeld = false;
     quint64 m_homeGeneration = 0;
     bool m_playShortcutRunning = false;
     bool m_startedUp = false;

@@ -213,6 +213,20 @@ private slots:
         QCOMPARE(model()->heroIndex(), int(ticks.size() % 3));
     }
 
+    // The carousel's first step comes 6.5 s after it starts, never earlier.
+    void carouselStepsOnTime()
+    {
+        QSignalSpy ticks(model(), &HomeView::heroIndexChanged);
+        QElapsedTimer clock;
+        clock.start();
+        show(feed(3)); // starts the carousel
+        QVERIFY(model()->carouselRunning());
+        QCOMPARE(ticks.size(), 0);
+        QVERIFY(ticks.wait(6500 + 3000));
+        const qint64 at = clock.elapsed();
+        QVERIFY2(at >= 6500 && at < 6500 + 3000, qPrintable(QString::number(at)));
+    }
+
     void continueWatching()
     {
         show(feed(2));

@@ -11,7 +11,7 @@
 HomeView::HomeView(QObject *parent) : QObject(parent), m_sections(new HomeSectionModel(this))
 {
     m_timer.setInterval(defaultCarouselInterval);
-    m_timer.setTimerType(Qt::CoarseTimer);
+    m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     connect(&m_timer, &QTimer::timeout, this, &HomeView::advanceHero);
 }
 
