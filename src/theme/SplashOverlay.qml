@@ -2,7 +2,8 @@ import QtQuick
 import Quorlin
 
 // The full-window launch cover: the drawn cinema backdrop, the brand, the slogan and a
-// loading bar. Its timed script (SplashSequence) starts when the overlay is first shown and
+// loading bar. Its timed script (SplashSequence) starts once the first frame that draws the
+// overlay is on screen (not when it is created: the window may take a while to show it) and
 // waits a bounded time for `isAppReady`; at its end the overlay emits finished(), on which
 // the owner removes it. While shown it lets no pointer input through.
 // Properties: isAppReady. Signal: finished().
@@ -18,7 +19,6 @@ Item {
         isAppReady: overlay.isAppReady
         onFinished: overlay.finished()
     }
-    Component.onCompleted: script.start()
     Component.onDestruction: script.cancel()
 
     // Nothing beneath can be clicked, scrolled or hovered while the overlay is up.
@@ -48,6 +48,7 @@ Item {
             anchors.fill: parent
             glowFactor: script.glowFactor
             filmDrift: script.filmDrift
+            onFirstFrameDrawn: script.start()
             Behavior on glowFactor { NumberAnimation { duration: 820; easing.type: Easing.InOutQuad } }
             Behavior on filmDrift { NumberAnimation { duration: 2200; easing.type: Easing.Linear } }
         }
