@@ -14,6 +14,12 @@ Item {
     readonly property bool isHovered: mouse.containsMouse
     signal clicked()
 
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: root.clicked()
+
     Layout.fillWidth: fullWidth
     implicitWidth: text.implicitWidth + 26
     implicitHeight: text.implicitHeight + 14

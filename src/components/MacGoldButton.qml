@@ -17,6 +17,10 @@ Item {
     property real hoverAmount: isHovered ? 1 : 0
     Behavior on hoverAmount { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
 
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: if (!root.disabled) root.clicked()
+
     implicitWidth: row.implicitWidth + 36
     implicitHeight: row.implicitHeight + 20
     opacity: disabled ? 0.55 : 1

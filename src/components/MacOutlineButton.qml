@@ -6,6 +6,8 @@ import Quorlin
 // Properties: title, systemImage (symbol name, "" for none), active (docked gold look),
 // compact (smaller type and padding), fullWidth (fills the width offered; in a Layout it
 // asks for it). Signal: clicked(). Setting `enabled: false` stops clicks.
+// The hover look (gold text, gold rim) eases in and out over 0.14 s; a change of `active`
+// shows at once.
 Item {
     id: root
 
@@ -20,6 +22,14 @@ Item {
     readonly property real horizontalPadding: compact ? 12 : 16
     readonly property real verticalPadding: compact ? 7 : 10
     readonly property bool gold: active || isHovered
+    // 0 → 1 as the pointer comes in (ease-out, 0.14 s).
+    property real hoverAmount: isHovered ? 1 : 0
+    Behavior on hoverAmount { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
+    readonly property real goldAmount: active ? 1 : hoverAmount
+
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: if (enabled) root.clicked()
 
     Layout.fillWidth: fullWidth
     implicitWidth: row.implicitWidth + 2 * horizontalPadding
@@ -31,6 +41,7 @@ Item {
         anchors.fill: parent
         dockStyle: root.active
         goldRim: root.gold
+        goldLevel: root.goldAmount
         cornerRadius: 2
     }
 
@@ -56,8 +67,7 @@ Item {
             font.family: "Noto Sans CJK SC"
             font.pixelSize: root.compact ? 13 : 14 // 12.5 rounded: pixel sizes are whole
             font.weight: root.active ? Font.DemiBold : Font.Medium
-            color: root.gold ? QuorlinColors.goldLight : QuorlinColors.textPrimary
-            Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.OutQuad } }
+            color: QuorlinColors.mix(QuorlinColors.textPrimary, QuorlinColors.goldLight, root.goldAmount)
         }
     }
 

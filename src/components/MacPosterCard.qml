@@ -21,6 +21,10 @@ Item {
     property real hoverAmount: isHovered ? 1 : 0
     Behavior on hoverAmount { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
 
+    Accessible.role: Accessible.Button
+    Accessible.name: filmTitle
+    Accessible.onPressAction: root.tapped()
+
     implicitWidth: 170
     implicitHeight: posterFrame.height + 7 + titleText.implicitHeight
     z: isHovered ? 1 : 0
@@ -156,7 +160,7 @@ Item {
         font.family: "Noto Sans CJK SC"
         font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
         font.weight: root.isHovered ? Font.DemiBold : Font.Medium
-        color: root.isHovered ? QuorlinColors.goldLight : QuorlinColors.textPrimary
+        color: QuorlinColors.mix(QuorlinColors.textPrimary, QuorlinColors.goldLight, root.hoverAmount)
     }
 
     MouseArea {

@@ -379,11 +379,6 @@ Item {
         property real hoverLevel: hovered ? 1 : 0
         Behavior on hoverLevel { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
-        function mix(a, b, t) {
-            return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t,
-                           a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t)
-        }
-
         Accessible.role: Accessible.PageTab
         Accessible.name: title
         Accessible.selected: active
@@ -410,7 +405,7 @@ Item {
             textFormat: Text.PlainText
             maximumLineCount: 1
             color: tab.active ? QuorlinColors.goldLight
-                              : tab.mix(QuorlinColors.textSecondary, QuorlinColors.textPrimary, tab.hoverLevel)
+                              : QuorlinColors.mix(QuorlinColors.textSecondary, QuorlinColors.textPrimary, tab.hoverLevel)
             font.family: "Noto Sans CJK SC"
             font.pixelSize: 14
             font.weight: tab.active ? Font.DemiBold : Font.Medium

@@ -63,4 +63,7 @@ public:
 
     // `color` with its alpha replaced by `alpha` (0…1) — the tokens used "at opacity x".
     Q_INVOKABLE static QColor alpha(const QColor &color, qreal alpha);
+    // The colour `t` (0…1) of the way from `from` to `to`, every channel and the alpha
+    // straight (how an eased look moves between its two colours).
+    Q_INVOKABLE static QColor mix(const QColor &from, const QColor &to, qreal t);
 };

@@ -6,6 +6,7 @@
 #include "ImageCacheManager.h"
 #include "SymbolIcon.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -285,6 +286,97 @@ private slots:
         QCOMPARE(b->width(), symbol->width() + 6 + label->width() + 2 * padX);
         QCOMPARE(b->height(), std::max(symbol->height(), label->height()) + 2 * padY);
         s.screenshot(QStringLiteral("outline-button-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    // Hover looks ease in (the rim and the text move through in-between values); a change of
+    // `active` shows in the very next frame.
+    void hoverLooksEaseAndActiveShowsAtOnce()
+    {
+        ComponentScene s;
+        QVERIFY(s.load("Row { x: 40; y: 40; spacing: 30\n"
+                       " MacOutlineButton { objectName: 'b'; title: '全部记录' }\n"
+                       " MacPosterCard { objectName: 'card'; width: 170; film: ({ title: '第一部' }) } }"));
+        auto *b = s.find("b");
+        auto *card = s.find("card");
+        QVERIFY(b && card);
+        auto *rim = b->findChild<QObject *>("glassRim");
+        auto *label = b->findChild<QQuickItem *>("label");
+        auto *title = card->findChild<QQuickItem *>("title");
+        s.moveTo(QPoint(800, 560));
+        QTRY_VERIFY(!b->property("isHovered").toBool());
+
+        // `active` with the pointer away: gold at once, and plain again at once.
+        b->setProperty("active", true);
+        QCOMPARE(rim->property("borderWidth").toReal(), 1.15);
+        QVERIFY(sameColor(colorOf(label), QuorlinColors::goldLight()));
+        b->setProperty("active", false);
+        QCOMPARE(rim->property("borderWidth").toReal(), 0.75);
+        QVERIFY(sameColor(colorOf(label), QuorlinColors::textPrimary()));
+
+        // The pointer comes in: the looks start from the rest look and get to the hover look.
+        s.hover(b);
+        QVERIFY(b->property("isHovered").toBool());
+        QVERIFY(rim->property("borderWidth").toReal() < 1.14);
+        QVERIFY(!sameColor(colorOf(label), QuorlinColors::goldLight()));
+        QTRY_COMPARE_WITH_TIMEOUT(rim->property("borderWidth").toReal(), 1.15, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(sameColor(colorOf(label), QuorlinColors::goldLight()), 2000);
+
+        s.hover(card);
+        QVERIFY(card->property("isHovered").toBool());
+        QVERIFY(!sameColor(colorOf(title), QuorlinColors::goldLight()));
+        QTRY_VERIFY_WITH_TIMEOUT(sameColor(colorOf(title), QuorlinColors::goldLight()), 2000);
+        // Leaving eases back the same way.
+        s.moveTo(QPoint(800, 560));
+        QVERIFY(!sameColor(colorOf(title), QuorlinColors::textPrimary()));
+        QTRY_VERIFY_WITH_TIMEOUT(sameColor(colorOf(title), QuorlinColors::textPrimary()), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rim->property("borderWidth").toReal(), 0.75, 2000);
+    }
+
+    // Assistive tools see each clickable component as a button named by its text (a chip also
+    // says whether it is the current choice), and can press it.
+    void accessibleRolesAndNames_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("checkable");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("pressEmits");
+        QTest::newRow("gold button") << QByteArray("MacGoldButton { title: '立即播放'; systemImage: 'play.fill' }")
+                                     << "立即播放" << false << false << true;
+        QTest::newRow("disabled gold button") << QByteArray("MacGoldButton { title: '重试'; disabled: true }")
+                                              << "重试" << false << false << false;
+        QTest::newRow("outline button") << QByteArray("MacOutlineButton { title: '查看详情' }")
+                                        << "查看详情" << false << false << true;
+        QTest::newRow("chip") << QByteArray("MacGlassChip { label: '第1集' }") << "第1集" << true << false << true;
+        QTest::newRow("selected chip") << QByteArray("MacGlassChip { label: '第2集'; selected: true }")
+                                       << "第2集" << true << true << true;
+        QTest::newRow("poster card") << QByteArray("MacPosterCard { width: 170; film: ({ title: '第一部' }) }")
+                                     << "第一部" << false << false << true;
+    }
+    void accessibleRolesAndNames()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(QString, name);
+        QFETCH(bool, checkable);
+        QFETCH(bool, checked);
+        QFETCH(bool, pressEmits);
+        ComponentScene s;
+        QVERIFY(s.load("Item { objectName: 'holder'; x: 40; y: 40; width: 300; height: 400\n" + qml + " }"));
+        auto *item = s.find("holder")->childItems().value(0);
+        QVERIFY(item);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), name);
+        QCOMPARE(bool(a->state().checkable), checkable);
+        QCOMPARE(bool(a->state().checked), checked);
+        QAccessibleActionInterface *act = a->actionInterface();
+        QVERIFY(act);
+        QVERIFY(act->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        const char *sig = item->metaObject()->indexOfSignal("tapped()") >= 0 ? SIGNAL(tapped()) : SIGNAL(clicked());
+        QSignalSpy pressed(item, sig);
+        act->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(pressed.size(), pressEmits ? 1 : 0);
     }
 
     void glassChip_data()
