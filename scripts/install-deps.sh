@@ -19,7 +19,7 @@ PACKAGES=(
   fcitx5-frontend-qt6
   xvfb xauth ffmpeg gnome-keyring dbus dbus-x11 libsecret-tools libxcb1-dev
   libbenchmark-dev clang libclang-rt-14-dev
-  mesa-utils libgl1-mesa-dri
+  mesa-utils libgl1-mesa-dri openssl
 )
 
 missing=()

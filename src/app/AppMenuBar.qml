@@ -20,7 +20,7 @@ Platform.MenuBar {
         Platform.MenuItem {
             text: AppCommands.reloadTitle
             shortcut: AppCommands.reloadSequence
-            onTriggered: bar.appState.reloadHome(false)
+            onTriggered: bar.appState.reloadHome(LoadMode.Shown)
         }
         Platform.MenuItem {
             text: AppCommands.backTitle

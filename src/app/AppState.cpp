@@ -2,21 +2,32 @@
 
 #include "LocalStore.h"
 #include "QuorlinClient.h"
+#include "SourceRules.h"
 #include "TextRules.h"
+#include "UrlRules.h"
 
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
-
-#include <algorithm>
-#include <limits>
 
 AppState::AppState(QuorlinClient *client, QObject *parent) : QObject(parent), m_client(client)
 {
     if (m_client && m_client->store()) {
-        m_serverURL = m_client->store()->serverURL();
-        m_member = m_client->store()->member();
+        LocalStore *store = m_client->store();
+        m_serverURL = store->serverURL();
+        m_member = store->sessionMember();
+        connect(store, &LocalStore::serverURLChanged, this,
+                [this, store] { setServerURLValue(store->serverURL()); });
+        connect(store, &LocalStore::memberChanged, this, &AppState::followSession);
+        connect(store, &LocalStore::authTokenChanged, this, &AppState::followSession);
     }
+}
+
+// A member is shown only while a session exists: the cached record shows once a token is held
+// (after the start-up read, or when one appears later in the run) and hides when none is. The
+// stored record itself is never touched here, so nothing cached is lost while it is hidden.
+void AppState::followSession()
+{
+    setMemberCopy(m_client->store()->sessionMember());
 }
 
 AppState::~AppState() = default;
@@ -49,7 +60,7 @@ void AppState::pushRoute(MacRoute route)
 void AppState::selectHome()
 {
     setRouteStack({MacRoute::home()});
-    reloadHome(true);
+    reloadHome(LoadMode::Silent);
 }
 
 void AppState::openChannelByPath(const QString &path, const QString &fallbackTitle)
@@ -102,7 +113,7 @@ void AppState::pop()
     setRouteStack(std::move(stack));
     // The player has just saved its position: the continue-watching row should show it.
     if (removed.is(MacRoute::Kind::Player))
-        reloadHome(true);
+        reloadHome(LoadMode::Silent);
 }
 
 // Toast -------------------------------------------------------------------------------------
@@ -175,6 +186,16 @@ void AppState::setContinueWatching(const QVariantList &items)
 
 void AppState::setMember(std::optional<MemberProfile> member)
 {
+    if (m_client && m_client->store())
+        m_client->store()->setMember(member); // the store's signal updates the copy
+    else
+        setMemberCopy(std::move(member));
+}
+
+void AppState::setMemberCopy(std::optional<MemberProfile> member)
+{
+    if (m_member == member)
+        return;
     m_member = std::move(member);
     emit memberChanged();
 }
@@ -189,17 +210,19 @@ void AppState::setMemberValue(const QVariant &member)
 
 void AppState::setServerURLValue(const QString &url)
 {
+    if (m_serverURL == url)
+        return;
     m_serverURL = url;
     emit serverURLChanged();
 }
 
 // Home feed and start-up ------------------------------------------------------------------
 
-QCoro::Task<> AppState::loadHome(bool silent)
+QCoro::Task<> AppState::loadHome(LoadMode::Mode mode)
 {
     QPointer<AppState> self(this);
     const quint64 generation = ++m_homeGeneration;
-    if (!silent && m_homeData.hero.isEmpty() && m_homeData.shelves.isEmpty())
+    if (mode == LoadMode::Shown && m_homeData.hero.isEmpty() && m_homeData.shelves.isEmpty())
         setHomeLoading(true);
     setHomeError(std::nullopt);
     if (!m_client) {
@@ -220,9 +243,9 @@ QCoro::Task<> AppState::loadHome(bool silent)
     }
 }
 
-void AppState::reloadHome(bool silent)
+void AppState::reloadHome(LoadMode::Mode mode)
 {
-    loadHome(silent); // runs to its end on its own
+    loadHome(mode); // runs to its end on its own
 }
 
 QCoro::Task<> AppState::runStartUp()
@@ -233,7 +256,7 @@ QCoro::Task<> AppState::runStartUp()
         if (!self)
             co_return;
     }
-    co_await loadHome(false);
+    co_await loadHome(LoadMode::Shown);
     if (!self || !m_client)
         co_return;
     std::optional<MemberProfile> member = co_await m_client->refreshMember();
@@ -253,19 +276,6 @@ void AppState::startUp()
 
 // Server address ----------------------------------------------------------------------------
 
-bool AppState::sameOrigin(const QString &a, const QString &b)
-{
-    const QUrl x(a);
-    const QUrl y(b);
-    auto defaultPort = [](const QUrl &u) {
-        const QString scheme = u.scheme().toLower();
-        return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
-    };
-    return x.isValid() && y.isValid() && x.scheme().compare(y.scheme(), Qt::CaseInsensitive) == 0
-        && x.host().compare(y.host(), Qt::CaseInsensitive) == 0
-        && x.port(defaultPort(x)) == y.port(defaultPort(y));
-}
-
 QCoro::Task<> AppState::updateServerURL(QString text)
 {
     QPointer<AppState> self(this);
@@ -275,16 +285,14 @@ QCoro::Task<> AppState::updateServerURL(QString text)
     const QString before = store->serverURL();
     store->setServerURL(text);
     const QString after = store->serverURL();
-    if (!sameOrigin(before, after)) {
-        store->clearSession();
-        setMember(std::nullopt);
+    if (!quorlin::url::sameOrigin(before, after)) {
+        store->clearSession(); // the member copy follows the store
         // The old server's feed names titles the new one does not know: drop it, so the
         // loading view shows, then the new feed or the error with its retry.
         setHomeData(HomeData{});
     }
-    setServerURLValue(after);
     showToast(QStringLiteral("已切换服务器至 ") + after);
-    co_await loadHome(false);
+    co_await loadHome(LoadMode::Shown);
     Q_UNUSED(self);
 }
 
@@ -303,35 +311,6 @@ FilmCard AppState::filmOfHistory(const WatchHistoryItem &item)
     film.poster = item.cover;
     film.backdrop = item.cover;
     return film;
-}
-
-std::optional<qint64> AppState::parseVodId(const QString &text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    // Accumulate negatively so that the minimum fits.
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c - u'0';
-        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == std::numeric_limits<qint64>::min())
-            return std::nullopt;
-        value = -value;
-    }
-    return value;
 }
 
 void AppState::setPlayShortcutRunning(bool running)
@@ -372,7 +351,7 @@ QCoro::Task<> AppState::runQuickPlay(FilmCard film)
     QPointer<AppState> self(this);
     holdToast(QStringLiteral("正在匹配可用播放源…"));
     Result<QList<VodMatchResult>> matches =
-        co_await m_client->matchVod(film.id, film.doubanId, film.title, film.year, false);
+        co_await m_client->matchVod(film.id, film.doubanId, film.title, film.year, MatchMode::Cached);
     if (!self)
         co_return;
     if (!matches.ok() || matches.value().isEmpty()) {
@@ -388,7 +367,8 @@ QCoro::Task<> AppState::runQuickPlay(FilmCard film)
         finishPlayShortcut(std::nullopt, film);
         co_return;
     }
-    finishPlayShortcut(PlaybackRequest(film, matches.value(), 0, detail.value().episodes, 0, 0, {}),
+    // Only the first match is tried; the request carries the whole list in the server's order.
+    finishPlayShortcut(quorlin::source::playbackRequest(film, matches.value(), detail.value().episodes),
                        film);
 }
 
@@ -397,7 +377,8 @@ void AppState::resumeHistory(const WatchHistoryItem &item)
     if (m_playShortcutRunning)
         return;
     // Without a site and a usable item id there is nothing to resume: straight to the detail.
-    if (!m_client || item.sourceKey.isEmpty() || item.vodId.isEmpty() || !parseVodId(item.vodId)) {
+    if (!m_client || item.sourceKey.isEmpty() || item.vodId.isEmpty()
+        || !quorlin::source::parseVodId(item.vodId)) {
         openDetail(filmOfHistory(item));
         return;
     }
@@ -417,13 +398,8 @@ QCoro::Task<> AppState::runResume(WatchHistoryItem item)
         finishPlayShortcut(std::nullopt, film);
         co_return;
     }
-    VodMatchResult match;
-    match.sourceKey = item.sourceKey;
-    match.sourceName = item.sourceName.isEmpty() ? item.sourceKey : item.sourceName;
-    match.vodId = parseVodId(item.vodId).value_or(0);
-    match.vodName = item.title;
-    const QList<VodEpisode> &episodes = detail.value().episodes;
-    const qint64 episodeIndex = std::clamp<qint64>(item.episode, 0, episodes.size() - 1);
-    finishPlayShortcut(PlaybackRequest(film, {match}, 0, episodes, episodeIndex, item.progress, {}),
+    finishPlayShortcut(quorlin::source::playbackRequest(film, {quorlin::source::matchOfHistory(item)},
+                                                        detail.value().episodes, item.episode,
+                                                        item.progress),
                        film);
 }

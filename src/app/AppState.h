@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApiModels.h"
+#include "LoadMode.h"
 #include "MacRoute.h"
 
 #include <QList>
@@ -22,8 +23,12 @@ Q_MOC_INCLUDE("QuorlinClient.h")
 // which screen the window shows, the home feed with its loading and error flags, the splash
 // flag, the logged-in member, the server address as stored, and the toast line.
 //
+// The member and the server address are the observable copies of what the client's store
+// holds: the state follows the store's change signals, so a write to the store from anywhere
+// (a login, a logout, a server switch) shows here and in every view bound to it.
+//
 // QML reads optionals as `hasX` plus `x` (an undefined value when absent) and route payloads
-// through `currentRoute` / `currentRouteArguments`.
+// through `currentRoute`.
 //
 // Every coroutine here holds a QPointer to the state and returns at once after a co_await when
 // the state is gone; home loads also carry a generation number, so the load started last
@@ -41,7 +46,6 @@ class AppState : public QObject
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY routeStackChanged)
     Q_PROPERTY(MacRoute currentRoute READ currentRoute NOTIFY currentRouteChanged)
     Q_PROPERTY(int currentRouteKind READ currentRouteKind NOTIFY currentRouteChanged)
-    Q_PROPERTY(QVariantMap currentRouteArguments READ currentRouteArguments NOTIFY currentRouteChanged)
     Q_PROPERTY(bool showSplash READ showSplash WRITE setShowSplash NOTIFY showSplashChanged)
     Q_PROPERTY(bool homeLoading READ homeLoading NOTIFY homeLoadingChanged)
     Q_PROPERTY(HomeData homeData READ homeData NOTIFY homeDataChanged)
@@ -58,7 +62,9 @@ public:
     // How long a toast stays before it clears itself.
     static constexpr int toastDurationMs = 2600;
 
-    // Takes the stored server address and member from the client's store; makes no request.
+    // Takes the stored server address from the client's store, and the cached member while a
+    // session exists (LocalStore::sessionMember); makes no request. The member then follows the
+    // session: it hides when the token goes and the cached one shows when a token appears.
     explicit AppState(QuorlinClient *client, QObject *parent = nullptr);
     ~AppState() override;
 
@@ -72,7 +78,6 @@ public:
     // The last route, or home when the stack is empty.
     MacRoute currentRoute() const;
     int currentRouteKind() const { return currentRoute().kind(); }
-    QVariantMap currentRouteArguments() const { return currentRoute().screenArguments(); }
     int routeCount() const { return int(m_routeStack.size()); }
     bool canGoBack() const { return m_routeStack.size() >= 2; }
 
@@ -112,12 +117,12 @@ public:
     QCoro::Task<> runStartUp();
 
     // Home feed -----------------------------------------------------------------------------
-    // Loads the home feed. A non-silent load over a feed without hero titles and shelves shows
-    // the loading view; every load clears the error when it starts. On success the feed is
+    // Loads the home feed. A shown load over a feed without hero titles and shelves shows the
+    // loading view; every load clears the error when it starts. On success the feed is
     // replaced; on failure the old feed stays and `homeError` holds the error's description.
-    QCoro::Task<> loadHome(bool silent);
+    QCoro::Task<> loadHome(LoadMode::Mode mode);
     // Starts a home load that nobody waits for (the retry button, the reload command).
-    Q_INVOKABLE void reloadHome(bool silent);
+    Q_INVOKABLE void reloadHome(LoadMode::Mode mode);
     bool homeLoading() const { return m_homeLoading; }
     const HomeData &homeData() const { return m_homeData; }
     const std::optional<QString> &homeError() const { return m_homeError; }
@@ -131,6 +136,8 @@ public:
     const std::optional<MemberProfile> &member() const { return m_member; }
     bool hasMember() const { return m_member.has_value(); }
     QVariant memberValue() const { return quorlin::toVariant(m_member); }
+    // Stores the member in the client's store (the copy here follows); without a store only
+    // the copy changes.
     void setMember(std::optional<MemberProfile> member);
     Q_INVOKABLE void setMemberValue(const QVariant &member);
     QString serverURL() const { return m_serverURL; }
@@ -155,11 +162,6 @@ public:
 
     // The film of a watch-history entry: id, title, poster and backdrop from the entry.
     static FilmCard filmOfHistory(const WatchHistoryItem &item);
-    // A resource-site item id as stored: an optional sign and decimal digits, nothing else, in
-    // the signed 64-bit range.
-    static std::optional<qint64> parseVodId(const QString &text);
-    // Whether two server addresses share scheme, host and port.
-    static bool sameOrigin(const QString &a, const QString &b);
 
 signals:
     void routeStackChanged();
@@ -179,9 +181,11 @@ protected:
     void setHomeData(HomeData data);
     void setHomeError(std::optional<QString> error);
     void setServerURLValue(const QString &url);
+    void setMemberCopy(std::optional<MemberProfile> member);
 
 private:
     void pushRoute(MacRoute route);
+    void followSession();
     void setToast(std::optional<QString> text);
     // Shows a toast that stays until something clears or replaces it (a running shortcut's).
     void holdToast(const QString &text);

@@ -26,21 +26,6 @@ MacRoute MacRoute::player(PlaybackRequest request)
     return r;
 }
 
-QVariantMap MacRoute::screenArguments() const
-{
-    switch (m_kind) {
-    case Kind::Category:
-        return {{QStringLiteral("channelPath"), m_channelPath},
-                {QStringLiteral("channelTitle"), m_title}};
-    case Kind::Detail:
-        return {{QStringLiteral("target"), QVariant::fromValue(m_target)}};
-    case Kind::Player:
-        return {{QStringLiteral("request"), QVariant::fromValue(m_request)}};
-    default:
-        return {};
-    }
-}
-
 bool operator==(const MacRoute &a, const MacRoute &b)
 {
     if (a.m_kind != b.m_kind)

@@ -4,7 +4,6 @@
 #include "MacRouteKind.h"
 
 #include <QString>
-#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <cstddef>
@@ -44,10 +43,6 @@ public:
     const QString &title() const { return m_title; }
     const DetailTarget &target() const { return m_target; }
     const PlaybackRequest &request() const { return m_request; }
-
-    // The arguments the route's screen takes, under the names of the screen's properties:
-    // category: channelPath and channelTitle; detail: target; player: request; else nothing.
-    QVariantMap screenArguments() const;
 
     friend bool operator==(const MacRoute &a, const MacRoute &b);
     friend bool operator!=(const MacRoute &a, const MacRoute &b) { return !(a == b); }

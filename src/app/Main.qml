@@ -31,7 +31,7 @@ Window {
         sequence: AppCommands.reloadSequence
         context: Qt.ApplicationShortcut
         enabled: !AppCommands.nativeMenuBar
-        onActivated: window.appState.reloadHome(false)
+        onActivated: window.appState.reloadHome(LoadMode.Shown)
     }
     Shortcut {
         objectName: "backShortcut"

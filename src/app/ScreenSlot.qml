@@ -2,10 +2,10 @@ import QtQuick
 import Quorlin
 
 // Holds the screen of one route case while a route of that case is current. The screen is
-// created when its case becomes current (with the shared state and the route's arguments set
-// before it completes) and its shown() function, when it has one, is called; a later route of
-// the same case hands the same screen its new arguments. A screen that is not part of the
-// build is replaced by a plain line saying so.
+// created when its case becomes current, with the shared state and the current route set
+// before it completes; a later route of the same case is handed to the same screen. Each time,
+// once the route is bound, the screen's model is told that it became current. A screen that is
+// not part of the build is replaced by a plain line saying so.
 Item {
     id: slot
 
@@ -13,17 +13,14 @@ Item {
     required property int kind
 
     readonly property bool current: appState.currentRouteKind === kind
-    readonly property Item screen: loader.item
+    readonly property ScreenRoot screen: loader.item
 
     visible: current
 
     Loader {
         id: loader
         anchors.fill: parent
-        onLoaded: {
-            if (typeof item.shown === "function")
-                item.shown()
-        }
+        onLoaded: slot.enter()
     }
 
     Text {
@@ -36,12 +33,9 @@ Item {
         font.pixelSize: 15
     }
 
-    function applyArguments() {
-        const args = appState.currentRouteArguments
-        for (const key in args) {
-            if (key in loader.item)
-                loader.item[key] = args[key]
-        }
+    function enter() {
+        if (screen && screen.model)
+            screen.model.becameCurrent()
     }
 
     function sync() {
@@ -51,15 +45,14 @@ Item {
             return
         }
         if (loader.status === Loader.Ready) {
-            applyArguments()
+            screen.route = appState.currentRoute
+            enter()
             return
         }
         const url = ScreenCatalog.screenUrl(kind)
         if (url.toString() === "")
             return
-        const props = appState.currentRouteArguments
-        props.appState = appState
-        loader.setSource(url, props)
+        loader.setSource(url, { appState: appState, route: appState.currentRoute })
     }
 
     Connections {

@@ -5,7 +5,8 @@ import Quorlin
 // The secondary button on glass.
 // Properties: title, systemImage (symbol name, "" for none), active (docked gold look),
 // compact (smaller type and padding), fullWidth (fills the width offered; in a Layout it
-// asks for it). Signal: clicked(). Setting `enabled: false` stops clicks.
+// asks for it). Signal: clicked(). `enabled: false` stops clicks and dims the button (no gold
+// look, no pointing hand).
 // The hover look (gold text, gold rim) eases in and out over 0.14 s; a change of `active`
 // shows at once.
 Item {
@@ -21,9 +22,9 @@ Item {
 
     readonly property real horizontalPadding: compact ? 12 : 16
     readonly property real verticalPadding: compact ? 7 : 10
-    readonly property bool gold: active || isHovered
+    readonly property bool gold: active || (isHovered && enabled)
     // 0 → 1 as the pointer comes in (ease-out, 0.14 s).
-    property real hoverAmount: isHovered ? 1 : 0
+    property real hoverAmount: isHovered && enabled ? 1 : 0
     Behavior on hoverAmount { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
     readonly property real goldAmount: active ? 1 : hoverAmount
 
@@ -34,6 +35,7 @@ Item {
     Layout.fillWidth: fullWidth
     implicitWidth: row.implicitWidth + 2 * horizontalPadding
     implicitHeight: row.implicitHeight + 2 * verticalPadding
+    opacity: enabled ? 1 : 0.45
 
     LiquidGlassPanel {
         id: glass
@@ -80,6 +82,6 @@ Item {
 
     PointingHandCursorModifier {
         hovered: mouse.containsMouse
-        enabled: true
+        enabled: root.enabled
     }
 }

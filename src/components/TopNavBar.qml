@@ -12,8 +12,8 @@ Item {
 
     required property AppState appState
 
-    height: 54
-    implicitHeight: 54
+    height: QuorlinMetrics.topBarHeight
+    implicitHeight: QuorlinMetrics.topBarHeight
 
     TopNavBarModel {
         id: nav

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-TopNavBarModel::TopNavBarModel(QObject *parent) : QObject(parent)
+TopNavBarModel::TopNavBarModel(QObject *parent) : ScreenModel(parent)
 {
     m_timeString = formatClock(QTime::currentTime());
     m_clock.setInterval(clockIntervalMs);
@@ -17,42 +17,36 @@ TopNavBarModel::TopNavBarModel(QObject *parent) : QObject(parent)
     m_clock.start();
 }
 
-void TopNavBarModel::setAppState(AppState *appState)
+void TopNavBarModel::attach(AppState *state)
 {
-    if (m_appState == appState)
-        return;
-    if (m_appState)
-        disconnect(m_appState, nullptr, this, nullptr);
-    m_appState = appState;
-    if (m_appState) {
-        connect(m_appState, &AppState::routeStackChanged, this, &TopNavBarModel::stateChanged);
-        connect(m_appState, &AppState::homeDataChanged, this, [this] {
+    if (state) {
+        connect(state, &AppState::routeStackChanged, this, &TopNavBarModel::stateChanged);
+        connect(state, &AppState::homeDataChanged, this, [this] {
             refreshTabs();
             emit stateChanged();
         });
-        connect(m_appState, &AppState::memberChanged, this, &TopNavBarModel::memberChanged);
+        connect(state, &AppState::memberChanged, this, &TopNavBarModel::memberChanged);
     }
     refreshTabs();
-    emit appStateChanged();
     emit stateChanged();
     emit memberChanged();
 }
 
 bool TopNavBarModel::backVisible() const
 {
-    return m_appState && m_appState->routeCount() >= 2;
+    return appState() && appState()->routeCount() >= 2;
 }
 
 bool TopNavBarModel::homeActive() const
 {
-    return m_appState && m_appState->currentRoute().is(MacRoute::Kind::Home);
+    return appState() && appState()->currentRoute().is(MacRoute::Kind::Home);
 }
 
 void TopNavBarModel::refreshTabs()
 {
     QVariantList tabs;
-    if (m_appState) {
-        for (const TvChannel &channel : m_appState->homeData().channels)
+    if (appState()) {
+        for (const TvChannel &channel : appState()->homeData().channels)
             tabs.append(QVariantMap{{QStringLiteral("title"), channel.title},
                                     {QStringLiteral("path"), channel.path}});
     }
@@ -65,35 +59,35 @@ void TopNavBarModel::refreshTabs()
 QVariantList TopNavBarModel::activeTabs() const
 {
     QVariantList out;
-    if (!m_appState)
+    if (!appState())
         return out;
-    const MacRoute current = m_appState->currentRoute();
+    const MacRoute current = appState()->currentRoute();
     const bool onCategory = current.is(MacRoute::Kind::Category);
-    for (const TvChannel &channel : m_appState->homeData().channels)
+    for (const TvChannel &channel : appState()->homeData().channels)
         out.append(onCategory && quorlin::text::textEquals(current.channelPath(), channel.path));
     return out;
 }
 
 bool TopNavBarModel::searchActive() const
 {
-    return m_appState && m_appState->currentRoute().is(MacRoute::Kind::Search);
+    return appState() && appState()->currentRoute().is(MacRoute::Kind::Search);
 }
 
 bool TopNavBarModel::profileActive() const
 {
-    return m_appState && m_appState->currentRoute().is(MacRoute::Kind::Profile);
+    return appState() && appState()->currentRoute().is(MacRoute::Kind::Profile);
 }
 
 bool TopNavBarModel::hasMember() const
 {
-    return m_appState && m_appState->hasMember();
+    return appState() && appState()->hasMember();
 }
 
 QString TopNavBarModel::memberLabel() const
 {
     if (!hasMember())
         return QStringLiteral("登录");
-    const MemberProfile &member = *m_appState->member();
+    const MemberProfile &member = *appState()->member();
     return member.nickname.isEmpty() ? member.email : member.nickname;
 }
 
@@ -140,35 +134,35 @@ void TopNavBarModel::refreshClock()
 
 void TopNavBarModel::goBack()
 {
-    if (m_appState)
-        m_appState->pop();
+    if (appState())
+        appState()->pop();
 }
 
 void TopNavBarModel::goHome()
 {
-    if (m_appState)
-        m_appState->selectHome();
+    if (appState())
+        appState()->selectHome();
 }
 
 void TopNavBarModel::openTab(int index)
 {
-    if (!m_appState)
+    if (!appState())
         return;
-    const QList<TvChannel> &channels = m_appState->homeData().channels;
+    const QList<TvChannel> &channels = appState()->homeData().channels;
     if (index < 0 || index >= channels.size())
         return;
     const TvChannel channel = channels.at(index);
-    m_appState->setRouteStack({MacRoute::home(), MacRoute::category(channel.path, channel.title)});
+    appState()->setRouteStack({MacRoute::home(), MacRoute::category(channel.path, channel.title)});
 }
 
 void TopNavBarModel::openSearch()
 {
-    if (m_appState)
-        m_appState->openSearch();
+    if (appState())
+        appState()->openSearch();
 }
 
 void TopNavBarModel::openProfile()
 {
-    if (m_appState)
-        m_appState->openProfile();
+    if (appState())
+        appState()->openProfile();
 }

@@ -1,24 +1,20 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "ScreenModel.h"
+
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-class AppState;
-Q_MOC_INCLUDE("AppState.h")
-
 // What the top bar shows, computed from the shared AppState: the back button while there is
 // somewhere to go back to, the tabs ("首页" and one per channel of the home feed, with the
 // active one), the search and member buttons and the clock ("HH:mm" local time, refreshed every
 // 20 s while the bar exists). Its actions go through AppState.
-class TopNavBarModel : public QObject
+class TopNavBarModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(bool backVisible READ backVisible NOTIFY stateChanged)
     Q_PROPERTY(bool homeActive READ homeActive NOTIFY stateChanged)
     // One map per channel of the feed: title, path. Changes only when the channels do.
@@ -40,9 +36,6 @@ public:
     static constexpr qreal stripPointsPerNotch = 48;
 
     explicit TopNavBarModel(QObject *parent = nullptr);
-
-    AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
 
     bool backVisible() const;
     bool homeActive() const;
@@ -77,17 +70,18 @@ public:
     Q_INVOKABLE void openProfile();
 
 signals:
-    void appStateChanged();
     void stateChanged();
     void tabsChanged();
     void memberChanged();
     void timeStringChanged();
 
+protected:
+    void attach(AppState *state) override;
+
 private:
     void refreshClock();
     void refreshTabs();
 
-    QPointer<AppState> m_appState;
     QString m_timeString;
     QVariantList m_tabs;
     QTimer m_clock;

@@ -1,8 +1,8 @@
 #include "LocalStore.h"
 
-#include "BuildConfig.h"
 #include "TextRules.h"
 #include "TokenStore.h"
+#include "UrlRules.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -89,6 +89,7 @@ LocalStore::LocalStore(QObject *parent)
     , m_tokens(new TokenStore(this))
 {
     prepareFile(m_settings->fileName());
+    connect(m_tokens, &TokenStore::persistenceChanged, this, &LocalStore::authTokenChanged);
 }
 
 LocalStore::LocalStore(const QString &settingsFile, TokenStore *tokens, QObject *parent)
@@ -98,6 +99,7 @@ LocalStore::LocalStore(const QString &settingsFile, TokenStore *tokens, QObject 
     m_settings = std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
     if (!m_tokens)
         m_tokens = new TokenStore(this);
+    connect(m_tokens, &TokenStore::persistenceChanged, this, &LocalStore::authTokenChanged);
 }
 
 LocalStore::~LocalStore()
@@ -132,44 +134,36 @@ void LocalStore::remove(const QString &key)
 
 // ---- server address ------------------------------------------------------------------------
 
-QString LocalStore::defaultServerURL()
-{
-    QString url = trimmed(QString::fromUtf8(quorlin::build::defaultServerUrl));
-    while (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
-    return url;
-}
-
-QString LocalStore::normalizeServerURL(const QString &text)
-{
-    QString url = trimmed(text);
-    if (url.isEmpty())
-        return defaultServerURL();
-    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://")))
-        url.prepend(QLatin1String("https://"));
-    while (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
-    return url;
-}
-
 QString LocalStore::serverURL() const
 {
     const QVariant value = m_settings->value(serverUrlKey);
     if (value.typeId() != QMetaType::QString)
-        return defaultServerURL();
+        return quorlin::url::defaultServerURL();
     const QString text = trimmed(value.toString());
     if (text.isEmpty())
-        return defaultServerURL();
-    return normalizeServerURL(text);
+        return quorlin::url::defaultServerURL();
+    return quorlin::url::normalizeServerURL(text);
 }
 
 void LocalStore::setServerURL(const QString &value)
 {
-    write(serverUrlKey, normalizeServerURL(value));
+    write(serverUrlKey, quorlin::url::normalizeServerURL(value));
     emit serverURLChanged();
 }
 
 // ---- member ---------------------------------------------------------------------------------
+
+std::optional<MemberProfile> LocalStore::sessionMember() const
+{
+    if (!tokenKnown() || authToken().isEmpty())
+        return std::nullopt;
+    return member();
+}
+
+bool LocalStore::sessionForThisRunOnly() const
+{
+    return tokenKnown() && !authToken().isEmpty() && !m_tokens->persistent();
+}
 
 std::optional<MemberProfile> LocalStore::member() const
 {
@@ -272,7 +266,7 @@ void LocalStore::removeFavorite(const FavoriteItem &item)
 {
     QList<FavoriteItem> items = favorites();
     items.removeIf([&](const FavoriteItem &f) {
-        return (item.id > 0 && f.id == item.id) || (item.contentId > 0 && f.contentId == item.contentId)
+        return f == item || (item.id > 0 && f.id == item.id) || (item.contentId > 0 && f.contentId == item.contentId)
             || (!item.doubanId.isEmpty() && textEquals(f.doubanId, item.doubanId))
             || (!item.title.isEmpty() && textEqualsIgnoringCase(f.title, item.title));
     });
@@ -329,14 +323,18 @@ bool LocalStore::toggleLocalFavorite(const FilmCard &film)
 
 QStringList LocalStore::searchHistory() const
 {
-    // Written as a JSON array of strings: an INI file cannot tell a one-element list from a
-    // plain string. A string list written by another tool is read as well.
+    // Written as the text of a JSON array of strings: an INI file cannot tell a one-element
+    // list from a plain string. A string list written by another tool is read as well, and so
+    // is its one-element form, which the INI file keeps as a plain string.
     const QVariant value = m_settings->value(searchHistoryKey);
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList();
     const std::optional<QJsonDocument> doc = storedJson(value);
-    if (!doc || !doc->isArray())
+    if (!doc || !doc->isArray()) {
+        if (value.typeId() == QMetaType::QString && !doc && !value.toString().isEmpty())
+            return {value.toString()};
         return {};
+    }
     QStringList terms;
     for (const QJsonValue &v : doc->array()) {
         if (!v.isString())
@@ -394,11 +392,28 @@ QCoro::Task<void> LocalStore::tokenReady()
     if (!*alive || m_migrationStarted)
         co_return;
     m_migrationStarted = true;
-    if (!tokens->token().isEmpty() || tokens->readTimedOut())
+    if (tokens->readTimedOut()) {
+        emit authTokenChanged(); // known now: none for this run; nothing stored is touched
         co_return;
+    }
     const QVariant legacy = m_settings->value(legacyTokenKey);
-    if (legacy.typeId() != QMetaType::QString || legacy.toString().isEmpty())
+    const bool hasLegacy = legacy.typeId() == QMetaType::QString && !legacy.toString().isEmpty();
+    if (!tokens->token().isEmpty()) {
+        if (hasLegacy) {
+            remove(legacyTokenKey); // the secret store holds the token: none stays in clear
+        } else if (!member()) {
+            // Every session stores its member at login and a logout removes it first, so a
+            // token without a member is what a logout left when the secret store failed to
+            // delete it. It never comes back as a session.
+            tokens->store(QString());
+        }
+        emit authTokenChanged();
         co_return;
+    }
+    if (!hasLegacy) {
+        emit authTokenChanged();
+        co_return;
+    }
     migrateLegacyToken(alive);
 }
 

@@ -43,17 +43,23 @@ public:
 
     QString settingsFile() const;
 
-    // The address built into the client: scheme and host, no trailing slash.
-    static QString defaultServerURL();
-    // Trimmed; blank gives the default address; "https://" put in front unless the text starts
-    // with "http://" or "https://" (exact, lower case); every trailing "/" removed.
-    static QString normalizeServerURL(const QString &text);
-
+    // The stored address, normalised on every read (quorlin::url::normalizeServerURL); the
+    // default address when none is stored.
     QString serverURL() const;
     void setServerURL(const QString &value);
 
+    // The cached member record, whether or not a session exists.
     std::optional<MemberProfile> member() const;
     void setMember(const std::optional<MemberProfile> &profile);
+
+    // The session: a token is held, from the secret store or for this run only (the secret
+    // store refused its write). Both change with authTokenChanged(), which also comes once
+    // when the start-up read of the token has ended.
+    // The cached member while a session exists; nothing before the token is known, or without
+    // a token (the cached record then stays stored).
+    std::optional<MemberProfile> sessionMember() const;
+    // True while the session's token lives in memory only and ends with this run.
+    bool sessionForThisRunOnly() const;
 
     // De-duplicated, newest first.
     QList<WatchHistoryItem> watchHistory() const;
@@ -70,9 +76,12 @@ public:
     QString authToken() const;
     // A non-empty token replaces the stored one; "" deletes it.
     void setAuthToken(const QString &token);
-    // Reads the token once (starting the read when nobody did) and moves a token left under
-    // the old settings key into the secret store; the old key is emptied only after the
-    // secret store confirmed the write. Ends when the token is known.
+    // Reads the token once (starting the read when nobody did) and settles it: a token left
+    // under the old settings key moves into the secret store (the old key is emptied only
+    // after the secret store confirmed the write, and at once when the secret store already
+    // holds a token); a stored token without a cached member and without an old-key value is
+    // what a failed logout left and is deleted before use. Ends when the token is known, with
+    // authTokenChanged().
     QCoro::Task<void> tokenReady();
     // True once tokenReady() has nothing left to wait for.
     bool tokenKnown() const;

@@ -3,6 +3,7 @@
 #include "LocalStore.h"
 #include "QuorlinClientCore.h"
 #include "TextRules.h"
+#include "UrlRules.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -126,6 +127,23 @@ Result<Done> evaluateVoid(const QuorlinClient::RawAnswer &raw)
     return QuorlinError::serverError(envelope->errorText());
 }
 
+RedirectStep redirectStep(const QUrl &origin, const QUrl &from, const QUrl &to, bool carriesBody)
+{
+    const auto isScheme = [](const QUrl &url, QLatin1String scheme) {
+        return url.scheme().compare(scheme, Qt::CaseInsensitive) == 0;
+    };
+    const QLatin1String http("http"), https("https");
+    if (!to.isValid() || !(isScheme(to, http) || isScheme(to, https)))
+        return RedirectStep::Refuse;
+    if ((isScheme(from, https) || isScheme(origin, https)) && isScheme(to, http))
+        return RedirectStep::Refuse;
+    const bool upgrade = isScheme(origin, http) && origin.port(80) == 80 && isScheme(to, https) && to.port(443) == 443
+        && origin.host().compare(to.host(), Qt::CaseInsensitive) == 0;
+    if (quorlin::url::sameOrigin(origin, to) || upgrade)
+        return RedirectStep::Follow;
+    return carriesBody ? RedirectStep::Refuse : RedirectStep::FollowWithoutToken;
+}
+
 } // namespace quorlin::wire
 
 QCoro::Task<Result<Done>> QuorlinClientCore::postVoid(QuorlinClient *client, QString path, std::optional<QByteArray> body)
@@ -169,26 +187,10 @@ void QuorlinClient::abortAll()
 
 QString QuorlinClient::resolveURL(const QString &text) const
 {
-    const QString t = trimmed(text);
-    if (t.isEmpty())
-        return QString();
-    if (t.startsWith(QLatin1String("http://")) || t.startsWith(QLatin1String("https://")))
-        return t;
-    if (t.startsWith(QLatin1String("//")))
-        return QStringLiteral("https:") + t;
-    if (t.startsWith(QLatin1Char('/')))
-        return m_store->serverURL() + t;
-    return m_store->serverURL() + QLatin1Char('/') + t;
+    return quorlin::url::resolveURL(text, m_store->serverURL());
 }
 
 namespace {
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
 
 bool isHttpStatusError(QNetworkReply::NetworkError error)
 {
@@ -199,9 +201,10 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
         || error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
+// The client's own idle and whole-transfer limits end a call as a time-out of the request.
 QString timeoutText()
 {
-    return QCoreApplication::translate("QAbstractSocket", "Socket operation timed out");
+    return QString::fromUtf8("请求超时");
 }
 
 // Awaits the end of a reply: resumes right in its finished signal (no extra trip through the
@@ -288,6 +291,8 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
 
     const QString token = trimmed(m_store->authToken());
     const QUrl origin = url;
+    const bool carriesBody = verb == "POST";
+    bool withToken = true;
     const QDeadlineTimer deadline(m_timeouts.resource);
     const auto idle = std::min(m_timeouts.request, m_timeouts.idle);
 
@@ -295,7 +300,7 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
         QNetworkRequest request(url);
         request.setRawHeader("Accept", "application/json");
         request.setRawHeader("User-Agent", userAgent);
-        if (!token.isEmpty() && sameOrigin(url, origin))
+        if (!token.isEmpty() && withToken)
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         request.setTransferTimeout(int(idle.count()));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -347,6 +352,13 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
             const QUrl next = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
             if (!next.isValid() || (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")))
                 co_return QuorlinError::transport(QNetworkReply::ProtocolUnknownError, reply->errorString());
+            // A call that carried a body is judged as such also after a 303 turned it into a GET:
+            // the answer of another server to it is never taken.
+            const quorlin::wire::RedirectStep step = quorlin::wire::redirectStep(origin, url, next, carriesBody);
+            if (step == quorlin::wire::RedirectStep::Refuse)
+                co_return QuorlinError::transport(QNetworkReply::InsecureRedirectError,
+                                                  QCoreApplication::translate("QHttp", "Insecure redirect"));
+            withToken = step == quorlin::wire::RedirectStep::Follow;
             if (status == 303 || ((status == 301 || status == 302) && verb == "POST")) {
                 verb = "GET";
                 body.reset();

@@ -10,9 +10,12 @@
 // stored (trimmed; no header for a blank token) and, on POST, "Content-Type: application/json".
 // The address is the stored server address, "/" and the path without its outer slashes, read
 // anew for every request. Time-outs: the idle limit (18 s; the request's own 60 s is longer) and
-// a whole-transfer limit of 30 s. Redirects are followed by the client itself; a redirect to
-// another origin (scheme, host or port) goes without the Authorization header. The first
-// request waits for the start-up read of the token.
+// a whole-transfer limit of 30 s; a call either limit ends fails as "请求超时". Redirects are
+// followed by the client itself (wire::redirectStep): a call without a body follows to another
+// origin (scheme, host or port) without the Authorization header; a call with a body fails
+// there, and any step from https down to http fails, with nothing sent; the same host moving
+// from http to https on the default ports keeps the token and the body. The first request
+// waits for the start-up read of the token.
 //
 // Answers: an HTTP status outside 200-299 gives serverError with the envelope's error text, or
 // "HTTP <status>" when the body is no envelope; a success status needs an envelope with code 0
@@ -27,6 +30,7 @@
 // Destroying the client aborts its requests; a coroutine whose client is gone ends at once.
 
 #include "ApiModels.h"
+#include "CatalogQuery.h"
 #include "QuorlinError.h"
 
 #include <QByteArray>
@@ -74,9 +78,8 @@ public:
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
     Timeouts timeouts() const { return m_timeouts; }
 
-    // An address from an answer made absolute against the server address: trimmed; "" stays "";
-    // "http://" and "https://" stay; "//" gets "https:"; "/" gets the server address; anything
-    // else the server address and "/".
+    // An address from an answer made absolute against the stored server address
+    // (quorlin::url::resolveURL).
     QString resolveURL(const QString &text) const;
 
     // Aborts every request under way (each gives a transport error).
@@ -86,13 +89,12 @@ public:
     QCoro::Task<Result<HomeData>> getHome();
     QCoro::Task<Result<HomeData>> fetchHome() { return getHome(); }
     QCoro::Task<Result<ChannelsData>> getChannels();
-    QCoro::Task<Result<FilmPageData>> getFilms(QString channel, QString genre, QString region, QString year,
-                                               QString sort, int page, int limit);
+    QCoro::Task<Result<FilmPageData>> getFilms(FilmQuery query, int page, int limit);
     QCoro::Task<Result<FilmPageData>> searchFilms(QString keyword, int page, int limit);
     QCoro::Task<Result<FilmDetailData>> getFilmDetail(qint64 id, QString doubanId, QString title);
     QCoro::Task<Result<QList<VodSourceInfo>>> getVodSources();
     QCoro::Task<Result<QList<VodMatchResult>>> matchVod(qint64 contentId, QString doubanId, QString title,
-                                                        QString year, bool force);
+                                                        QString year, MatchMode::Mode mode);
     QCoro::Task<Result<QList<VodDramaItem>>> searchVodBySource(QString sourceKey, QString keyword, int page,
                                                                int limit);
     QCoro::Task<Result<VodDetailData>> getVodDetail(QString sourceKey, QString vodId, QString vodName);

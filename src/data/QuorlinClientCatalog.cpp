@@ -58,15 +58,14 @@ QCoro::Task<Result<ChannelsData>> QuorlinClient::getChannels()
     return Core::get<ChannelsData>(this, QString::fromUtf8("api/tv/channels"), {});
 }
 
-QCoro::Task<Result<FilmPageData>> QuorlinClient::getFilms(QString channel, QString genre, QString region,
-                                                          QString year, QString sort, int page, int limit)
+QCoro::Task<Result<FilmPageData>> QuorlinClient::getFilms(FilmQuery query, int page, int limit)
 {
     return Core::get<FilmPageData>(this, QString::fromUtf8("api/tv/films"),
-                                   {{QString::fromUtf8("channel"), channel},
-                                    {QString::fromUtf8("genre"), genre},
-                                    {QString::fromUtf8("region"), region},
-                                    {QString::fromUtf8("year"), year},
-                                    {QString::fromUtf8("sort"), sort},
+                                   {{QString::fromUtf8("channel"), query.channel},
+                                    {QString::fromUtf8("genre"), query.genre},
+                                    {QString::fromUtf8("region"), query.region},
+                                    {QString::fromUtf8("year"), query.year},
+                                    {QString::fromUtf8("sort"), query.sort},
                                     {QString::fromUtf8("page"), QString::number(page)},
                                     {QString::fromUtf8("limit"), QString::number(limit)}});
 }
@@ -119,14 +118,14 @@ QCoro::Task<Result<QList<VodSourceInfo>>> QuorlinClient::getVodSources()
 }
 
 QCoro::Task<Result<QList<VodMatchResult>>> QuorlinClient::matchVod(qint64 contentId, QString doubanId, QString title,
-                                                                   QString year, bool force)
+                                                                   QString year, MatchMode::Mode mode)
 {
     const auto body = BodyWriter()
                           .add("content_id", contentId)
                           .add("douban_id", doubanId)
                           .add("title", title)
                           .add("year", year)
-                          .add("force", force)
+                          .add("force", mode == MatchMode::Refresh)
                           .result();
     Result<VodMatchData> result = co_await Core::post<VodMatchData>(this, QString::fromUtf8("api/tv/vod/match"), body);
     if (!result)

@@ -60,6 +60,16 @@ Result<T> evaluatePayload(const QuorlinClient::RawAnswer &raw)
 // Evaluation of an answer whose payload is not read.
 Result<Done> evaluateVoid(const QuorlinClient::RawAnswer &raw);
 
+// What the client does with one redirect of a call first sent to `origin`, now at `from`
+// and sent on to `to`:
+// - Refuse (a transport error, nothing sent to `to`): a scheme other than http or https; any
+//   step from https down to http; a call that carries a body leaving the origin.
+// - Follow with the call's token: the origin itself, or the same host moved from http on its
+//   default port up to https on its default port.
+// - Follow without the token: a call without a body going to another origin.
+enum class RedirectStep { Follow, FollowWithoutToken, Refuse };
+RedirectStep redirectStep(const QUrl &origin, const QUrl &from, const QUrl &to, bool carriesBody);
+
 } // namespace quorlin::wire
 
 // The core operations (a struct so that the templates can reach the client's private send()).

@@ -85,9 +85,12 @@ QCoro::Task<std::optional<MemberProfile>> QuorlinClient::refreshMember()
     co_await m_store->tokenReady();
     if (!*alive || !hasToken())
         co_return std::nullopt;
+    const QString token = m_store->authToken();
     Result<MemberProfile> result = co_await Core::get<MemberProfile>(this, QString::fromUtf8("api/tv/auth/me"), Query());
     if (!*alive)
         co_return std::nullopt;
+    if (m_store->authToken() != token)
+        co_return m_store->sessionMember(); // a logout or another login meanwhile: its answer is stale
     if (result) {
         m_store->setMember(result.value());
         co_return result.value();

@@ -126,7 +126,7 @@ QCoro::Task<void> TokenStore::readOnce(std::shared_ptr<bool> alive)
         co_return;
     if (!outcome.ended) {
         // No answer in time: this run counts as logged out; nothing stored is touched.
-        m_persistent = false;
+        setNotPersistent();
         m_timedOut = true;
         finishLoad(QString(), false);
         co_return;
@@ -136,8 +136,16 @@ QCoro::Task<void> TokenStore::readOnce(std::shared_ptr<bool> alive)
         co_return;
     }
     if (storeMissing(outcome))
-        m_persistent = false;
+        setNotPersistent();
     finishLoad(QString(), false);
+}
+
+void TokenStore::setNotPersistent()
+{
+    if (!m_persistent)
+        return;
+    m_persistent = false;
+    emit persistenceChanged();
 }
 
 void TokenStore::finishLoad(const QString &token, bool found)
@@ -208,7 +216,7 @@ QCoro::Task<void> TokenStore::runQueue(std::shared_ptr<bool> alive)
         if (pending.token.isEmpty() && outcome.ended && outcome.error == QKeychain::EntryNotFound)
             ok = true; // nothing to delete
         if (!ok && storeMissing(outcome))
-            m_persistent = false;
+            setNotPersistent();
         m_queue.pop_front();
         pending.done->addResult(ok);
         pending.done->finish();

@@ -69,6 +69,8 @@ public:
 signals:
     void loaded();
     void tokenChanged();
+    // persistent() turned false.
+    void persistenceChanged();
 
 private:
     struct Pending {
@@ -79,6 +81,7 @@ private:
     QCoro::Task<void> readOnce(std::shared_ptr<bool> alive);
     QCoro::Task<void> runQueue(std::shared_ptr<bool> alive);
     void finishLoad(const QString &token, bool found);
+    void setNotPersistent();
 
     QString m_service;
     QString m_key;

@@ -3,6 +3,11 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+// Shared metrics of the views.
+//
+// `topBarHeight`: the height of the window's top bar; every screen under it keeps this much
+// clear at its top.
+//
 // The shared poster grid: one adaptive column description, 166 to 190 px wide, 18 px apart.
 // A grid fits as many columns of at least `posterGridMinimum` as its width allows; the columns
 // share the width equally but never grow beyond `posterGridMaximum`.
@@ -12,6 +17,7 @@ class QuorlinMetrics : public QObject
     QML_ELEMENT
     QML_SINGLETON
 
+    Q_PROPERTY(qreal topBarHeight READ topBarHeight CONSTANT)
     Q_PROPERTY(qreal posterGridMinimum READ posterGridMinimum CONSTANT)
     Q_PROPERTY(qreal posterGridMaximum READ posterGridMaximum CONSTANT)
     Q_PROPERTY(qreal posterGridSpacing READ posterGridSpacing CONSTANT)
@@ -19,6 +25,7 @@ class QuorlinMetrics : public QObject
 public:
     explicit QuorlinMetrics(QObject *parent = nullptr);
 
+    static constexpr qreal topBarHeight() { return 54; }
     static constexpr qreal posterGridMinimum() { return 166; }
     static constexpr qreal posterGridMaximum() { return 190; }
     static constexpr qreal posterGridSpacing() { return 18; }

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(current.count(), 1);
         s.setRouteStack({MacRoute::home(), MacRoute::category("/b", "B")});
         QCOMPARE(current.count(), 2);
-        QCOMPARE(s.currentRouteArguments().value("channelPath").toString(), QStringLiteral("/b"));
+        QCOMPARE(s.currentRoute().channelPath(), QStringLiteral("/b"));
     }
 
     void toastReplacedByAnotherText()

@@ -3,6 +3,7 @@
 #include "LocalStore.h"
 #include "TestHttpServer.h"
 #include "TestStore.h"
+#include "UrlRules.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -57,12 +58,54 @@ private slots:
         MemberProfile m;
         m.email = QStringLiteral("a@b.c");
         t.store->setMember(m);
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken(QStringLiteral("tok"));
         AppState s(t.client.get());
         QCOMPARE(s.serverURL(), server.baseUrl());
         QVERIFY(s.hasMember());
         QCOMPARE(s.member()->email, QStringLiteral("a@b.c"));
         QCOMPARE(s.client(), t.client.get());
         QCOMPARE(server.requestCount(), 0); // building the state sends nothing
+    }
+
+    void memberShowsOnlyWithASession()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_session");
+        MemberProfile m;
+        m.email = QStringLiteral("cached@b.c");
+        t.store->setMember(m);
+        AppState s(t.client.get());
+        QSignalSpy changes(&s, &AppState::memberChanged);
+        QVERIFY(!s.hasMember()); // the token is not known yet
+        QCoro::waitFor(t.store->tokenReady());
+        QVERIFY(!s.hasMember()); // none this run: no member, the record stays stored
+        QVERIFY(t.store->member());
+        QCOMPARE(changes.count(), 0);
+
+        t.store->setAuthToken(QStringLiteral("later")); // a token appears later in the run
+        QVERIFY(s.hasMember());
+        QCOMPARE(s.member()->email, QStringLiteral("cached@b.c"));
+        t.store->clearSession();
+        QVERIFY(!s.hasMember());
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void memberShowsOnceTheStoredTokenIsRead()
+    {
+        TestHttpServer server;
+        TestClient t(server, "appstate_session_read");
+        // A token left by the previous run, as the start-up read finds it.
+        auto *tokens = t.store->tokenStore();
+        tokens->store(QStringLiteral("stored"));
+        MemberProfile m;
+        m.email = QStringLiteral("kept@b.c");
+        t.store->setMember(m);
+        AppState s(t.client.get());
+        QVERIFY(!s.hasMember());
+        QCoro::waitFor(t.store->tokenReady());
+        QVERIFY(s.hasMember());
+        QCOMPARE(s.member()->email, QStringLiteral("kept@b.c"));
     }
 
     void loadSuccessThenFailureKeepsTheFeed()
@@ -74,20 +117,20 @@ private slots:
         server.enqueue("GET", "/api/tv/home", Reply::json("{\"code\":500,\"msg\":\"服务器维护中\"}", 500));
         server.enqueue("GET", "/api/tv/home", Reply::json(feed("站点乙")));
 
-        QCoro::waitFor(s.loadHome(false));
+        QCoro::waitFor(s.loadHome(LoadMode::Shown));
         QCOMPARE(s.homeData().siteName, QStringLiteral("站点甲"));
         QCOMPARE(s.homeData().channels.size(), 1);
         QVERIFY(!s.homeLoading());
         QVERIFY(!s.hasHomeError());
 
-        QCoro::waitFor(s.loadHome(false));
+        QCoro::waitFor(s.loadHome(LoadMode::Shown));
         QCOMPARE(s.homeData().siteName, QStringLiteral("站点甲"));
         QVERIFY(!s.homeLoading());
         QCOMPARE(s.homeErrorText(), QStringLiteral("服务器维护中"));
 
         // The next load clears the error as soon as it starts.
         QSignalSpy errorChanged(&s, &AppState::homeErrorChanged);
-        auto task = s.loadHome(false);
+        auto task = s.loadHome(LoadMode::Shown);
         QVERIFY(!s.hasHomeError());
         QVERIFY(!s.homeLoading()); // the feed has shelves: no loading view
         QCoro::waitFor(std::move(task));
@@ -96,26 +139,26 @@ private slots:
 
     void loadingFlag_data()
     {
-        QTest::addColumn<bool>("silent");
+        QTest::addColumn<LoadMode::Mode>("mode");
         QTest::addColumn<bool>("feedHasShelves");
         QTest::addColumn<bool>("raised");
-        QTest::newRow("loud over an empty feed") << false << false << true;
-        QTest::newRow("silent over an empty feed") << true << false << false;
-        QTest::newRow("loud over a feed with shelves") << false << true << false;
+        QTest::newRow("shown over an empty feed") << LoadMode::Shown << false << true;
+        QTest::newRow("silent over an empty feed") << LoadMode::Silent << false << false;
+        QTest::newRow("shown over a feed with shelves") << LoadMode::Shown << true << false;
     }
     void loadingFlag()
     {
-        QFETCH(bool, silent);
+        QFETCH(LoadMode::Mode, mode);
         QFETCH(bool, feedHasShelves);
         QFETCH(bool, raised);
         TestHttpServer server;
         TestClient t(server, "appstate_loading");
         AppState s(t.client.get());
         server.enqueue("GET", "/api/tv/home", Reply::json(feed("甲", feedHasShelves)));
-        QCoro::waitFor(s.loadHome(true));
+        QCoro::waitFor(s.loadHome(LoadMode::Silent));
         QVERIFY(!s.homeLoading());
         server.route("GET", "/api/tv/home", Reply::json(feed("乙", feedHasShelves)).delay(300));
-        auto task = s.loadHome(silent);
+        auto task = s.loadHome(mode);
         QCOMPARE(s.homeLoading(), raised);
         QCoro::waitFor(std::move(task));
         QVERIFY(!s.homeLoading());
@@ -137,9 +180,9 @@ private slots:
         server.enqueue("GET", "/api/tv/home", Reply::json(feed("旧")).delay(800));
         server.enqueue("GET", "/api/tv/home",
                        newerFails ? Reply::withStatus(502) : Reply::json(feed("新")));
-        auto older = s.loadHome(false);
+        auto older = s.loadHome(LoadMode::Shown);
         QVERIFY(server.waitForRequests(1, 5000));
-        auto newer = s.loadHome(false);
+        auto newer = s.loadHome(LoadMode::Shown);
         QCoro::waitFor(std::move(newer));
         QCOMPARE(s.hasHomeError(), newerFails);
         QCoro::waitFor(std::move(older));
@@ -160,7 +203,7 @@ private slots:
         TestClient t(server, "appstate_pop");
         AppState s(t.client.get());
         server.route("GET", "/api/tv/home", Reply::json(feed("甲", false)).delay(200));
-        QCoro::waitFor(s.loadHome(false));
+        QCoro::waitFor(s.loadHome(LoadMode::Shown));
         server.clearRequests();
 
         s.openDetail(film());
@@ -183,7 +226,7 @@ private slots:
         TestClient t(server, "appstate_selecthome");
         AppState s(t.client.get());
         server.route("GET", "/api/tv/home", Reply::json(feed("甲", false)));
-        QCoro::waitFor(s.loadHome(false));
+        QCoro::waitFor(s.loadHome(LoadMode::Shown));
         server.clearRequests();
         s.openSearch();
         s.selectHome();
@@ -221,7 +264,7 @@ private slots:
         const QString typed = (sameOrigin ? first.baseUrl() : second.baseUrl()) + suffix;
         QCoro::waitFor(s.updateServerURL(typed));
 
-        const QString stored = LocalStore::normalizeServerURL(typed);
+        const QString stored = quorlin::url::normalizeServerURL(typed);
         QCOMPARE(s.serverURL(), stored);
         QCOMPARE(t.store->serverURL(), stored);
         QCOMPARE(s.toastText(), QStringLiteral("已切换服务器至 ") + stored);
@@ -260,7 +303,7 @@ private slots:
         first.route("GET", "/api/tv/home", Reply::json(feed("旧站")));
         TestClient t(first, "appstate_switch_feed");
         AppState s(t.client.get());
-        QCoro::waitFor(s.loadHome(false));
+        QCoro::waitFor(s.loadHome(LoadMode::Shown));
         QCOMPARE(s.homeData().siteName, QStringLiteral("旧站"));
 
         TestHttpServer &target = sameOrigin ? first : second;
@@ -277,24 +320,54 @@ private slots:
             QCOMPARE(s.homeData().shelves.isEmpty(), newServerFails);
     }
 
-    void sameOriginRule_data()
+    // The member and the server address follow the store, whoever writes it: a login and a
+    // logout through the client, a direct write; a write through the state lands in the store.
+    void memberAndAddressFollowTheStore()
     {
-        QTest::addColumn<QString>("a");
-        QTest::addColumn<QString>("b");
-        QTest::addColumn<bool>("same");
-        QTest::newRow("identical") << "https://a.example" << "https://a.example" << true;
-        QTest::newRow("default port spelled out") << "https://a.example" << "https://a.example:443" << true;
-        QTest::newRow("host case") << "https://A.example" << "https://a.example/x" << true;
-        QTest::newRow("scheme") << "http://a.example" << "https://a.example" << false;
-        QTest::newRow("host") << "https://a.example" << "https://b.example" << false;
-        QTest::newRow("port") << "http://127.0.0.1:8080" << "http://127.0.0.1:8081" << false;
-    }
-    void sameOriginRule()
-    {
-        QFETCH(QString, a);
-        QFETCH(QString, b);
-        QFETCH(bool, same);
-        QCOMPARE(AppState::sameOrigin(a, b), same);
+        TestHttpServer server;
+        server.route("POST", "/api/tv/auth/login",
+                     Reply::json(envelope(R"({"token":"T","member":{"id":3,"nickname":"登录者"}})")));
+        server.route("POST", "/api/tv/auth/logout", Reply::json(envelope("{}")));
+        TestClient t(server, "appstate_follow_store");
+        QCoro::waitFor(t.store->tokenReady());
+        AppState s(t.client.get());
+        QSignalSpy memberSpy(&s, &AppState::memberChanged);
+        QSignalSpy addressSpy(&s, &AppState::serverURLChanged);
+
+        QVERIFY(QCoro::waitFor(t.client->loginWithPassword("a@b.c", "pw")).ok());
+        QVERIFY(s.hasMember());
+        QCOMPARE(s.member()->nickname, QStringLiteral("登录者"));
+        QCOMPARE(s.memberValue().value<MemberProfile>().id, qint64(3));
+        const qsizetype afterLogin = memberSpy.count();
+        QVERIFY(afterLogin >= 1);
+        t.store->setMember(*s.member()); // the same value again: nothing to tell
+        QCOMPARE(memberSpy.count(), afterLogin);
+
+        QCoro::waitFor(t.client->logout());
+        QVERIFY(!s.hasMember());
+        QCOMPARE(memberSpy.count(), afterLogin + 1);
+
+        const QString before = s.serverURL();
+        t.store->setServerURL(QStringLiteral(" media.example:8080/// "));
+        QCOMPARE(s.serverURL(), QStringLiteral("https://media.example:8080"));
+        QCOMPARE(addressSpy.count(), 1);
+        t.store->setServerURL(QStringLiteral("https://media.example:8080/"));
+        QCOMPARE(addressSpy.count(), 1); // stores the same address
+        t.store->setServerURL(before);
+        QCOMPARE(s.serverURL(), before);
+
+        // A member written through the state shows only while a session exists.
+        MemberProfile m;
+        m.nickname = QStringLiteral("本机");
+        s.setMember(m);
+        QCOMPARE(t.store->member().value_or(MemberProfile()).nickname, QStringLiteral("本机"));
+        QVERIFY(!s.hasMember());
+        t.store->setAuthToken(QStringLiteral("T2"));
+        QCOMPARE(t.store->member().value_or(MemberProfile()).nickname, QStringLiteral("本机"));
+        QCOMPARE(s.member()->nickname, QStringLiteral("本机"));
+        s.setMemberValue(QVariant());
+        QVERIFY(!t.store->member());
+        QVERIFY(!s.hasMember());
     }
 
     void startUpLoadsTheFeedThenRefreshesTheMember()
@@ -375,8 +448,10 @@ private slots:
         QCOMPARE(s.currentRouteKind(), int(MacRouteKind::Player));
         const PlaybackRequest r = s.currentRoute().request();
         QCOMPARE(r.film, film());
+        // The whole match list in the server's order, the played (first) match first.
         QCOMPARE(r.matches.size(), 2);
         QCOMPARE(r.matches.at(0).sourceKey, QStringLiteral("site0"));
+        QCOMPARE(r.matches.at(1).sourceKey, QStringLiteral("site1"));
         QCOMPARE(r.activeSourceIndex, 0);
         QCOMPARE(r.episodes.size(), 3);
         QCOMPARE(r.episodeIndex, 0);
@@ -526,7 +601,7 @@ private slots:
             s.quickPlayFilm(film());
         QVERIFY(s.hasToast());
         QVERIFY(shortcutEnds(s));
-        QVERIFY(clock.elapsed() >= slow);
+        QVERIFY(clock.elapsed() > AppState::toastDurationMs); // the run outlasted a plain toast
         QCOMPARE(clearedWhileRunning, 0);
         QCOMPARE(toastAtNextScreen, 0);
         QVERIFY(!s.hasToast());
@@ -562,34 +637,6 @@ private slots:
         QCOMPARE(s.routeCount(), 2);
         QCOMPARE(s.currentRoute(), MacRoute::player(watching));
         QVERIFY(!s.hasToast());
-    }
-
-    void vodIdGrammar_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<qint64>("value");
-        QTest::newRow("digits") << "123" << true << qint64(123);
-        QTest::newRow("plus") << "+7" << true << qint64(7);
-        QTest::newRow("minus") << "-7" << true << qint64(-7);
-        QTest::newRow("max") << "9223372036854775807" << true << std::numeric_limits<qint64>::max();
-        QTest::newRow("min") << "-9223372036854775808" << true << std::numeric_limits<qint64>::min();
-        QTest::newRow("over max") << "9223372036854775808" << false << qint64(0);
-        QTest::newRow("sign only") << "-" << false << qint64(0);
-        QTest::newRow("two signs") << "+-1" << false << qint64(0);
-        QTest::newRow("trailing blank") << "1 " << false << qint64(0);
-        QTest::newRow("fraction") << "1.0" << false << qint64(0);
-        QTest::newRow("full-width digit") << "１" << false << qint64(0);
-    }
-    void vodIdGrammar()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, valid);
-        QFETCH(qint64, value);
-        const auto parsed = AppState::parseVodId(text);
-        QCOMPARE(parsed.has_value(), valid);
-        if (valid)
-            QCOMPARE(*parsed, value);
     }
 };
 

@@ -93,18 +93,25 @@ private slots:
         QCOMPARE(set.size(), 2);
     }
 
-    void screenArguments()
+    // Screens bind their inputs from the route's properties: each case's payload under its
+    // name, the other payloads at their defaults.
+    void payloadProperties()
     {
-        QCOMPARE(MacRoute::home().screenArguments(), QVariantMap());
-        const QVariantMap category = MacRoute::category("/tv", "剧集").screenArguments();
-        QCOMPARE(category.value("channelPath").toString(), QStringLiteral("/tv"));
-        QCOMPARE(category.value("channelTitle").toString(), QStringLiteral("剧集"));
+        auto read = [](const MacRoute &route, const char *name) {
+            const QMetaObject &mo = MacRoute::staticMetaObject;
+            return mo.property(mo.indexOfProperty(name)).readOnGadget(&route);
+        };
+        const MacRoute category = MacRoute::category("/tv", "剧集");
+        QCOMPARE(read(category, "kind").toInt(), int(MacRouteKind::Category));
+        QCOMPARE(read(category, "channelPath").toString(), QStringLiteral("/tv"));
+        QCOMPARE(read(category, "title").toString(), QStringLiteral("剧集"));
+        QCOMPARE(read(category, "target").value<DetailTarget>(), DetailTarget());
         const DetailTarget target = DetailTarget::film(3, "d", "t");
-        QCOMPARE(MacRoute::detail(target).screenArguments().value("target").value<DetailTarget>(),
-                 target);
-        const PlaybackRequest request;
-        QCOMPARE(MacRoute::player(request).screenArguments().value("request").value<PlaybackRequest>(),
-                 request);
+        QCOMPARE(read(MacRoute::detail(target), "target").value<DetailTarget>(), target);
+        QCOMPARE(read(MacRoute::detail(target), "channelPath").toString(), QString());
+        PlaybackRequest request;
+        request.episodeIndex = 2;
+        QCOMPARE(read(MacRoute::player(request), "request").value<PlaybackRequest>(), request);
     }
 };
 

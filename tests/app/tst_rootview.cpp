@@ -1,10 +1,15 @@
 #include "AppState.h"
+#include "CategoryView.h"
+#include "DetailView.h"
 #include "GuiTest.h"
 #include "QuorlinMacApp.h"
 #include "ShellTestApp.h"
 #include "TestHttpServer.h"
 
 #include <QQmlApplicationEngine>
+#include <QMetaProperty>
+
+#include <functional>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -12,6 +17,25 @@
 // The window and its root view in a real Qt Quick window: the window-wide commands, the
 // screen of the current route (one instance per route case, handed new arguments), the top
 // bar on every route but the player, and the toast, which takes no clicks.
+// Calls `onScreen` with the slot's screen each time the slot's `screen` changes.
+class ScreenWatch : public QObject
+{
+    Q_OBJECT
+public:
+    ScreenWatch(QQuickItem *slot, std::function<void(QQuickItem *)> onScreen)
+        : m_slot(slot), m_onScreen(std::move(onScreen))
+    {
+        const QMetaProperty p = slot->metaObject()->property(slot->metaObject()->indexOfProperty("screen"));
+        connect(slot, p.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("changed()")));
+    }
+public slots:
+    void changed() { m_onScreen(m_slot->property("screen").value<QQuickItem *>()); }
+
+private:
+    QQuickItem *m_slot;
+    std::function<void(QQuickItem *)> m_onScreen;
+};
+
 class TestRootView : public QObject
 {
     Q_OBJECT
@@ -150,14 +174,16 @@ private slots:
         state->setRouteStack({MacRoute::home(), MacRoute::category("/tv", "剧集")});
         QQuickItem *first = nullptr;
         QTRY_VERIFY((first = slotScreen(MacRouteKind::Category)) != nullptr);
-        QCOMPARE(first->property("channelPath").toString(), QStringLiteral("/tv"));
-        QCOMPARE(first->property("appState").value<AppState *>(), state);
+        auto *model = first->property("model").value<CategoryView *>();
+        QVERIFY(model);
+        QCOMPARE(model->channelPath(), QStringLiteral("/tv"));
+        QCOMPARE(model->appState(), state);
         QPointer<QQuickItem> kept = first;
 
         state->setRouteStack({MacRoute::home(), MacRoute::category("/movie", "电影")});
         QCOMPARE(slotScreen(MacRouteKind::Category), first);
-        QCOMPARE(first->property("channelPath").toString(), QStringLiteral("/movie"));
-        QCOMPARE(first->property("channelTitle").toString(), QStringLiteral("电影"));
+        QCOMPARE(model->channelPath(), QStringLiteral("/movie"));
+        QCOMPARE(model->channelTitle(), QStringLiteral("电影"));
 
         state->openSearch();
         QTRY_VERIFY(kept.isNull());
@@ -175,10 +201,48 @@ private slots:
         state->openDetail(a);
         QQuickItem *screen = nullptr;
         QTRY_VERIFY((screen = slotScreen(MacRouteKind::Detail)) != nullptr);
-        QCOMPARE(screen->property("target").value<DetailTarget>(), DetailTarget::film(a));
+        auto *model = screen->property("model").value<DetailView *>();
+        QVERIFY(model);
+        QCOMPARE(model->target(), DetailTarget::film(a));
         state->openDetail(b);
         QCOMPARE(slotScreen(MacRouteKind::Detail), screen);
-        QCOMPARE(screen->property("target").value<DetailTarget>(), DetailTarget::film(b));
+        QCOMPARE(model->target(), DetailTarget::film(b));
+    }
+
+    // Each time a route becomes current its screen's model hears it, after the route is bound:
+    // on a new screen, and on a kept one for the next route of the same case.
+    void becameCurrentAfterTheRouteIsBound()
+    {
+        FilmCard a;
+        a.id = 21;
+        FilmCard b;
+        b.id = 22;
+        auto *slot = find(QStringLiteral("screenSlot%1").arg(int(MacRouteKind::Detail)));
+        QVERIFY(slot);
+        // Listens to every detail screen's model from the moment the slot holds the screen.
+        QList<DetailTarget> heard;
+        QList<QPointer<DetailView>> models;
+        ScreenWatch watch(slot, [&](QQuickItem *screen) {
+            auto *model = screen ? screen->property("model").value<DetailView *>() : nullptr;
+            if (!model || models.contains(model))
+                return;
+            models << model;
+            connect(model, &ScreenModel::enteredCurrent, model, [&heard, model] { heard << model->target(); });
+        });
+        state->openDetail(a);
+        QCOMPARE(heard, QList<DetailTarget>{DetailTarget::film(a)});
+        state->openDetail(b); // detail -> detail: the same screen, the new target already bound
+        QCOMPARE(models.size(), 1);
+        QCOMPARE(heard, (QList<DetailTarget>{DetailTarget::film(a), DetailTarget::film(b)}));
+        state->openSearch();
+        state->pop(); // a new screen for the route that is current again
+        QCOMPARE(models.size(), 2);
+        QCOMPARE(heard.size(), 3);
+        QCOMPARE(heard.last(), DetailTarget::film(b));
+
+        // A stack change that leaves the current route as it is tells nobody.
+        state->setRouteStack({MacRoute::home(), MacRoute::detail(DetailTarget::film(b))});
+        QCOMPARE(heard.size(), 3);
     }
 
     // The toast shows its text at the bottom and lets clicks reach the button under it.

@@ -153,7 +153,7 @@ private slots:
         const Result<QList<VodSourceInfo>> sources = QCoro::waitFor(t.client->getVodSources());
         QCOMPARE(sources->size(), 2);
         QCOMPARE(sources->at(1).key, QString("b"));
-        const Result<QList<VodMatchResult>> matches = QCoro::waitFor(t.client->matchVod(1, "", "t", "", false));
+        const Result<QList<VodMatchResult>> matches = QCoro::waitFor(t.client->matchVod(1, "", "t", "", MatchMode::Cached));
         QCOMPARE(matches->value(0).vodId, qint64(3));
         const Result<QList<VodDramaItem>> found = QCoro::waitFor(t.client->searchVodBySource("a", "k", 1, 20));
         QVERIFY(found.ok());

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -24,6 +25,18 @@ QByteArray envelope(const QByteArray &data)
 QJsonObject bodyOf(const Request &r)
 {
     return QJsonDocument::fromJson(r.body).object();
+}
+
+// A loopback certificate that this process's client trusts.
+TlsIdentity trustedLoopbackTls(const QString &name)
+{
+    const TlsIdentity tls = TlsIdentity::loopback(freshTestDir(name));
+    if (!tls.isNull()) {
+        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        trusted.addCaCertificate(tls.certificate);
+        QSslConfiguration::setDefaultConfiguration(trusted);
+    }
+    return tls;
 }
 
 } // namespace
@@ -76,8 +89,8 @@ private slots:
         QuorlinClient &c = *t.client;
 
         QVERIFY(QCoro::waitFor(c.getHome()).ok());
-        QVERIFY(QCoro::waitFor(c.getFilms("movie", "", "", "", "", 1, 25)).ok());
-        QVERIFY(QCoro::waitFor(c.getFilms("tv", "剧情", "美国", "2024", "hot", 3, 25)).ok());
+        QVERIFY(QCoro::waitFor(c.getFilms(FilmQuery{.channel = "movie"}, 1, 25)).ok());
+        QVERIFY(QCoro::waitFor(c.getFilms(FilmQuery{"tv", "剧情", "美国", "2024", "hot"}, 3, 25)).ok());
         QVERIFY(QCoro::waitFor(c.searchFilms("C++ & a=b #1 100% 中文", 1, 36)).ok());
         QVERIFY(QCoro::waitFor(c.searchFilms(" ", 1, 36)).ok());
         QVERIFY(QCoro::waitFor(c.getFilmDetail(42, "d", "t")).ok());
@@ -125,13 +138,14 @@ private slots:
         server.setFallback([](const Request &) { return Reply::json(envelope(R"({"list":[],"matches":[]})")); });
         TestClient t(server, "transport_bodies");
         QuorlinClient &c = *t.client;
-        QVERIFY(QCoro::waitFor(c.matchVod(7, "d1", "标题", "", false)).ok());
+        QVERIFY(QCoro::waitFor(c.matchVod(7, "d1", "标题", "", MatchMode::Cached)).ok());
         QVERIFY(QCoro::waitFor(c.searchVodBySource("src", "kw", 1, 12)).ok());
         QVERIFY(QCoro::waitFor(c.getVodDetail("src", "123", "名")).ok());
         QVERIFY(QCoro::waitFor(c.parseVod("", "https://x/e1.m3u8")).ok());
+        QVERIFY(QCoro::waitFor(c.matchVod(8, "", "t", "2024", MatchMode::Refresh)).ok());
 
         const QList<Request> log = server.requests();
-        QCOMPARE(log.size(), 4);
+        QCOMPARE(log.size(), 5);
         QCOMPARE(log[0].target, QByteArray("/api/tv/vod/match"));
         QCOMPARE(log[0].method, QByteArray("POST"));
         // Fields are written in the order the server's bodies declare them.
@@ -148,6 +162,7 @@ private slots:
         QCOMPARE(detail.value("vod_id").toString(), QString("123"));
         QCOMPARE(detail.value("vod_name").toString(), QString("名"));
         QCOMPARE(log[3].body, QByteArray("{\"source_key\":\"\",\"url\":\"https:/" "/x/e1.m3u8\"}"));
+        QCOMPARE(log[4].body, QByteArray(R"({"content_id":8,"douban_id":"","title":"t","year":"2024","force":true})"));
     }
 
     void invalidServerAddress_data()
@@ -227,7 +242,7 @@ private slots:
             error = r.error();
             QCOMPARE(r.ok(), kind == int(QuorlinError::Kind::None));
         } else {
-            const Result<FilmPageData> r = QCoro::waitFor(t.client->getFilms("c", "", "", "", "", 1, 25));
+            const Result<FilmPageData> r = QCoro::waitFor(t.client->getFilms(FilmQuery{.channel = "c"}, 1, 25));
             error = r.error();
             QCOMPARE(r.ok(), kind == int(QuorlinError::Kind::None));
             if (r.ok() && body.contains("total"))
@@ -242,7 +257,7 @@ private slots:
     {
         TestHttpServer server;
         server.route("GET", "/api/tv/channels", Reply::close());
-        server.route("GET", "/api/tv/films", Reply::json(envelope(R"({"total":1})")).header("Content-Length", "500"));
+        server.route("GET", "/api/tv/vod/sources", Reply::json(envelope(R"({"sources":[]})")).header("Content-Length", "500"));
         server.route("GET", "/api/tv/search", [](const Request &) {
             Reply r = Reply::json(envelope(R"({"total":1})"));
             r.mode = Reply::Mode::CloseMidBody;
@@ -255,6 +270,10 @@ private slots:
         QVERIFY(!closed.error().description().isEmpty());
         const Result<FilmPageData> cut = QCoro::waitFor(t.client->searchFilms("a", 1, 36));
         QVERIFY(cut.error().isTransport());
+        // A body shorter than its declared length is a broken transfer, not a short answer.
+        const Result<QList<VodSourceInfo>> shortBody = QCoro::waitFor(t.client->getVodSources());
+        QVERIFY(shortBody.error().isTransport());
+        QCOMPARE(server.requests("GET", "/api/tv/vod/sources").size(), 1);
     }
 
     void timeouts()
@@ -284,12 +303,14 @@ private slots:
         const qint64 silentMs = timer.elapsed();
         QVERIFY(silent.error().isTransport());
         QCOMPARE(silent.error().networkError(), int(QNetworkReply::TimeoutError));
+        QCOMPARE(silent.error().description(), QString::fromUtf8("请求超时"));
         QVERIFY2(silentMs >= 1400 && silentMs < 3900, qPrintable(QString::number(silentMs)));
 
         timer.restart();
         const Result<HomeData> slow = QCoro::waitFor(t.client->getHome());
         const qint64 slowMs = timer.elapsed();
         QCOMPARE(slow.error().networkError(), int(QNetworkReply::TimeoutError));
+        QCOMPARE(slow.error().description(), QString::fromUtf8("请求超时"));
         QVERIFY2(slowMs >= 3900 && slowMs < 9000, qPrintable(QString::number(slowMs)));
     }
 
@@ -316,6 +337,139 @@ private slots:
         QVERIFY(parsed.ok());
         QCOMPARE(parsed->playUrl, server.baseUrl("/p"));
         QCOMPARE(server.requests("GET", "/api/tv/parsed").size(), 1);
+    }
+
+    void bodiesNeverLeaveTheOrigin()
+    {
+        // The login's e-mail and password must not reach another server, and that server's
+        // token must not be taken, whatever kind of redirect points there.
+        TestHttpServer other;
+        const QByteArray login = envelope(R"({"token":"foreign","member":{"id":9,"email":"x@example.org"}})");
+        other.route("POST", "/api/tv/auth/login", Reply::json(login));
+        other.route("GET", "/api/tv/auth/login", Reply::json(login));
+        other.route("POST", "/api/tv/vod/parse", Reply::json(envelope(R"({"play_url":"/p"})")));
+        TestHttpServer server;
+        server.route("POST", "/api/tv/auth/login", Reply::redirect(307, other.baseUrl("/api/tv/auth/login").toUtf8()));
+        server.route("POST", "/api/tv/vod/parse", Reply::redirect(303, other.baseUrl("/api/tv/vod/parse").toUtf8()));
+        server.route("POST", "/api/tv/vod/match", Reply::redirect(308, "/api/tv/vod/matched"));
+        server.route("POST", "/api/tv/vod/matched", Reply::json(envelope(R"({"matches":[]})")));
+        TestClient t(server, "transport_redirect_bodies");
+        QCoro::waitFor(t.store->tokenReady());
+
+        const Result<MemberProfile> member = QCoro::waitFor(t.client->loginWithPassword("m@example.org", "pw"));
+        QVERIFY(member.error().isTransport());
+        QCOMPARE(member.error().networkError(), int(QNetworkReply::InsecureRedirectError));
+        QVERIFY(!member.error().description().isEmpty());
+        QCOMPARE(t.store->authToken(), QString());
+        QVERIFY(!t.store->member());
+
+        const Result<VodParseData> parsed = QCoro::waitFor(t.client->parseVod("k", "u"));
+        QVERIFY(parsed.error().isTransport());
+        QCOMPARE(other.requestCount(), 0);
+
+        // On the same origin a body follows a 307/308 as before.
+        t.store->setAuthToken("secret");
+        QVERIFY(QCoro::waitFor(t.client->matchVod(1, "", "t", "", MatchMode::Cached)).ok());
+        const Request matched = server.requests("POST", "/api/tv/vod/matched").value(0);
+        QCOMPARE(bodyOf(matched).value("title").toString(), QString("t"));
+        QCOMPARE(matched.header("Authorization"), QByteArray("Bearer secret"));
+    }
+
+    void httpsNeverStepsDownToHttp()
+    {
+        const TlsIdentity tls = trustedLoopbackTls("transport_tls");
+        QVERIFY2(!tls.isNull(), "openssl could not make a loopback certificate");
+
+        TestHttpServer plain;
+        plain.setFallback([](const Request &) { return Reply::json(envelope("{}")); });
+        TestHttpServer secure(tls);
+        const QByteArray sameHostDown = "http://127.0.0.1:" + QByteArray::number(secure.port()) + "/api/tv/channels";
+        secure.route("GET", "/api/tv/vod/sources", Reply::json(envelope(R"({"sources":[]})")));
+        secure.route("GET", "/api/tv/home", Reply::redirect(302, plain.baseUrl("/api/tv/home").toUtf8()));
+        secure.route("GET", "/api/tv/channels", Reply::redirect(301, sameHostDown));
+        secure.route("POST", "/api/tv/vod/parse", Reply::redirect(307, plain.baseUrl("/api/tv/vod/parse").toUtf8()));
+        TestClient t(secure, "transport_https_down");
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken("secret");
+
+        QVERIFY(QCoro::waitFor(t.client->getVodSources()).ok()); // the TLS server itself answers
+        QCOMPARE(secure.requests().value(0).header("Authorization"), QByteArray("Bearer secret"));
+        const Result<HomeData> elsewhere = QCoro::waitFor(t.client->getHome());
+        QCOMPARE(elsewhere.error().networkError(), int(QNetworkReply::InsecureRedirectError));
+        const Result<ChannelsData> sameHost = QCoro::waitFor(t.client->getChannels());
+        QCOMPARE(sameHost.error().networkError(), int(QNetworkReply::InsecureRedirectError));
+        QVERIFY(!sameHost.error().description().isEmpty());
+        QVERIFY(QCoro::waitFor(t.client->parseVod("k", "u")).error().isTransport());
+        QCOMPARE(plain.requestCount(), 0);
+        QCOMPARE(secure.requestCount(), 4);
+    }
+
+    void upgradeToHttpsKeepsTheCall()
+    {
+        // The same host moving a call from http to https on the default ports keeps its token
+        // and its body. Needs 127.0.0.1:80 and :443; the redirect rule below covers the same
+        // decision where they cannot be had.
+        const TlsIdentity tls = trustedLoopbackTls("transport_upgrade");
+        QVERIFY2(!tls.isNull(), "openssl could not make a loopback certificate");
+        TestHttpServer plain(80);
+        TestHttpServer secure(tls, 443);
+        if (!plain.isListening() || !secure.isListening())
+            QSKIP("127.0.0.1:80 and :443 are not free to this user");
+        plain.setFallback([](const Request &r) {
+            return Reply::redirect(r.method == "POST" ? 308 : 301, "https://127.0.0.1" + r.target);
+        });
+        secure.route("GET", "/api/tv/channels", Reply::json(envelope("{}")));
+        secure.route("POST", "/api/tv/vod/match", Reply::json(envelope(R"({"matches":[]})")));
+        TestClient t(plain, "transport_upgrade");
+        t.store->setServerURL("http://127.0.0.1");
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken("secret");
+
+        QVERIFY(QCoro::waitFor(t.client->getChannels()).ok());
+        QVERIFY(QCoro::waitFor(t.client->matchVod(1, "", "t", "", MatchMode::Cached)).ok());
+        const Request got = secure.requests("GET", "/api/tv/channels").value(0);
+        QCOMPARE(got.header("Authorization"), QByteArray("Bearer secret"));
+        const Request posted = secure.requests("POST", "/api/tv/vod/match").value(0);
+        QCOMPARE(posted.header("Authorization"), QByteArray("Bearer secret"));
+        QCOMPARE(bodyOf(posted).value("title").toString(), QString("t"));
+    }
+
+    void redirectRule_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("body");
+        QTest::addColumn<int>("step");
+        using S = quorlin::wire::RedirectStep;
+        const auto row = [](const char *name, const char *origin, const char *from, const char *to, bool body, S step) {
+            QTest::newRow(name) << QString(origin) << QString(from) << QString(to) << body << int(step);
+        };
+        row("same origin", "https://a.example/x", "https://a.example/x", "https://a.example/y", true, S::Follow);
+        row("explicit default port", "https://a.example/x", "https://a.example/x", "https://A.example:443/y", true, S::Follow);
+        row("other host, no body", "https://a.example/x", "https://a.example/x", "https://b.example/y", false, S::FollowWithoutToken);
+        row("other host, body", "https://a.example/x", "https://a.example/x", "https://b.example/y", true, S::Refuse);
+        row("other port, body", "http://a.example/x", "http://a.example/x", "http://a.example:8080/y", true, S::Refuse);
+        row("https to http, no body", "https://a.example/x", "https://a.example/x", "http://a.example/y", false, S::Refuse);
+        row("https to http elsewhere", "https://a.example/x", "https://a.example/x", "http://b.example/y", false, S::Refuse);
+        row("back down after upgrade", "http://a.example/x", "https://a.example/x", "http://a.example/y", false, S::Refuse);
+        row("upgrade keeps token", "http://a.example/x", "http://a.example/x", "https://a.example/y", false, S::Follow);
+        row("upgrade keeps body", "http://a.example:80/x", "http://a.example/x", "https://a.example:443/y", true, S::Follow);
+        row("upgrade on other port", "http://a.example:8080/x", "http://a.example:8080/x", "https://a.example:8443/y", false, S::FollowWithoutToken);
+        row("upgrade on other port, body", "http://a.example:8080/x", "http://a.example:8080/x", "https://a.example/y", true, S::Refuse);
+        row("upgrade to other host", "http://a.example/x", "http://a.example/x", "https://b.example/y", true, S::Refuse);
+        row("after leaving, home again", "https://a.example/x", "https://b.example/y", "https://a.example/z", false, S::Follow);
+        row("other scheme", "https://a.example/x", "https://a.example/x", "ftp://a.example/y", false, S::Refuse);
+    }
+
+    void redirectRule()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, body);
+        QFETCH(int, step);
+        QCOMPARE(int(quorlin::wire::redirectStep(QUrl(origin), QUrl(from), QUrl(to), body)), step);
     }
 
     void clientGoneEndsRequests()

@@ -1,6 +1,7 @@
 #include "ComponentScene.h"
 #include "GuiTest.h"
 #include "PointerCursorTracker.h"
+#include "QuickTestSupport.h"
 #include "QuorlinColors.h"
 #include "ApiModels.h"
 #include "ImageCacheManager.h"
@@ -379,6 +380,42 @@ private slots:
         QCOMPARE(pressed.size(), pressEmits ? 1 : 0);
     }
 
+    // A disabled outline button looks disabled: dimmed, no gold under the pointer, no pointing
+    // hand, no click; enabled again it is the plain button.
+    void disabledOutlineButton()
+    {
+        ComponentScene s;
+        QVERIFY(s.load(R"(
+            MacOutlineButton { objectName: "b"; x: 40; y: 40; title: "下一页"; enabled: false }
+        )"));
+        auto *b = s.find("b");
+        QVERIFY(b);
+        QSignalSpy clicks(b, SIGNAL(clicked()));
+        auto *glass = b->findChild<QQuickItem *>("glass");
+        auto *label = b->findChild<QQuickItem *>("label");
+        s.moveTo(QPoint(600, 500));
+        s.hover(b);
+        QTest::qWait(200);
+        QVERIFY(b->opacity() < 0.6);
+        QVERIFY(!glass->property("goldRim").toBool());
+        QVERIFY(sameColor(colorOf(label), QuorlinColors::textPrimary()));
+        QCOMPARE(handHolders(), 0);
+        s.click(b);
+        QCOMPARE(clicks.size(), 0);
+        s.screenshot(QStringLiteral("outline-button-disabled"));
+
+        b->setProperty("enabled", true);
+        s.moveTo(QPoint(600, 500));
+        s.hover(b);
+        QTRY_VERIFY_WITH_TIMEOUT(glass->property("goldRim").toBool(), 2000);
+        QCOMPARE(b->opacity(), 1.0);
+        QCOMPARE(handHolders(), 1);
+        s.click(b);
+        QCOMPARE(clicks.size(), 1);
+        s.moveTo(QPoint(600, 500));
+        QTRY_COMPARE_WITH_TIMEOUT(handHolders(), qint64(0), 2000);
+    }
+
     void glassChip_data()
     {
         QTest::addColumn<bool>("selected");
@@ -607,6 +644,93 @@ private slots:
         QVERIFY(kids.indexOf(sheenItem) < kids.indexOf(inner->parentItem()));
         QVERIFY(kids.indexOf(inner->parentItem()) < kids.indexOf(rim));
         QVERIFY(qAbs(sheenItem->property("sheenOpacity").toReal() - sheen) < 1e-9);
+    }
+
+
+    // The shared text field: typing, Return, the clear button, the hidden password and the
+    // gold rim that only a field asking for it shows while focused.
+    void textField()
+    {
+        ComponentScene s;
+        QVERIFY(s.load("Column { x: 40; y: 40; spacing: 24\n"
+                       " MacTextField { objectName: 'search'; width: 520; placeholderText: '输入片名、演员或关键词，按回车搜索…';"
+                       "  leadingSymbol: 'magnifyingglass'; clearButton: true; focusRim: true }\n"
+                       " MacTextField { objectName: 'email'; width: 280; placeholderText: '注册邮箱'; fontPixelSize: 14 }\n"
+                       " MacTextField { objectName: 'password'; width: 240; placeholderText: '登录密码'; password: true; fontPixelSize: 14 }\n"
+                       "}", QSize(640, 300)));
+        auto *search = s.find("search");
+        auto *email = s.find("email");
+        auto *password = s.find("password");
+        QVERIFY(search && email && password);
+        auto inputOf = [](QQuickItem *f) { return f->findChild<QQuickItem *>("fieldInput"); };
+        auto panelOf = [](QQuickItem *f) { return f->findChild<QQuickItem *>("fieldPanel"); };
+        auto clearOf = [](QQuickItem *f) { return f->findChild<QQuickItem *>("clearButton"); };
+        auto rimWidth = [&](QQuickItem *f) { return panelOf(f)->findChild<QObject *>("glassRim")->property("borderWidth").toReal(); };
+
+        // Looks before any focus: docked glass, muted placeholder, symbol only where asked.
+        for (QQuickItem *f : {search, email, password}) {
+            QVERIFY(sameColor(colorOf(inputOf(f), "placeholderTextColor"), QuorlinColors::textMuted()));
+            QVERIFY(sameColor(colorOf(panelOf(f)->findChild<QObject *>("glassFill")), QuorlinColors::glassDock()));
+            QCOMPARE(rimWidth(f), 0.75);
+            QVERIFY(!clearOf(f)->isVisible());
+        }
+        QVERIFY(search->findChild<QQuickItem *>("leadingSymbol")->isVisible());
+        QVERIFY(!email->findChild<QQuickItem *>("leadingSymbol")->isVisible());
+        s.screenshot(QStringLiteral("text-field-empty"));
+
+        QSignalSpy accepted(search, SIGNAL(accepted()));
+        QSignalSpy cleared(search, SIGNAL(cleared()));
+        QSignalSpy emailAccepted(email, SIGNAL(accepted()));
+
+        s.click(inputOf(search));
+        QTRY_VERIFY(search->property("fieldFocused").toBool());
+        quorlin::test::typeText(s.window.get(), QStringLiteral("长夜 行舟"));
+        QCOMPARE(search->property("text").toString(), QStringLiteral("长夜 行舟"));
+        // The gold rim follows the focus of a field that asks for it.
+        QCOMPARE(rimWidth(search), 1.15);
+        QVERIFY(clearOf(search)->isVisible());
+        QTest::keyClick(s.window.get(), Qt::Key_Return);
+        QTest::keyClick(s.window.get(), Qt::Key_Enter);
+        QCOMPARE(accepted.count(), 2);
+        s.screenshot(QStringLiteral("text-field-focused"));
+
+        s.click(clearOf(search));
+        QCOMPARE(search->property("text").toString(), QString());
+        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(accepted.count(), 2);
+        QTRY_VERIFY(!clearOf(search)->isVisible());
+        // A blank text of spaces is text: the clear button shows for it too.
+        quorlin::test::typeText(s.window.get(), QStringLiteral("  "));
+        QVERIFY(clearOf(search)->isVisible());
+
+        // A field without the rim option keeps the plain rim when focused; Return reaches it
+        // and only it.
+        s.click(inputOf(email));
+        QTRY_VERIFY(email->property("fieldFocused").toBool());
+        QVERIFY(!search->property("fieldFocused").toBool());
+        QCOMPARE(rimWidth(search), 0.75);
+        QCOMPARE(rimWidth(email), 0.75);
+        quorlin::test::typeText(s.window.get(), QStringLiteral("demo@quorlin.local"));
+        QTest::keyClick(s.window.get(), Qt::Key_Return);
+        QCOMPARE(emailAccepted.count(), 1);
+        QCOMPARE(accepted.count(), 2);
+        QVERIFY(!clearOf(email)->isVisible());
+        QCOMPARE(inputOf(email)->property("displayText").toString(), QStringLiteral("demo@quorlin.local"));
+
+        // The password is kept as typed and shown hidden.
+        s.click(inputOf(password));
+        QTRY_VERIFY(password->property("fieldFocused").toBool());
+        quorlin::test::typeText(s.window.get(), QStringLiteral("quorlin 2026"));
+        QCOMPARE(password->property("text").toString(), QStringLiteral("quorlin 2026"));
+        const QString shownText = inputOf(password)->property("displayText").toString();
+        QCOMPARE(shownText.size(), 12);
+        QVERIFY(!shownText.contains(QLatin1Char('q')));
+        s.screenshot(QStringLiteral("text-field-filled"));
+
+        // Setting the text from outside shows it and offers the clear button.
+        search->setProperty("text", QStringLiteral("雾港"));
+        QCOMPARE(inputOf(search)->property("text").toString(), QStringLiteral("雾港"));
+        QVERIFY(clearOf(search)->isVisible());
     }
 
     void loadingView()

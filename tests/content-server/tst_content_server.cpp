@@ -1,6 +1,7 @@
 #include "E2eSupport.h"
 #include "HttpProbe.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
@@ -925,9 +926,178 @@ private slots:
         QCOMPARE(value.isArray() ? int(value.toArray().size()) : value.toInt(-1), expected);
     }
 
+
+    void channelSizeFillsTheChannelWithMadeUpTitles()
+    {
+        auto server = ownServer(QStringLiteral("channel-size"), {QStringLiteral("--channel-size"), QStringLiteral("movie=60")});
+        QVERIFY(server->isRunning());
+        HttpProbe probe(server->baseUrl());
+        auto page = [&](const QString &channel, int n) {
+            return probe.get(QStringLiteral("/api/tv/films?channel=%1&limit=25&page=%2").arg(channel).arg(n)).data().toObject();
+        };
+        const QJsonObject first = page(QStringLiteral("movie"), 1);
+        QCOMPARE(first.value(QLatin1String("total")).toInt(), 60);
+        QCOMPARE(first.value(QLatin1String("total_pages")).toInt(), 3);
+        // The channel's own titles come first, the made-up ones after them.
+        const QJsonArray firstItems = first.value(QLatin1String("items")).toArray();
+        QCOMPARE(firstItems.size(), 25);
+        for (int i = 0; i < 15; ++i)
+            QVERIFY(firstItems[i].toObject().value(QLatin1String("id")).toInteger() <= 15);
+        const QJsonArray last = page(QStringLiteral("movie"), 3).value(QLatin1String("items")).toArray();
+        QCOMPARE(last.size(), 10);
+        QSet<qint64> ids;
+        for (int n = 1; n <= 3; ++n)
+            for (const QJsonValue &v : page(QStringLiteral("movie"), n).value(QLatin1String("items")).toArray())
+                ids.insert(v.toObject().value(QLatin1String("id")).toInteger());
+        QCOMPARE(ids.size(), 60);
+        // A made-up title opens and plays like a real one; other channels are untouched.
+        const qint64 madeUp = last.last().toObject().value(QLatin1String("id")).toInteger();
+        QVERIFY(madeUp > 60);
+        const ProbeAnswer detail = probe.get(QStringLiteral("/api/tv/film/%1").arg(madeUp));
+        QCOMPARE(detail.status, 200);
+        QVERIFY(!detail.data().toObject().value(QLatin1String("vod_matches")).toArray().isEmpty());
+        QCOMPARE(page(QStringLiteral("tv"), 1).value(QLatin1String("total")).toInt(), 15);
+    }
+
+    void sourcelessTitleHasNoPlayableSource()
+    {
+        auto server = ownServer(QStringLiteral("sourceless"), {QStringLiteral("--sourceless-title")});
+        QVERIFY(server->isRunning());
+        HttpProbe probe(server->baseUrl());
+        // On a shelf of the home feed and in its channel.
+        QJsonObject shelfCard;
+        for (const QJsonValue &shelf : probe.get(QStringLiteral("/api/tv/home")).data().toObject().value(QLatin1String("shelves")).toArray())
+            for (const QJsonValue &card : shelf.toObject().value(QLatin1String("items")).toArray())
+                if (card.toObject().value(QLatin1String("id")).toInteger() > 60)
+                    shelfCard = card.toObject();
+        QVERIFY(!shelfCard.isEmpty());
+        const qint64 id = shelfCard.value(QLatin1String("id")).toInteger();
+        const QString title = shelfCard.value(QLatin1String("title")).toString();
+        QCOMPARE(probe.get(QStringLiteral("/api/tv/films?channel=movie&limit=100")).data().toObject().value(QLatin1String("total")).toInt(), 16);
+
+        const ProbeAnswer detail = probe.get(QStringLiteral("/api/tv/film/%1").arg(id));
+        QCOMPARE(detail.status, 200);
+        QVERIFY(detail.data().toObject().value(QLatin1String("vod_matches")).toArray().isEmpty());
+        const ProbeAnswer match = probe.post(QStringLiteral("/api/tv/vod/match"),
+                                             {{"content_id", id}, {"douban_id", shelfCard.value(QLatin1String("douban_id"))}, {"title", title}});
+        QCOMPARE(match.status, 200);
+        QVERIFY(match.data().toObject().value(QLatin1String("matches")).toArray().isEmpty());
+        for (const QString key : {QStringLiteral("xinghe"), QStringLiteral("qingning"), QStringLiteral("yunfan")}) {
+            const ProbeAnswer hits = probe.post(QStringLiteral("/api/tv/vod/search"),
+                                                {{"source_key", key}, {"keyword", title}, {"page", 1}, {"limit", 20}});
+            QCOMPARE(hits.status, 200);
+            QVERIFY2(hits.data().toObject().value(QLatin1String("list")).toArray().isEmpty(), qPrintable(key));
+        }
+        // Without the option the title does not exist.
+        QCOMPARE(HttpProbe(m_server->baseUrl()).get(QStringLiteral("/api/tv/film/%1").arg(id)).status, 404);
+    }
+
+    void extraSitesCarryTheCatalogue()
+    {
+        auto server = ownServer(QStringLiteral("extra-sites"), {QStringLiteral("--extra-sites"), QStringLiteral("13")});
+        QVERIFY(server->isRunning());
+        HttpProbe probe(server->baseUrl());
+        const QJsonArray sources = probe.get(QStringLiteral("/api/tv/vod/sources")).data().toObject().value(QLatin1String("sources")).toArray();
+        QCOMPARE(sources.size(), 16);
+        QCOMPARE(sources[0].toObject().value(QLatin1String("key")).toString(), QStringLiteral("xinghe"));
+        QSet<QString> keys, names;
+        for (const QJsonValue &v : sources) {
+            keys.insert(v.toObject().value(QLatin1String("key")).toString());
+            names.insert(v.toObject().value(QLatin1String("name")).toString());
+        }
+        QCOMPARE(keys.size(), 16);
+        QCOMPARE(names.size(), 16);
+        const QString last = sources.last().toObject().value(QLatin1String("key")).toString();
+        const ProbeAnswer hits = probe.post(QStringLiteral("/api/tv/vod/search"),
+                                            {{"source_key", last}, {"keyword", "长夜行舟"}, {"page", 1}, {"limit", 20}});
+        const QJsonArray list = hits.data().toObject().value(QLatin1String("list")).toArray();
+        QCOMPARE(list.size(), 1);
+        const QJsonValue vodId = list[0].toObject().value(QLatin1String("id"));
+        const ProbeAnswer detail = probe.post(QStringLiteral("/api/tv/vod/detail"), {{"source_key", last}, {"vod_id", vodId}, {"vod_name", ""}});
+        QCOMPARE(detail.status, 200);
+        QCOMPARE(detail.data().toObject().value(QLatin1String("episodes")).toArray().size(), 40);
+        // Every title's matches name the extra sites too.
+        QCOMPARE(probe.get(QStringLiteral("/api/tv/film/1")).data().toObject().value(QLatin1String("vod_matches")).toArray().size(), 14);
+    }
+
+    void siteFaultsFollowTheSiteKey_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");     // of the named site's answers
+        QTest::addColumn<int>("minimumMs");
+        QTest::newRow("latency") << QStringList{"--site-latency", "qingning=700"} << 200 << 650;
+        QTest::newRow("failure") << QStringList{"--fail-site", "qingning=503"} << 503 << 0;
+        QTest::newRow("both") << QStringList{"--site-latency", "qingning=400", "--fail-site", "qingning=502"} << 502 << 350;
+    }
+
+    void siteFaultsFollowTheSiteKey()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(int, minimumMs);
+        auto server = ownServer(QStringLiteral("site-faults-%1").arg(QTest::currentDataTag()), args);
+        QVERIFY(server->isRunning());
+        HttpProbe probe(server->baseUrl());
+        const QJsonObject search{{"source_key", "qingning"}, {"keyword", "长夜"}, {"page", 1}, {"limit", 20}};
+        const QJsonObject detail{{"source_key", "qingning"}, {"vod_id", "2016"}, {"vod_name", ""}};
+        for (const auto &[path, body] : {std::pair{QStringLiteral("/api/tv/vod/search"), search},
+                                         std::pair{QStringLiteral("/api/tv/vod/detail"), detail}}) {
+            const ProbeAnswer a = probe.post(path, body);
+            QCOMPARE(a.status, status);
+            QVERIFY2(a.elapsedMs >= minimumMs, qPrintable(QString::number(a.elapsedMs)));
+            if (status != 200)
+                QCOMPARE(a.envelope().value(QLatin1String("code")).toInt(), status);
+            // The same path for another site answers at once and well.
+            QJsonObject other = body;
+            other.insert(QStringLiteral("source_key"), QStringLiteral("xinghe"));
+            other.insert(QStringLiteral("vod_id"), QStringLiteral("1016"));
+            const ProbeAnswer fine = probe.post(path, other);
+            QCOMPARE(fine.status, 200);
+            QVERIFY2(minimumMs == 0 || fine.elapsedMs < minimumMs, qPrintable(QString::number(fine.elapsedMs)));
+        }
+    }
+
+    void versionIsOfferedForTheListedPlatforms()
+    {
+        auto server = ownServer(QStringLiteral("version-platforms"), {QStringLiteral("--version-platform"), QStringLiteral("linux"),
+                                                                      QStringLiteral("--version-platform"), QStringLiteral("windows")});
+        QVERIFY(server->isRunning());
+        HttpProbe probe(server->baseUrl());
+        QSet<QString> links;
+        for (const QString platform : {QStringLiteral("linux"), QStringLiteral("windows")}) {
+            const QJsonObject v = probe.get(QStringLiteral("/api/tv/app/version?platform=") + platform).data().toObject();
+            QCOMPARE(v.value(QLatin1String("platform")).toString(), platform);
+            const QString link = v.value(QLatin1String("download_url")).toString();
+            QVERIFY2(link.startsWith(QLatin1String("/downloads/")), qPrintable(link));
+            links.insert(link);
+            const ProbeAnswer file = probe.get(link);
+            QCOMPARE(file.status, 200);
+            QVERIFY(!file.body.isEmpty());
+            QCOMPARE(file.body.size(), v.value(QLatin1String("file_size")).toInteger());
+            QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(file.body, QCryptographicHash::Sha256).toHex()),
+                     v.value(QLatin1String("sha256")).toString());
+        }
+        QCOMPARE(links.size(), 2);
+        const ProbeAnswer unlisted = probe.get(QStringLiteral("/api/tv/app/version?platform=mac"));
+        QCOMPARE(unlisted.status, 404);
+        QCOMPARE(unlisted.envelope().value(QLatin1String("msg")).toString(), QStringLiteral("没有该平台的版本"));
+        QCOMPARE(probe.get(QStringLiteral("/downloads/nothing.tar.gz")).status, 404);
+        // Without the option: only mac, and its file is served too.
+        HttpProbe shared(m_server->baseUrl());
+        QCOMPARE(shared.get(QStringLiteral("/api/tv/app/version?platform=linux")).status, 404);
+        const QJsonObject mac = shared.get(QStringLiteral("/api/tv/app/version?platform=mac")).data().toObject();
+        QCOMPARE(mac.value(QLatin1String("platform")).toString(), QStringLiteral("mac"));
+        QCOMPARE(shared.get(mac.value(QLatin1String("download_url")).toString()).status, 200);
+    }
+
     void badCommandLinesAreRefused_data()
     {
         QTest::addColumn<QStringList>("args");
+        QTest::newRow("unknown channel") << QStringList{"--channel-size", "cartoons=40"};
+        QTest::newRow("channel size not a number") << QStringList{"--channel-size", "movie=many"};
+        QTest::newRow("site status out of range") << QStringList{"--fail-site", "yunfan=42"};
+        QTest::newRow("site latency without value") << QStringList{"--site-latency", "yunfan"};
+        QTest::newRow("negative extra sites") << QStringList{"--extra-sites", "-1"};
         QTest::newRow("latency without value") << QStringList{"--latency", "api/tv/home"};
         QTest::newRow("status out of range") << QStringList{"--fail", "api/tv/home=42"};
         QTest::newRow("bad port") << QStringList{"--port", "70000"};

@@ -2,6 +2,7 @@
 #include "E2eSupport.h"
 #include "GuiTest.h"
 #include "LocalStore.h"
+#include "QuickTestSupport.h"
 #include "QuorlinMacApp.h"
 #include "TokenStore.h"
 
@@ -15,6 +16,8 @@
 #include <QtTest>
 
 using namespace quorlin::e2e;
+using quorlin::test::findItem;
+using quorlin::test::shown;
 
 // The application shell against the local content server, in a real window: a fresh profile
 // whose home feed first fails (the home screen shows the error and its retry button), the
@@ -32,29 +35,9 @@ class TestE2eShell : public QObject
     AppState *state = nullptr;
     quint16 port = 0;
 
-    static QQuickItem *findItem(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        return nullptr;
-    }
     QQuickItem *find(const QString &name) const { return findItem(window->contentItem(), name); }
-    static bool shown(QQuickItem *item)
-    {
-        for (QQuickItem *i = item; i; i = i->parentItem())
-            if (!i->isVisible() || i->opacity() == 0)
-                return false;
-        return item != nullptr;
-    }
     void key(int key) { QTest::keyClick(window, Qt::Key(key), Qt::ControlModifier); }
-    void click(QQuickItem *item)
-    {
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    }
+    void click(QQuickItem *item) { quorlin::test::click(window, item); }
     int homeRequests() const { return int(server->requestsTo(QStringLiteral("/api/tv/home")).size()); }
 
     // Restarts the content server on the same port (so the client's stored address stays).
@@ -125,8 +108,8 @@ private slots:
         QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Home));
         QQuickItem *retry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((retry = find("retryButton")) && shown(retry), 5000);
-        QVERIFY(shown(find("errorText")));
-        QCOMPARE(find("errorText")->property("text").toString(), state->homeErrorText());
+        QVERIFY(shown(find("statusText")));
+        QCOMPARE(find("statusText")->property("text").toString(), state->homeErrorText());
         QVERIFY(!state->homeErrorText().isEmpty());
         QTest::qWait(100);
         window->grabWindow().save(dir + QStringLiteral("/home-error.png"));

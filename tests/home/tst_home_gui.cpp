@@ -1,5 +1,5 @@
 #include "GuiTest.h"
-#include "HomeTestSupport.h"
+#include "QuickTestSupport.h"
 
 #include "AppState.h"
 #include "HomeView.h"
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-using namespace hometest;
+using namespace quorlin::test;
 
 // An application state whose feed, loading flag and error the test sets directly.
 class FeedState : public AppState
@@ -75,7 +75,7 @@ class TestHomeGui : public QObject
     std::unique_ptr<QQuickView> m_view;
 
     QQuickItem *root() const { return m_view->rootObject(); }
-    HomeView *model() const { return root()->property("view").value<HomeView *>(); }
+    HomeView *model() const { return root()->property("model").value<HomeView *>(); }
     QQuickItem *scroll() const { return findItem(root(), "homeScroll"); }
 
     void show(const HomeData &data, bool loading = false)
@@ -94,7 +94,8 @@ private slots:
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setColor(QColor("#07090E"));
         m_view->resize(1360, 840);
-        m_view->setInitialProperties({{"appState", QVariant::fromValue(static_cast<AppState *>(m_state.get()))}});
+        m_view->setInitialProperties({{"appState", QVariant::fromValue(static_cast<AppState *>(m_state.get()))},
+                                      {"route", QVariant::fromValue(MacRoute::home())}});
         m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/HomeView/HomeScreen.qml")));
         QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(QDebug::toString(m_view->errors())));
         m_view->show();
@@ -119,14 +120,14 @@ private slots:
         QVERIFY(shown(findItem(root(), "homeLoading")));
         m_state->setHomeLoading(false);
         QTRY_VERIFY(shown(findItem(root(), "homeError")));
-        QCOMPARE(findItem(root(), "errorText")->property("text").toString(), QStringLiteral("HTTP 502"));
-        QCOMPARE(findItem(root(), "errorSymbol")->property("name").toString(), QStringLiteral("wifi.exclamationmark"));
+        QCOMPARE(findItem(root(), "statusText")->property("text").toString(), QStringLiteral("HTTP 502"));
+        QCOMPARE(findItem(root(), "statusSymbol")->property("name").toString(), QStringLiteral("wifi.exclamationmark"));
         QCOMPARE(findItem(root(), "retryButton")->property("title").toString(), QStringLiteral("重新加载"));
-        QCOMPARE(findItem(root(), "serverButton")->property("title").toString(), QStringLiteral("设置服务器地址"));
+        QCOMPARE(findItem(root(), "statusActionButton")->property("title").toString(), QStringLiteral("设置服务器地址"));
         QVERIFY(!shown(findItem(root(), "homeLoading")));
 
         // "设置服务器地址" opens the profile once.
-        click(m_view.get(), findItem(root(), "serverButton"));
+        click(m_view.get(), findItem(root(), "statusActionButton"));
         QCOMPARE(m_state->currentRouteKind(), int(MacRouteKind::Profile));
         m_state->pop();
 
@@ -318,7 +319,7 @@ private slots:
 
         click(m_view.get(), findItem(findItem(withChannel, "shelfHeader"), "actionButton"));
         QCOMPARE(m_state->currentRouteKind(), int(MacRouteKind::Category));
-        QCOMPARE(m_state->currentRouteArguments().value("channelPath").toString(), QStringLiteral("tv"));
+        QCOMPARE(m_state->currentRoute().channelPath(), QStringLiteral("tv"));
         m_state->pop();
 
         // A plain vertical wheel over a row scrolls the page, not the row.

@@ -1,5 +1,5 @@
 #include "GuiTest.h"
-#include "HomeTestSupport.h"
+#include "QuickTestSupport.h"
 
 #include "AppState.h"
 #include "E2eSupport.h"
@@ -28,7 +28,7 @@
 using quorlin::e2e::ContentServer;
 using quorlin::e2e::testDir;
 using quorlin::e2e::waitUntil;
-using namespace hometest;
+using namespace quorlin::test;
 
 namespace {
 
@@ -80,7 +80,8 @@ class TestHomeScreen : public QObject
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setColor(QColor("#07090E"));
         m_view->resize(1360, 840);
-        m_view->setInitialProperties({{"appState", QVariant::fromValue(m_state.get())}});
+        m_view->setInitialProperties({{"appState", QVariant::fromValue(m_state.get())},
+                                      {"route", QVariant::fromValue(MacRoute::home())}});
         m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/HomeView/HomeScreen.qml")));
         if (m_view->status() != QQuickView::Ready) {
             qWarning() << m_view->errors();
@@ -91,9 +92,9 @@ class TestHomeScreen : public QObject
     }
 
     QQuickItem *root() const { return m_view->rootObject(); }
-    HomeView *model() const { return root()->property("view").value<HomeView *>(); }
+    HomeView *model() const { return root()->property("model").value<HomeView *>(); }
 
-    void click(QQuickItem *item) { hometest::click(m_view.get(), item); }
+    void click(QQuickItem *item) { quorlin::test::click(m_view.get(), item); }
 
     // Scrolls the page until `item` is fully inside the window.
     void bringIntoView(QQuickItem *item)
@@ -131,7 +132,7 @@ private slots:
     void loadingThenContent()
     {
         QVERIFY(startAll("home-content", {"--no-media", "--anonymous-history", "--latency", "api/tv/home=1500"}));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(root(), "homeLoading")), 3000);
         QVERIFY(!shown(findItem(root(), "homeScroll")));
         QVERIFY(!shown(findItem(root(), "homeError")));
@@ -203,13 +204,13 @@ private slots:
     void errorThenRetry()
     {
         QVERIFY(startAll("home-error", {"--no-media", "--fail", "api/tv/home=500"}));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(root(), "homeError")), 10000);
-        const QString text = findItem(root(), "errorText")->property("text").toString();
+        const QString text = findItem(root(), "statusText")->property("text").toString();
         QVERIFY2(!text.isEmpty(), "the error view shows the error");
         QCOMPARE(text, m_state->homeErrorText());
         QVERIFY(shown(findItem(root(), "retryButton")));
-        QVERIFY(shown(findItem(root(), "serverButton")));
+        QVERIFY(shown(findItem(root(), "statusActionButton")));
         QVERIFY(m_view->grabWindow().save(QStringLiteral(QUORLIN_TEST_TMP "/home-artefacts/home-error.png")));
 
         // The same address now answers.
@@ -229,9 +230,9 @@ private slots:
     void serverButtonOpensProfile()
     {
         QVERIFY(startAll("home-error-profile", {"--no-media", "--fail", "api/tv/home=503"}));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(root(), "homeError")), 10000);
-        click(findItem(root(), "serverButton"));
+        click(findItem(root(), "statusActionButton"));
         QCOMPARE(m_state->currentRouteKind(), int(MacRouteKind::Profile));
         QCOMPARE(m_state->routeCount(), 2);
     }
@@ -241,7 +242,7 @@ private slots:
     void posterAndShelfHeader()
     {
         QVERIFY(startAll("home-poster", {"--no-media"}));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QVERIFY(waitForContent());
         QList<QQuickItem *> shelves = shownItems(root(), "shelfSection");
         QVERIFY(!shelves.isEmpty());
@@ -303,7 +304,7 @@ private slots:
         m_server = std::make_unique<ContentServer>(dir);
         QVERIFY(m_server->start({"--no-media", "--catalogue", dir + "/catalogue.json"}));
         QVERIFY(startClient(dir));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QVERIFY(waitForContent());
 
         click(shownItems(root(), "heroPlayButton").value(0));
@@ -322,7 +323,7 @@ private slots:
     void continueWatchingResumes()
     {
         QVERIFY(startAll("home-resume", {"--no-media", "--anonymous-history"}));
-        m_state->reloadHome(false);
+        m_state->reloadHome(LoadMode::Shown);
         QVERIFY(waitForContent());
         QQuickItem *card = shownItems(root(), "continueCard0").value(0);
         QVERIFY(card);

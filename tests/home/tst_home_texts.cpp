@@ -1,12 +1,12 @@
 #include "HomeFormat.h"
+#include "MacRowScroll.h"
 
 #include <QtTest>
 
-#include <limits>
 
 using namespace quorlin::home;
 
-// The home screen's derived texts: hero facts line, episode label and watched share.
+// The home screen's derived texts: hero facts line and watched share.
 class TestHomeTexts : public QObject
 {
     Q_OBJECT
@@ -48,27 +48,6 @@ private slots:
         QFETCH(QString, episodeInfo);
         QFETCH(QString, expected);
         QCOMPARE(quorlin::home::metaLine(rate, genres, year, region, episodeInfo), expected);
-    }
-
-    void episodeLabel_data()
-    {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<qint64>("episode");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("first episode") << "" << qint64(0) << "第1集";
-        QTest::newRow("tenth episode") << "" << qint64(9) << "第10集";
-        QTest::newRow("stored label wins") << "正片" << qint64(3) << "正片";
-        QTest::newRow("blank stored label is kept") << " " << qint64(3) << " ";
-        QTest::newRow("past 32 bits") << "" << qint64(INT_MAX) << "第2147483648集";
-        QTest::newRow("largest index does not wrap") << "" << std::numeric_limits<qint64>::max()
-                                                     << "第9223372036854775808集";
-    }
-    void episodeLabel()
-    {
-        QFETCH(QString, stored);
-        QFETCH(qint64, episode);
-        QFETCH(QString, expected);
-        QCOMPARE(quorlin::home::episodeLabel(stored, episode), expected);
     }
 
     void percent_data()
@@ -116,7 +95,7 @@ private slots:
         QFETCH(bool, shift);
         QFETCH(double, dx);
         QFETCH(bool, animated);
-        const auto step = quorlin::home::rowScroll(pixel.x(), pixel.y(), angle.x(), angle.y(), shift);
+        const auto step = MacRowScroll::step(pixel.x(), pixel.y(), angle.x(), angle.y(), shift);
         QCOMPARE(step.dx + 1000.0, dx + 1000.0);
         QCOMPARE(step.animated, animated);
     }

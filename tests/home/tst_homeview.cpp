@@ -147,8 +147,8 @@ private slots:
         QCOMPARE(at(2, HomeSectionModel::ItemsRole).toList().size(), 4);
         QCOMPARE(at(3, HomeSectionModel::TitleRole).toString(), QStringLiteral("推荐"));
         QCOMPARE(at(3, HomeSectionModel::ChannelRole).toString(), QString());
-        QCOMPARE(view.continueWatching().size(), 12);
-        QCOMPARE(view.continueWatching().first().value<WatchHistoryItem>().id, QStringLiteral("h0"));
+        QCOMPARE(view.continueWatching().records().size(), 12);
+        QCOMPARE(view.continueWatching().records().first().id, QStringLiteral("h0"));
 
         // Nothing but continue-watching: that row alone, at the top.
         state().setHomeData(feed(0, {}, 2));
@@ -178,16 +178,20 @@ private slots:
         QCOMPARE(resets.size(), 1);
         QCOMPARE(view.sections()->rowCount(), 2);
 
-        // The continue-watching cards are replaced only when the shown entries change.
+        // The continue-watching cards change only where the shown entries change.
         state().setHomeData(feed(2, {}, 14));
-        QSignalSpy cards(&view, &HomeView::continueWatchingChanged);
+        auto *cw = view.continueWatchingModel();
+        QSignalSpy cardResets(cw, &QAbstractItemModel::modelReset);
+        QSignalSpy cardChanges(cw, &QAbstractItemModel::dataChanged);
         state().setHomeData(feed(2, {}, 15)); // the 15th entry is not shown
-        QCOMPARE(cards.size(), 0);
+        QCOMPARE(cardChanges.size(), 0);
         HomeData moved = feed(2, {}, 15);
         moved.continueWatching[3].progress = 120;
         state().setHomeData(moved);
-        QCOMPARE(cards.size(), 1);
-        QCOMPARE(view.continueWatching().at(3).value<WatchHistoryItem>().progress, 120.0);
+        QCOMPARE(cardResets.size(), 0);
+        QCOMPARE(cardChanges.size(), 1);
+        QCOMPARE(cardChanges.first().at(0).value<QModelIndex>().row(), 3);
+        QCOMPARE(view.continueWatching().at(3).progress, 120.0);
     }
 
     void carouselAdvancesOnlyOnHome()
@@ -325,19 +329,31 @@ private slots:
         QCOMPARE(HomeView::metaLine(f), QString());
     }
 
+    // The row's cards read their texts as roles of the row's model, computed from the entry.
     void cardTexts()
     {
-        WatchHistoryItem h = entry(1);
-        QCOMPARE(HomeView::episodeLabel(h), QStringLiteral("第1集"));
-        QCOMPARE(HomeView::percentText(h), QString());
-        QCOMPARE(HomeView::progress(h), 0.0);
-        h.progress = 1800;
-        h.duration = 2400;
-        QCOMPARE(HomeView::percentText(h), QStringLiteral("75%"));
-        QCOMPARE(HomeView::progress(h), 0.75);
-        h.percent = 100;
-        QCOMPARE(HomeView::percentText(h), QStringLiteral("100%"));
-        QCOMPARE(HomeView::progress(h), 1.0);
+        HomeView view;
+        view.setAppState(&state());
+        HomeData d = feed(2, {}, 3);
+        d.continueWatching[1].progress = 1800;
+        d.continueWatching[1].duration = 2400;
+        d.continueWatching[2].percent = 100;
+        d.continueWatching[2].episodeLabel = QStringLiteral("番外");
+        state().setHomeData(d);
+        const RecordListModel *m = view.continueWatchingModel();
+        const QHash<int, QByteArray> names = m->roleNames();
+        auto role = [&](int row, const QByteArray &name) {
+            return m->data(m->index(row), names.key(name));
+        };
+        QCOMPARE(role(0, "record").value<WatchHistoryItem>(), d.continueWatching[0]);
+        QCOMPARE(role(0, "episodeLabel").toString(), QStringLiteral("第1集"));
+        QCOMPARE(role(0, "percentText").toString(), QString());
+        QCOMPARE(role(0, "progress").toDouble(), 0.0);
+        QCOMPARE(role(1, "percentText").toString(), QStringLiteral("75%"));
+        QCOMPARE(role(1, "progress").toDouble(), 0.75);
+        QCOMPARE(role(2, "episodeLabel").toString(), QStringLiteral("番外"));
+        QCOMPARE(role(2, "percentText").toString(), QStringLiteral("100%"));
+        QCOMPARE(role(2, "progress").toDouble(), 1.0);
     }
 
     void actions()
@@ -352,8 +368,8 @@ private slots:
         view.openShelfChannel(1);
         QCOMPARE(state().currentRouteKind(), int(MacRouteKind::Category));
         QCOMPARE(state().routeCount(), 2);
-        QCOMPARE(state().currentRouteArguments().value("channelPath").toString(), QStringLiteral("tv"));
-        QCOMPARE(state().currentRouteArguments().value("channelTitle").toString(), QStringLiteral("热播"));
+        QCOMPARE(state().currentRoute().channelPath(), QStringLiteral("tv"));
+        QCOMPARE(state().currentRoute().title(), QStringLiteral("热播"));
 
         state().pop();
         view.openFilm(film(9, "片9"));

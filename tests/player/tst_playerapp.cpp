@@ -1,5 +1,5 @@
 // The player inside the whole application under Xvfb: opening the player route shows the
-// video through the root view (with the route's request and its shown() call), and going back
+// video through the root view (with the route's request, told that it became current), and going back
 // keeps the position in the local history.
 
 #include "../app/ShellTestApp.h"

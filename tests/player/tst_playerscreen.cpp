@@ -38,16 +38,16 @@ private slots:
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setInitialProperties({{"appState", QVariant::fromValue(m_rig->app.get())},
-                                      {"request", QVariant::fromValue(request)}});
+                                      {"route", QVariant::fromValue(MacRoute::player(request))}});
         m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/PlayerView/PlayerScreen.qml")));
         QVERIFY2(m_view->status() == QQuickView::Ready,
                  qPrintable(m_view->errors().isEmpty() ? QString() : m_view->errors().first().toString()));
         m_view->resize(1280, 720);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QMetaObject::invokeMethod(m_view->rootObject(), "shown");
         m_model = m_view->rootObject()->property("model").value<PlayerView *>();
         QVERIFY(m_model);
+        m_model->becameCurrent();
         m_surface = m_view->rootObject()->findChild<CinemaVideoSurface *>("videoSurface");
         QVERIFY(m_surface);
         QTRY_VERIFY_WITH_TIMEOUT(m_surface->framesShown() >= 5 && m_model->currentTime() > 0.5, 20000);

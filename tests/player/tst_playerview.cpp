@@ -628,7 +628,7 @@ private slots:
                          Reply::json(envelope(QJsonObject{{"shelves", QJsonArray{QJsonObject{{"id", "a"}, {"title", "A"}, {"items", a}},
                                                                                  QJsonObject{{"id", "b"}, {"title", "B"}, {"items", b}}}}})));
         if (detail != "related") {
-            rig.app->reloadHome(true);
+            rig.app->reloadHome(LoadMode::Silent);
             QTRY_COMPARE_WITH_TIMEOUT(rig.app->homeData().shelves.size(), 2, 5000);
         }
         if (detail == "related")

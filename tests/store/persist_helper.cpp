@@ -5,6 +5,10 @@
 //   persist_helper read  <settings file> <secret-store service> [job time-out ms]
 //   persist_helper clear <settings file> <secret-store service>
 //   persist_helper native                (the user's own settings file, below XDG_CONFIG_HOME)
+//   persist_helper forms <settings file> one|two
+//                  (member, history and favourites as byte arrays, search terms as a string
+//                   list of one or two terms, all through QSettings itself)
+#include "AppState.h"
 #include "LocalStore.h"
 #include "QuorlinClient.h"
 #include "TokenStore.h"
@@ -14,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,8 +69,11 @@ QCoro::Task<void> read(QString file, QString service, int timeoutMs)
 {
     auto *tokens = new TokenStore(service, QStringLiteral("auth_token"));
     tokens->setJobTimeout(std::chrono::milliseconds(timeoutMs));
-    auto *store = new LocalStore(file, tokens, qApp);
+    auto *store = new LocalStore(file, tokens);
     tokens->setParent(store);
+    auto *client = new QuorlinClient(store, qApp);
+    // The shared state as the application builds it, before the token is known.
+    auto *state = new AppState(client, qApp);
     co_await store->tokenReady();
     co_await tokens->flushed();
     QJsonArray history, favourites, terms;
@@ -81,6 +89,8 @@ QCoro::Task<void> read(QString file, QString service, int timeoutMs)
            {"persistent", tokens->persistent()},
            {"timedOut", tokens->readTimedOut()},
            {"member", store->member() ? store->member()->email : QString()},
+           {"shownMember", state->member() ? state->member()->email : QString()},
+           {"legacy", QSettings(file, QSettings::IniFormat).value(LocalStore::legacyTokenKey).toString()},
            {"history", history},
            {"favorites", favourites},
            {"search", terms}});
@@ -111,7 +121,18 @@ int main(int argc, char **argv)
         read(args[2], args[3], args.value(4, QStringLiteral("10000")).toInt());
     else if (mode == QLatin1String("clear") && args.size() >= 4)
         clear(args[2], args[3]);
-    else if (mode == QLatin1String("native")) {
+    else if (mode == QLatin1String("forms") && args.size() >= 4) {
+        QSettings settings(args[2], QSettings::IniFormat);
+        settings.setValue(LocalStore::memberKey, QByteArray(R"({"id":4,"email":"bytes@example.org"})"));
+        settings.setValue(LocalStore::watchHistoryKey,
+                          QByteArray(R"([{"content_id":7,"title":"旧记录","timestamp":100,"progress":12.5}])"));
+        settings.setValue(LocalStore::favoritesKey, QByteArray(R"([{"id":3,"content_id":3,"title":"旧收藏"}])"));
+        settings.setValue(LocalStore::searchHistoryKey, args[3] == QLatin1String("one")
+                              ? QStringList{QStringLiteral("旧词")}
+                              : QStringList{QStringLiteral("旧词"), QStringLiteral("second, with comma")});
+        settings.sync();
+        return settings.status() == QSettings::NoError ? 0 : 1;
+    } else if (mode == QLatin1String("native")) {
         LocalStore store;
         store.setServerURL(QStringLiteral("native.example"));
         print({{"file", store.settingsFile()}});

@@ -1,6 +1,7 @@
 // The settings store over its own INI file: address normalisation, the list rules, caps,
 // favourites matching, search terms, session clearing and the file's protection.
 #include "LocalStore.h"
+#include "UrlRules.h"
 #include "TestStore.h"
 #include "TokenStore.h"
 
@@ -67,7 +68,7 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        const QString def = LocalStore::defaultServerURL();
+        const QString def = quorlin::url::defaultServerURL();
         QTest::newRow("blank") << "  \n " << def;
         QTest::newRow("empty") << "" << def;
         QTest::newRow("host port path") << "  media.example:8080/tv///  " << "https://media.example:8080/tv";
@@ -81,13 +82,13 @@ private slots:
     {
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(LocalStore::normalizeServerURL(input), expected);
+        QCOMPARE(quorlin::url::normalizeServerURL(input), expected);
     }
 
     void serverAddress()
     {
         StoreFixture f("store_address");
-        const QString def = LocalStore::defaultServerURL();
+        const QString def = quorlin::url::defaultServerURL();
         QVERIFY(def.startsWith("https://") && !def.endsWith('/'));
         QCOMPARE(f.store->serverURL(), def);
         f.store->setServerURL("  ");
@@ -208,6 +209,13 @@ private slots:
         QVERIFY(!f.store->isLocalFavorited(1, "", "")); // the favourite's own id is not compared
         f.store->removeFavorite(favorite(0, 0, "", "b"));
         QCOMPARE(f.store->favorites().size(), 2);
+        // A favourite with nothing to match it by is still found as itself.
+        FavoriteItem bare = favorite(0, 0, "", "");
+        bare.cover = QStringLiteral("c.jpg");
+        f.store->setFavorites({favorite(1, 10, "", "A"), bare});
+        f.store->removeFavorite(bare);
+        QCOMPARE(f.store->favorites().size(), 1);
+        QCOMPARE(f.store->favorites().value(0).title, QString("A"));
     }
 
     void toggleFavourite()
@@ -306,6 +314,27 @@ private slots:
         f.store->clearSession();
         QVERIFY(!f.raw().contains(LocalStore::legacyTokenKey));
         QCOMPARE(f.store->authToken(), QString());
+    }
+
+    void sessionFollowsTheToken()
+    {
+        StoreFixture f("store_session_rule");
+        MemberProfile m;
+        m.email = QStringLiteral("a@b.c");
+        f.store->setMember(m);
+        QVERIFY(!f.store->sessionMember()); // the token is not known yet
+        QCoro::waitFor(f.store->tokenReady());
+        QVERIFY(!f.store->sessionMember()); // no token: no session, the record stays
+        QVERIFY(f.store->member());
+        QSignalSpy changed(f.store.get(), &LocalStore::authTokenChanged);
+        f.store->setAuthToken("tok");
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(f.store->sessionMember().value().email, QString("a@b.c"));
+        // The in-memory token store stands for a secret store that refused the write.
+        QVERIFY(f.store->sessionForThisRunOnly());
+        f.store->clearSession();
+        QVERIFY(!f.store->sessionMember());
+        QVERIFY(!f.store->sessionForThisRunOnly());
     }
 
     void fileIsPrivate()

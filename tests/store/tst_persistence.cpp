@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QProcess>
 #include <QSettings>
 #include <QtTest>
@@ -35,6 +36,14 @@ void runClear(const QString &file, const QString &service)
     QProcess p;
     p.start(helper, {"clear", file, service});
     p.waitForFinished(30000);
+}
+
+// Leaves a token in the secret store as a previous run would have ("" deletes it).
+void storeToken(const QString &service, const QString &token)
+{
+    TokenStore writer(service, "auth_token");
+    QCoro::waitFor(writer.ready());
+    QVERIFY(QCoro::waitFor(writer.store(token)));
 }
 
 QByteArray envelope(const QJsonValue &data)
@@ -118,6 +127,8 @@ private slots:
         QCOMPARE(first.value("token").toString(), QString("legacy-token"));
         QVERIFY(!first.value("foundStored").toBool());
         QVERIFY(!QSettings(file, QSettings::IniFormat).contains("quorlin.mac.auth_token"));
+        // The first member refresh of that run caches the member.
+        QSettings(file, QSettings::IniFormat).setValue("quorlin.mac.member", R"({"id":1,"email":"m@example.org"})");
         const QJsonObject second = runRead(file, service);
         QCOMPARE(second.value("token").toString(), QString("legacy-token"));
         QVERIFY(second.value("foundStored").toBool());
@@ -126,8 +137,8 @@ private slots:
 
     void missingSecretStore()
     {
-        // Without a reachable secret store the run is logged out within the time-out, and a token
-        // found under the old key is used but stays where it is.
+        // A secret store that cannot be reached fails at once, long before the read's time-out:
+        // a token found under the old key is used for this run and stays where it is.
         const QString dir = freshTestDir("persist_missing");
         const QString file = dir + "/Quorlin.conf";
         QSettings(file, QSettings::IniFormat).setValue("quorlin.mac.auth_token", "legacy-token");
@@ -135,14 +146,168 @@ private slots:
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir + "/no-bus");
         QElapsedTimer timer;
         timer.start();
-        const QJsonObject back = runRead(file, "QuorlinTest-persist-missing", env, 2000);
-        QVERIFY(timer.elapsed() < 20000);
+        const QJsonObject back = runRead(file, "QuorlinTest-persist-missing", env, 20000);
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!back.value("timedOut").toBool());
         QVERIFY(!back.value("persistent").toBool());
-        if (back.value("timedOut").toBool())
-            QCOMPARE(back.value("token").toString(), QString());
-        else
-            QCOMPARE(back.value("token").toString(), QString("legacy-token"));
+        QCOMPARE(back.value("token").toString(), QString("legacy-token"));
         QCOMPARE(QSettings(file, QSettings::IniFormat).value("quorlin.mac.auth_token").toString(), QString("legacy-token"));
+    }
+
+    void noTokenHidesTheCachedMember_data()
+    {
+        QTest::addColumn<bool>("silentStore");
+        QTest::newRow("secret store refuses") << false;
+        QTest::newRow("secret store never answers") << true;
+    }
+
+    void noTokenHidesTheCachedMember()
+    {
+        // Without a token for this run the shared state shows no member; the cached record stays.
+        QFETCH(bool, silentStore);
+        const QString dir = freshTestDir(silentStore ? "persist_nomember_silent" : "persist_nomember_refused");
+        const QString file = dir + "/Quorlin.conf";
+        const QString member = R"({"id":1,"email":"cached@example.org"})";
+        QSettings(file, QSettings::IniFormat).setValue("quorlin.mac.member", member);
+        QLocalServer silent; // accepts the connection and never says a word
+        const QString bus = dir + "/bus";
+        if (silentStore)
+            QVERIFY(silent.listen(bus));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus);
+        // The helper runs while this thread keeps accepting for the silent store.
+        QProcess p;
+        p.setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        p.start(helper, {"read", file, "QuorlinTest-persist-nomember", "1500"});
+        QVERIFY(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000));
+        const qint64 elapsed = timer.elapsed();
+        const QJsonObject back = QJsonDocument::fromJson(p.readAllStandardOutput().trimmed()).object();
+        QCOMPARE(back.value("timedOut").toBool(), silentStore);
+        if (silentStore)
+            QVERIFY2(elapsed >= 1400, qPrintable(QString::number(elapsed)));
+        QCOMPARE(back.value("token").toString(), QString());
+        QCOMPARE(back.value("shownMember").toString(), QString());
+        QCOMPARE(back.value("member").toString(), QString("cached@example.org"));
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value("quorlin.mac.member").toString(), member);
+    }
+
+    void storedTokenWithMemberShowsIt()
+    {
+        const QString dir = freshTestDir("persist_shown");
+        const QString file = dir + "/Quorlin.conf";
+        const QString service = "QuorlinTest-persist-shown";
+        storeToken(service, "live");
+        QSettings(file, QSettings::IniFormat).setValue("quorlin.mac.member", R"({"id":1,"email":"m@example.org"})");
+        const QJsonObject back = runRead(file, service);
+        QCOMPARE(back.value("token").toString(), QString("live"));
+        QCOMPARE(back.value("shownMember").toString(), QString("m@example.org"));
+        runClear(file, service);
+    }
+
+    void leftoverOfAFailedLogoutIsDeleted()
+    {
+        // A logout removes the member first; when the secret store then failed to delete the
+        // token, the next start finds a token without a member and deletes it before use.
+        const QString dir = freshTestDir("persist_leftover");
+        const QString file = dir + "/Quorlin.conf";
+        const QString service = "QuorlinTest-persist-leftover";
+        storeToken(service, "left-behind");
+        QSettings(file, QSettings::IniFormat).setValue("quorlin.mac.server_url", "http://127.0.0.1:9");
+        const QJsonObject back = runRead(file, service);
+        QCOMPARE(back.value("token").toString(), QString());
+        QCOMPARE(back.value("shownMember").toString(), QString());
+        TokenStore reader(service, "auth_token");
+        QCoro::waitFor(reader.ready());
+        QCOMPARE(reader.token(), QString());
+        QVERIFY(!reader.foundStored());
+    }
+
+    void legacyKeyEmptiedWhenSecretStoreHoldsToken()
+    {
+        const QString dir = freshTestDir("persist_legacy_both");
+        const QString file = dir + "/Quorlin.conf";
+        const QString service = "QuorlinTest-persist-legacy-both";
+        storeToken(service, "in-store");
+        {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.setValue("quorlin.mac.auth_token", "old-in-clear");
+            settings.setValue("quorlin.mac.member", R"({"id":1,"email":"m@example.org"})");
+        }
+        const QJsonObject back = runRead(file, service);
+        QCOMPARE(back.value("token").toString(), QString("in-store"));
+        QVERIFY(back.value("foundStored").toBool());
+        QCOMPARE(back.value("legacy").toString(), QString());
+        QFile settings(file);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(!settings.readAll().contains("old-in-clear"));
+        runClear(file, service);
+    }
+
+    void refreshDuringLogoutDoesNotUndoIt()
+    {
+        const QString service = "QuorlinTest-persist-refresh";
+        storeToken(service, {});
+        TestHttpServer server;
+        server.route("POST", "/api/tv/auth/login",
+                     Reply::json(envelope(QJsonObject{{"token", "tok"}, {"member", QJsonObject{{"id", 1}, {"email", "m@example.org"}}}})));
+        server.route("GET", "/api/tv/auth/me", Reply::json(envelope(QJsonObject{{"id", 1}, {"email", "late@example.org"}})).delay(1500));
+        server.route("POST", "/api/tv/auth/logout", Reply::json(envelope(QJsonObject())));
+        const QString dir = freshTestDir("persist_refresh");
+        const QString file = dir + "/Quorlin.conf";
+        {
+            auto *tokens = new TokenStore(service, "auth_token");
+            auto *store = new LocalStore(file, tokens);
+            tokens->setParent(store);
+            store->setServerURL(server.baseUrl());
+            QuorlinClient client(store);
+            QVERIFY(QCoro::waitFor(client.loginWithPassword("m@example.org", "pw")).ok());
+            QCoro::Task<std::optional<MemberProfile>> refresh = client.refreshMember();
+            QVERIFY(QTest::qWaitFor([&] { return !server.requests("GET", "/api/tv/auth/me").isEmpty(); }, 5000));
+            QCoro::waitFor(client.logout());
+            const std::optional<MemberProfile> late = QCoro::waitFor(std::move(refresh));
+            QVERIFY(!late);
+            QVERIFY(!store->member());
+            QCOMPARE(store->authToken(), QString());
+            QCoro::waitFor(tokens->flushed());
+        }
+        const QJsonObject back = runRead(file, service);
+        QCOMPARE(back.value("token").toString(), QString());
+        QCOMPARE(back.value("member").toString(), QString());
+        QCOMPARE(back.value("shownMember").toString(), QString());
+    }
+
+    void storedFormsOfOtherWriters_data()
+    {
+        QTest::addColumn<QString>("terms");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("one term") << "one" << QStringList{"旧词"};
+        QTest::newRow("two terms") << "two" << QStringList{"旧词", "second, with comma"};
+    }
+
+    void storedFormsOfOtherWriters()
+    {
+        // Values another writer stored as data and as a string list read like the store's own.
+        QFETCH(QString, terms);
+        QFETCH(QStringList, expected);
+        const QString dir = freshTestDir("persist_forms_" + terms);
+        const QString file = dir + "/Quorlin.conf";
+        QProcess p;
+        p.start(helper, {"forms", file, terms});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        LocalStore store(file, TokenStore::inMemory());
+        store.tokenStore()->setParent(&store);
+        QCOMPARE(store.member().value_or(MemberProfile()).email, QString("bytes@example.org"));
+        QCOMPARE(store.watchHistory().size(), 1);
+        QCOMPARE(store.watchHistory().value(0).title, QString("旧记录"));
+        QCOMPARE(store.watchHistory().value(0).progress, 12.5);
+        QCOMPARE(store.favorites().size(), 1);
+        QCOMPARE(store.favorites().value(0).title, QString("旧收藏"));
+        QCOMPARE(store.searchHistory(), expected);
+        store.addSearchHistory("新词");
+        QCOMPARE(store.searchHistory(), QStringList{"新词"} + expected);
     }
 
     void nativeSettingsFile()
@@ -163,14 +328,11 @@ private slots:
     void firstRequestWaitsForToken()
     {
         const QString service = "QuorlinTest-persist-first";
-        {
-            TokenStore writer(service, "auth_token");
-            QCoro::waitFor(writer.ready());
-            QVERIFY(QCoro::waitFor(writer.store("kept")));
-        }
+        storeToken(service, "kept");
         TestHttpServer server;
         server.route("GET", "/api/tv/channels", Reply::json(envelope(QJsonObject())));
         const QString dir = freshTestDir("persist_first");
+        QSettings(dir + "/Quorlin.conf", QSettings::IniFormat).setValue("quorlin.mac.member", R"({"id":1})");
         auto *tokens = new TokenStore(service, "auth_token");
         auto *store = new LocalStore(dir + "/Quorlin.conf", tokens);
         tokens->setParent(store);

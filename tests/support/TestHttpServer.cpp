@@ -11,6 +11,9 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSemaphore>
+#include <QProcess>
+#include <QSet>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -134,6 +137,12 @@ Reply &Reply::delay(int ms)
     return *this;
 }
 
+Reply &Reply::held(const QByteArray &name)
+{
+    holdName = name;
+    return *this;
+}
+
 Reply &Reply::trickle(int bytes, int intervalMs)
 {
     trickleBytes = bytes;
@@ -151,11 +160,14 @@ struct TestHttpServer::Private {
     QList<QPair<QByteArray, QString>> mounts;
     QList<Request> log;
     int connections = 0;
+    QHash<QByteArray, QList<std::function<void()>>> held; // name -> sends waiting for release
+    QSet<QByteArray> released;
 
     QThread thread;
     QObject *context = nullptr;   // lives in thread: target of cross-thread calls
     QTcpServer *server = nullptr; // lives in thread
     quint16 port = 0;
+    TlsIdentity tls;              // null: plain http
 
     std::optional<Reply> replyFor(const Request &request);
 };
@@ -318,11 +330,27 @@ private:
             m_busy = true;
             if (reply.mode == Reply::Mode::NeverAnswer)
                 return; // stays busy: nothing more is answered on this connection
-            if (reply.delayMs > 0) {
-                QTimer::singleShot(reply.delayMs, this, [this, reply, clientClose, head] { send(reply, clientClose, head); });
-            } else {
-                send(reply, clientClose, head);
+            if (!reply.holdName.isEmpty()) {
+                QMutexLocker lock(&m_d->mutex);
+                if (!m_d->released.contains(reply.holdName)) {
+                    QPointer<Connection> self(this);
+                    m_d->held[reply.holdName].append([self, reply, clientClose, head] {
+                        if (self)
+                            self->dispatch(reply, clientClose, head);
+                    });
+                    return; // busy until released
+                }
             }
+            dispatch(reply, clientClose, head);
+        }
+    }
+
+    void dispatch(const Reply &reply, bool clientClose, bool head)
+    {
+        if (reply.delayMs > 0) {
+            QTimer::singleShot(reply.delayMs, this, [this, reply, clientClose, head] { send(reply, clientClose, head); });
+        } else {
+            send(reply, clientClose, head);
         }
     }
 
@@ -432,15 +460,86 @@ private:
 
 // ---- server ------------------------------------------------------------------------------
 
-TestHttpServer::TestHttpServer(quint16 port) : d(std::make_unique<Private>())
+// Spins the caller's event loop until done() holds or timeoutMs passed.
+static bool spinUntil(const std::function<bool()> &done, int timeoutMs)
 {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+namespace {
+
+// Hands out sockets that start their TLS handshake as soon as they are accepted.
+class TlsServer : public QTcpServer {
+public:
+    explicit TlsServer(const TlsIdentity &tls) : m_tls(tls) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_tls.certificate);
+        socket->setPrivateKey(m_tls.key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    TlsIdentity m_tls;
+};
+
+} // namespace
+
+TlsIdentity TlsIdentity::loopback(const QString &dir)
+{
+    const QString key = dir + QStringLiteral("/loopback.key");
+    const QString cert = dir + QStringLiteral("/loopback.crt");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                   "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                   "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        return {};
+    TlsIdentity identity;
+    QFile certFile(cert);
+    QFile keyFile(key);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return {};
+    identity.certificate = QSslCertificate(certFile.readAll(), QSsl::Pem);
+    identity.key = QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
+    return identity;
+}
+
+TestHttpServer::TestHttpServer(const TlsIdentity &tls, quint16 port) : TestHttpServer(port, tls)
+{
+}
+
+TestHttpServer::TestHttpServer(quint16 port) : TestHttpServer(port, TlsIdentity{})
+{
+}
+
+TestHttpServer::TestHttpServer(quint16 port, const TlsIdentity &tls) : d(std::make_unique<Private>())
+{
+    d->tls = tls;
     d->thread.setObjectName(QStringLiteral("TestHttpServer"));
     d->thread.start();
     Private *p = d.get();
     d->context = new QObject;
     d->context->moveToThread(&d->thread);
     QMetaObject::invokeMethod(d->context, [p, port] {
-        p->server = new QTcpServer;
+        p->server = p->tls.isNull() ? new QTcpServer : new TlsServer(p->tls);
         QObject::connect(p->server, &QTcpServer::newConnection, p->server, [p] {
             while (QTcpSocket *socket = p->server->nextPendingConnection()) {
                 // No Nagle delay: like production servers, answers on a kept-alive
@@ -476,7 +575,7 @@ quint16 TestHttpServer::port() const { return d->port; }
 
 QString TestHttpServer::baseUrl(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(d->port) + path;
+    return QStringLiteral("%1://127.0.0.1:%2").arg(d->tls.isNull() ? "http" : "https").arg(d->port) + path;
 }
 
 QUrl TestHttpServer::url(const QString &path) const { return QUrl(baseUrl(path)); }
@@ -549,14 +648,45 @@ void TestHttpServer::clearRequests()
 
 bool TestHttpServer::waitForRequests(int count, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (requestCount() < count) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
+    return spinUntil([&] { return requestCount() >= count; }, timeoutMs);
+}
+
+bool TestHttpServer::waitForRequests(const QByteArray &method, const QByteArray &path, int count, int timeoutMs) const
+{
+    return spinUntil([&] { return requests(method, path).size() >= count; }, timeoutMs);
+}
+
+void TestHttpServer::release(const QByteArray &name)
+{
+    QList<std::function<void()>> sends;
+    {
+        QMutexLocker lock(&d->mutex);
+        d->released.insert(name);
+        sends = d->held.take(name);
     }
-    return true;
+    if (sends.isEmpty())
+        return;
+    QMetaObject::invokeMethod(d->context, [sends] {
+        for (const auto &send : sends)
+            send();
+    }, Qt::QueuedConnection);
+}
+
+void TestHttpServer::hold(const QByteArray &name)
+{
+    QMutexLocker lock(&d->mutex);
+    d->released.remove(name);
+}
+
+int TestHttpServer::heldCount(const QByteArray &name) const
+{
+    QMutexLocker lock(&d->mutex);
+    return int(d->held.value(name).size());
+}
+
+bool TestHttpServer::waitForHeld(const QByteArray &name, int count, int timeoutMs) const
+{
+    return spinUntil([&] { return heldCount(name) >= count; }, timeoutMs);
 }
 
 int TestHttpServer::connectionCount() const

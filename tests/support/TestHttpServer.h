@@ -22,12 +22,26 @@
 // closed connection (before anything, or after the headers and part of the body).
 // Connections are kept alive unless the request or the reply says "Connection: close".
 //
+// Held answers make races deterministic: an answer marked held("film-a") is not sent when
+// its request arrives; it waits until the test calls release("film-a") (any delay or trickle
+// of the answer starts then). waitForHeld() tells the test the request has arrived and is
+// waiting. After release() the name stays open (later answers under it go out at once) until
+// hold() closes it again.
+//
+//   server.route("GET", "/api/tv/vod/detail", Reply::json(old).held("film-a"));
+//   ... start the request ...
+//   QVERIFY(server.waitForHeld("film-a"));     // arrived, still unanswered
+//   ... let a newer request finish ...
+//   server.release("film-a");                  // the old answer now arrives late
+//
 // All methods are thread-safe; handlers run on the server's thread.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -71,6 +85,7 @@ struct Reply {
     int trickleBytes = 0;   // > 0: send the body this many bytes at a time ...
     int trickleIntervalMs = 0; // ... with this pause between chunks
     Mode mode = Mode::Normal;
+    QByteArray holdName;    // non-empty: wait for TestHttpServer::release(holdName)
 
     static Reply json(const QByteArray &body, int status = 200);
     static Reply text(const QByteArray &body, int status = 200,
@@ -83,21 +98,34 @@ struct Reply {
     Reply &header(const QByteArray &name, const QByteArray &value);
     Reply &delay(int ms);
     Reply &trickle(int bytes, int intervalMs);
+    Reply &held(const QByteArray &name);
 };
 
 using Handler = std::function<Reply(const Request &)>;
+
+// A certificate and key that a server speaks TLS with.
+struct TlsIdentity {
+    QSslCertificate certificate;
+    QSslKey key;
+    bool isNull() const { return certificate.isNull() || key.isNull(); }
+    // A self-signed certificate for 127.0.0.1, made in dir with the openssl tool; null when
+    // the tool is missing or fails. A client trusts it once it is added to its CA list.
+    static TlsIdentity loopback(const QString &dir);
+};
 
 class TestHttpServer {
 public:
     // Listens on 127.0.0.1:port (0: a free port) at once; check isListening().
     explicit TestHttpServer(quint16 port = 0);
+    // The same server speaking https with that identity; baseUrl() then starts "https://".
+    explicit TestHttpServer(const TlsIdentity &tls, quint16 port = 0);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer &) = delete;
     TestHttpServer &operator=(const TestHttpServer &) = delete;
 
     bool isListening() const;
     quint16 port() const;
-    // "http://127.0.0.1:<port>" followed by path (which should start with "/" when given).
+    // "http://127.0.0.1:<port>" (or "https://...") followed by path (which should start with "/" when given).
     QString baseUrl(const QString &path = {}) const;
     QUrl url(const QString &path = {}) const;
 
@@ -119,12 +147,25 @@ public:
     void clearRequests();
     // Spins the caller's event loop until at least count requests arrived or timeoutMs passed.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
+    // Like waitForRequests, counting only the requests of that method (any when empty) and path.
+    bool waitForRequests(const QByteArray &method, const QByteArray &path, int count, int timeoutMs = 5000) const;
+
+    // Sends every answer held under name (in arrival order) and lets later ones go out at once.
+    void release(const QByteArray &name);
+    // Closes name again after release(): its later answers are held once more.
+    void hold(const QByteArray &name);
+    // Answers under name that arrived and still wait for release().
+    int heldCount(const QByteArray &name) const;
+    // Spins the caller's event loop until at least count answers wait under name.
+    bool waitForHeld(const QByteArray &name, int count = 1, int timeoutMs = 5000) const;
+
     // Number of TCP connections accepted so far.
     int connectionCount() const;
 
     struct Private;
 
 private:
+    TestHttpServer(quint16 port, const TlsIdentity &tls);
     std::unique_ptr<Private> d;
 };
 

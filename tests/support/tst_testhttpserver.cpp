@@ -212,6 +212,60 @@ private slots:
         QVERIFY(timer.elapsed() >= 140);
         QVERIFY(server.waitForRequests(4, 1000));
     }
+
+    // A held answer waits for release() however long the test takes; a newer request is
+    // answered meanwhile; released names stay open until hold() closes them again.
+    void heldAnswers()
+    {
+        TestHttpServer server;
+        server.route("GET", "/film", [](const Request &r) {
+            Reply reply = Reply::json("film " + r.queryValue("id").toUtf8());
+            if (r.queryValue("id") == "a")
+                reply.held("film-a");
+            return reply;
+        });
+        QNetworkAccessManager nam;
+        QNetworkReply *old = nam.get(QNetworkRequest(server.url("/film?id=a")));
+        QSignalSpy oldDone(old, &QNetworkReply::finished);
+        QVERIFY(server.waitForHeld("film-a"));
+        QCOMPARE(server.heldCount("film-a"), 1);
+        QCOMPARE(server.heldCount("film-b"), 0);
+
+        QCOMPARE(get(nam, server.url("/film?id=b")), QByteArray("film b"));
+        QTest::qWait(300);
+        QCOMPARE(oldDone.count(), 0);
+
+        server.release("film-a");
+        QVERIFY(oldDone.count() == 1 || oldDone.wait(5000));
+        QCOMPARE(old->error(), QNetworkReply::NoError);
+        QCOMPARE(old->readAll(), QByteArray("film a"));
+        old->deleteLater();
+        QCOMPARE(server.heldCount("film-a"), 0);
+
+        // Open: answered at once.
+        QCOMPARE(get(nam, server.url("/film?id=a")), QByteArray("film a"));
+        // Closed again: the next one waits; a held answer keeps its delay for after release.
+        server.hold("film-a");
+        server.route("GET", "/late", Reply::text("late").delay(100).held("late"));
+        QNetworkReply *again = nam.get(QNetworkRequest(server.url("/film?id=a")));
+        QNetworkReply *late = nam.get(QNetworkRequest(server.url("/late")));
+        QSignalSpy againDone(again, &QNetworkReply::finished);
+        QSignalSpy lateDone(late, &QNetworkReply::finished);
+        QVERIFY(server.waitForHeld("film-a"));
+        QVERIFY(server.waitForHeld("late"));
+        QVERIFY(server.waitForRequests("GET", "/film", 4));
+        QVERIFY(!server.waitForRequests("GET", "/film", 5, 50));
+        QCOMPARE(againDone.count(), 0);
+        server.release("late");
+        QVERIFY(lateDone.wait(5000));
+        QCOMPARE(late->readAll(), QByteArray("late"));
+        QCOMPARE(againDone.count(), 0);
+        server.release("film-a");
+        QVERIFY(againDone.count() == 1 || againDone.wait(5000));
+        QCOMPARE(again->readAll(), QByteArray("film a"));
+        again->deleteLater();
+        late->deleteLater();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHttpServerTest)

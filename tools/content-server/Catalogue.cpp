@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QJsonDocument>
 
 namespace {
@@ -11,6 +12,34 @@ QStringList strings(const QJsonValue &v)
     for (const QJsonValue &e : v.toArray())
         out << e.toString();
     return out;
+}
+
+} // namespace
+
+namespace {
+
+// A site's item for a title. The sites describe a title a little differently from the
+// catalogue (their own captions, comma lists, an HTML synopsis).
+SiteItem itemFor(const CatalogueSite &s, const CatalogueTitle &t)
+{
+    SiteItem i;
+    i.siteKey = s.key;
+    i.vodId = s.vodBase + t.id;
+    i.titleId = t.id;
+    i.name = t.title;
+    i.year = t.year;
+    i.area = t.region;
+    i.type = t.episodes > 1 ? QStringLiteral("连续剧") : QStringLiteral("电影");
+    i.vodClass = t.genres.join(QLatin1Char(','));
+    i.tags = (s.key == QLatin1String("qingning")) ? t.genres : QStringList();
+    i.remarks = t.episodes > 1 ? QStringLiteral("全%1集").arg(t.episodes) : QStringLiteral("HD中字");
+    i.score = t.rate.isEmpty() ? QStringLiteral("0.0") : t.rate;
+    i.actor = t.actors.join(QLatin1Char(','));
+    i.director = t.directors.join(QLatin1Char(','));
+    i.blurb = QStringLiteral("<p>%1</p><p>来源：%2</p>").arg(t.synopsis, s.name);
+    i.doubanId = t.doubanId;
+    i.episodes = t.episodes;
+    return i;
 }
 
 } // namespace
@@ -87,32 +116,11 @@ bool Catalogue::load(const QString &path, QString *error)
         sites.append(s);
     }
 
-    // One item per title and site that carries it. The sites describe a title a little
-    // differently from the catalogue (their own captions, comma lists, an HTML synopsis).
-    for (const CatalogueSite &s : std::as_const(sites)) {
-        for (const CatalogueTitle &t : std::as_const(titles)) {
-            if (!t.sites.contains(s.key))
-                continue;
-            SiteItem i;
-            i.siteKey = s.key;
-            i.vodId = s.vodBase + t.id;
-            i.titleId = t.id;
-            i.name = t.title;
-            i.year = t.year;
-            i.area = t.region;
-            i.type = t.episodes > 1 ? QStringLiteral("连续剧") : QStringLiteral("电影");
-            i.vodClass = t.genres.join(QLatin1Char(','));
-            i.tags = (s.key == QLatin1String("qingning")) ? t.genres : QStringList();
-            i.remarks = t.episodes > 1 ? QStringLiteral("全%1集").arg(t.episodes) : QStringLiteral("HD中字");
-            i.score = t.rate.isEmpty() ? QStringLiteral("0.0") : t.rate;
-            i.actor = t.actors.join(QLatin1Char(','));
-            i.director = t.directors.join(QLatin1Char(','));
-            i.blurb = QStringLiteral("<p>%1</p><p>来源：%2</p>").arg(t.synopsis, s.name);
-            i.doubanId = t.doubanId;
-            i.episodes = t.episodes;
-            items.append(i);
-        }
-    }
+    // One item per title and site that carries it.
+    for (const CatalogueSite &s : std::as_const(sites))
+        for (const CatalogueTitle &t : std::as_const(titles))
+            if (t.sites.contains(s.key))
+                items.append(itemFor(s, t));
     for (const QJsonValue &v : root.value(QLatin1String("site_only")).toArray()) {
         const QJsonObject o = v.toObject();
         SiteItem i;
@@ -132,6 +140,109 @@ bool Catalogue::load(const QString &path, QString *error)
     if (titles.isEmpty() || sites.isEmpty()) {
         *error = QStringLiteral("the catalogue %1 holds no titles or no sites").arg(path);
         return false;
+    }
+    return true;
+}
+
+void Catalogue::addTitle(const CatalogueTitle &t)
+{
+    m_titleIndex.insert(t.id, titles.size());
+    titles.append(t);
+    for (const CatalogueSite &s : std::as_const(sites))
+        if (t.sites.contains(s.key))
+            items.append(itemFor(s, t));
+}
+
+bool Catalogue::extend(const CatalogueExtras &extras, QString *error)
+{
+    for (auto it = extras.channelSizes.constBegin(); it != extras.channelSizes.constEnd(); ++it) {
+        const bool known = std::any_of(channels.cbegin(), channels.cend(),
+                                       [&](const ChannelInfo &c) { return c.path == it.key(); });
+        if (!known) {
+            *error = QStringLiteral("no channel with the path \"%1\"").arg(it.key());
+            return false;
+        }
+    }
+
+    // More sites, each carrying every title the first site carries, under its own key and name.
+    if (extras.extraSites > 0 && !sites.isEmpty()) {
+        const CatalogueSite first = sites.first();
+        const QList<CatalogueTitle> carried = titles;
+        for (int n = 1; n <= extras.extraSites; ++n) {
+            CatalogueSite s;
+            s.key = QStringLiteral("extra%1").arg(n, 2, 10, QLatin1Char('0'));
+            s.name = QStringLiteral("扩展资源%1").arg(n, 2, 10, QLatin1Char('0'));
+            s.priority = 0;
+            s.sortOrder = int(sites.size()) + 1;
+            s.type = first.type;
+            s.delivery = first.delivery;
+            s.vodBase = 100000 * (n + 1);
+            sites.append(s);
+            for (CatalogueTitle &t : titles)
+                if (t.sites.contains(first.key))
+                    t.sites.append(s.key);
+            for (const CatalogueTitle &t : carried)
+                if (t.sites.contains(first.key))
+                    items.append(itemFor(s, t));
+        }
+    }
+
+    // Made-up titles after the real ones (least watched, so they also sort last), on every
+    // site that carries the whole catalogue.
+    QStringList everySite;
+    for (const CatalogueSite &s : std::as_const(sites))
+        if (s.key == sites.first().key || s.key.startsWith(QLatin1String("extra")))
+            everySite << s.key;
+    qint64 nextId = kFirstMadeUpId;
+    for (const ChannelInfo &c : std::as_const(channels)) {
+        const int wanted = extras.channelSizes.value(c.path, -1);
+        if (wanted < 0)
+            continue;
+        const CatalogueTitle *model = nullptr;
+        int have = 0;
+        for (const CatalogueTitle &t : std::as_const(titles))
+            if (t.channel == c.path) {
+                model = model ? model : &t;
+                ++have;
+            }
+        if (!model)
+            continue;
+        const CatalogueTitle pattern = *model;
+        for (int n = have + 1; n <= wanted; ++n) {
+            CatalogueTitle t = pattern;
+            t.id = nextId++;
+            t.doubanId = QStringLiteral("9%1").arg(t.id, 7, 10, QLatin1Char('0'));
+            t.title = QStringLiteral("%1片单第%2部").arg(c.title).arg(n);
+            t.hot = 0;
+            t.sites = everySite;
+            t.synopsis = QStringLiteral("%1频道的第%2部作品。").arg(c.title).arg(n);
+            addTitle(t);
+        }
+    }
+
+    if (extras.sourcelessTitle && !channels.isEmpty()) {
+        const ChannelInfo &c = channels.first();
+        CatalogueTitle t;
+        for (const CatalogueTitle &o : std::as_const(titles))
+            if (o.channel == c.path) {
+                t = o;
+                break;
+            }
+        t.id = kSourcelessId;
+        t.doubanId = QStringLiteral("39000000");
+        t.title = QStringLiteral("无源孤影");
+        t.directors = {QStringLiteral("林无名")};
+        t.actors = {QStringLiteral("沈无踪")};
+        t.synopsis = QStringLiteral("《无源孤影》暂无可播放的来源。");
+        t.channel = c.path;
+        t.hot = 1;
+        t.sites.clear();
+        addTitle(t);
+        for (ShelfInfo &s : shelves)
+            if (s.channel == c.path) {
+                s.items.append(t.id);
+                break;
+            }
     }
     return true;
 }

@@ -84,10 +84,23 @@ struct ShelfInfo
     QList<qint64> items;
 };
 
+// Additions to the loaded catalogue that tests ask for on the command line.
+struct CatalogueExtras
+{
+    int extraSites = 0;               // sites "extra01".. after the catalogue's own, carrying every title
+    QHash<QString, int> channelSizes; // channel path -> titles it holds (made-up ones after the real ones)
+    bool sourcelessTitle = false;     // one title on a shelf and in its channel that no site carries
+};
+
 class Catalogue
 {
 public:
     bool load(const QString &path, QString *error);
+    // Applies extras after load(); false with an error for an unknown channel path.
+    bool extend(const CatalogueExtras &extras, QString *error);
+
+    static constexpr qint64 kSourcelessId = 9000;
+    static constexpr qint64 kFirstMadeUpId = 10001;
 
     QString siteName;
     QList<ChannelInfo> channels;
@@ -104,5 +117,6 @@ public:
     QList<const SiteItem *> itemsOf(const QString &siteKey) const;
 
 private:
+    void addTitle(const CatalogueTitle &t);
     QHash<qint64, qsizetype> m_titleIndex;
 };

@@ -1,5 +1,6 @@
 #include "ContentService.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -193,6 +194,21 @@ void ContentService::route(const HttpRequest &request, HttpResponder respond)
         serveMedia(request, path.mid(12), std::move(respond));
     } else if (path.startsWith(QLatin1String("images/"))) {
         respond(serveImage(path.mid(7)));
+    } else if (path.startsWith(QLatin1String("downloads/"))) {
+        const QString file = path.mid(10);
+        const QStringList offered = m_options.versionPlatforms.isEmpty() ? QStringList{QStringLiteral("mac")}
+                                                                         : m_options.versionPlatforms;
+        const bool known = std::any_of(offered.cbegin(), offered.cend(),
+                                       [&](const QString &p) { return downloadFile(p) == file; });
+        if (known) {
+            HttpResponse r;
+            r.status = 200;
+            r.body = downloadBody(file);
+            r.setHeader("Content-Type", "application/octet-stream");
+            respond(r);
+        } else {
+            respond(HttpResponse::text(404, "not found\n"));
+        }
     } else if (path.isEmpty()) {
         respond(HttpResponse::text(200, "quorlin content server\n"));
     } else {
@@ -677,14 +693,32 @@ HttpResponse ContentService::vodParse(const QJsonObject &body) const
     return errorAnswer(400, 400, QStringLiteral("无法解析该播放地址"));
 }
 
+QString ContentService::downloadFile(const QString &platform) const
+{
+    if (platform.compare(QLatin1String("mac"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Quorlin-%1.dmg").arg(m_options.versionName);
+    return QStringLiteral("Quorlin-%1-%2.tar.gz").arg(m_options.versionName, platform.toLower());
+}
+
+// The offered package: a small file of its own name, so its size and checksum are known.
+QByteArray ContentService::downloadBody(const QString &file)
+{
+    return QByteArrayLiteral("quorlin package ") + file.toUtf8() + '\n';
+}
+
 HttpResponse ContentService::appVersion(const HttpRequest &r) const
 {
-    const QString platform = r.query.queryItemValue(QStringLiteral("platform"), QUrl::FullyDecoded).trimmed();
-    if (!platform.isEmpty() && platform.compare(QLatin1String("mac"), Qt::CaseInsensitive) != 0)
+    QString platform = r.query.queryItemValue(QStringLiteral("platform"), QUrl::FullyDecoded).trimmed();
+    const QStringList offered = m_options.versionPlatforms.isEmpty() ? QStringList{QStringLiteral("mac")}
+                                                                     : m_options.versionPlatforms;
+    if (platform.isEmpty())
+        platform = offered.first();
+    if (!offered.contains(platform, Qt::CaseInsensitive))
         return errorAnswer(404, 404, QStringLiteral("没有该平台的版本"));
-    const QString file = QStringLiteral("Quorlin-%1.dmg").arg(m_options.versionName);
+    const QString file = downloadFile(platform);
+    const QByteArray body = downloadBody(file);
     return okAnswer(QJsonObject{
-        {QStringLiteral("platform"), QStringLiteral("mac")},
+        {QStringLiteral("platform"), platform},
         {QStringLiteral("enabled"), true},
         {QStringLiteral("version_code"), m_options.versionCode},
         {QStringLiteral("version_name"), m_options.versionName},
@@ -693,8 +727,8 @@ HttpResponse ContentService::appVersion(const HttpRequest &r) const
         {QStringLiteral("apk_file"), file},
         {QStringLiteral("apk_url"), QStringLiteral("/downloads/") + file},
         {QStringLiteral("download_url"), QStringLiteral("/downloads/") + file},
-        {QStringLiteral("sha256"), QStringLiteral("0f3c2a9b5d7e41c68a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f6071")},
-        {QStringLiteral("file_size"), 48213504},
+        {QStringLiteral("sha256"), QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex())},
+        {QStringLiteral("file_size"), qint64(body.size())},
         {QStringLiteral("changelog"), QStringLiteral("播放器支持画中画；修复若干问题。")},
         {QStringLiteral("updated_at"), QStringLiteral("2026-12-01 10:00:00")}});
 }
@@ -818,6 +852,25 @@ void ContentService::seedMember()
                    {favorite(31), favorite(5)});
 }
 
+// A site's own answer, late or failed when the command line says so for that site.
+void ContentService::respondAsSite(const QJsonObject &body, const HttpResponder &respond,
+                                   std::function<HttpResponse()> answer) const
+{
+    const QString key = MemberStore::textOf(body.value(QLatin1String("source_key")));
+    const int latency = m_options.siteLatency.value(key, 0);
+    const int failure = m_options.siteFailure.value(key, 0);
+    auto go = [respond, answer = std::move(answer), failure] {
+        if (failure > 0)
+            respond(errorAnswer(failure, failure, QStringLiteral("资源站暂时不可用 (%1)").arg(failure)));
+        else
+            respond(answer());
+    };
+    if (latency > 0)
+        QTimer::singleShot(latency, go);
+    else
+        go();
+}
+
 void ContentService::routeApi(const HttpRequest &request, const QString &path, const HttpResponder &respond)
 {
     const bool get = request.method == "GET";
@@ -887,14 +940,14 @@ void ContentService::routeApi(const HttpRequest &request, const QString &path, c
         if (only(post)) {
             if (m_options.hangingSites.contains(MemberStore::textOf(body.value(QLatin1String("source_key")))))
                 return;  // this site's search never answers
-            respond(vodSearch(body));
+            respondAsSite(body, respond, [this, body] { return vodSearch(body); });
         }
     } else if (path == QLatin1String("api/tv/vod/match")) {
         if (only(post))
             respond(vodMatch(body));
     } else if (path == QLatin1String("api/tv/vod/detail")) {
         if (only(post))
-            respond(vodDetail(body));
+            respondAsSite(body, respond, [this, body] { return vodDetail(body); });
     } else if (path == QLatin1String("api/tv/vod/parse")) {
         if (only(post))
             respond(vodParse(body));

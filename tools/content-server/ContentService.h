@@ -11,11 +11,13 @@
 #include "MemberStore.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct FaultRule
@@ -36,6 +38,9 @@ struct ServiceOptions
     QString password;
     QList<FaultRule> faults;
     QStringList hangingSites;  // sites whose search never answers
+    QHash<QString, int> siteLatency;  // site key -> ms before its search and item answers
+    QHash<QString, int> siteFailure;  // site key -> HTTP status of its search and item answers
+    QStringList versionPlatforms;     // platforms offered a version; empty: "mac" only
     bool anonymousHistory = false;
     bool emptyMember = false;
     int versionCode = 2;
@@ -58,6 +63,7 @@ private:
     void routeApi(const HttpRequest &request, const QString &path, const HttpResponder &respond);
     void serveMedia(const HttpRequest &request, const QString &rest, HttpResponder respond);
     HttpResponse serveImage(const QString &rest);
+    void respondAsSite(const QJsonObject &body, const HttpResponder &respond, std::function<HttpResponse()> answer) const;
 
     // Answers.
     QJsonObject filmCard(const CatalogueTitle &t) const;
@@ -81,6 +87,8 @@ private:
     HttpResponse vodDetail(const QJsonObject &body) const;
     HttpResponse vodParse(const QJsonObject &body) const;
     HttpResponse appVersion(const HttpRequest &r) const;
+    QString downloadFile(const QString &platform) const;
+    static QByteArray downloadBody(const QString &file);
     HttpResponse member(const HttpRequest &r, const QString &path, const QJsonObject &body);
 
     void seedMember();

@@ -114,6 +114,24 @@ int main(int argc, char *argv[])
     const QCommandLineOption versionName(QStringLiteral("version-name"),
                                          QStringLiteral("Name of the offered client version. Default 1.0.2."),
                                          QStringLiteral("name"), QStringLiteral("1.0.2"));
+    const QCommandLineOption siteLatency(QStringLiteral("site-latency"),
+                                         QStringLiteral("Delay the search and item answers of this resource site."),
+                                         QStringLiteral("KEY=MS"));
+    const QCommandLineOption failSite(QStringLiteral("fail-site"),
+                                      QStringLiteral("Answer the search and item requests of this resource site with this HTTP status."),
+                                      QStringLiteral("KEY=STATUS"));
+    const QCommandLineOption channelSize(QStringLiteral("channel-size"),
+                                         QStringLiteral("The channel at PATH holds N titles (made-up ones after its own)."),
+                                         QStringLiteral("PATH=N"));
+    const QCommandLineOption sourcelessTitle(QStringLiteral("sourceless-title"),
+                                             QStringLiteral("Add one title, on a shelf and in its channel, that no resource site carries."));
+    const QCommandLineOption extraSites(QStringLiteral("extra-sites"),
+                                        QStringLiteral("Add N resource sites after the catalogue's own, each carrying every title."),
+                                        QStringLiteral("n"));
+    const QCommandLineOption versionPlatform(QStringLiteral("version-platform"),
+                                             QStringLiteral("Offer the client version for this platform (repeatable; default mac only)."),
+                                             QStringLiteral("platform"));
+    parser.addOptions({siteLatency, failSite, channelSize, sourcelessTitle, extraSites, versionPlatform});
     parser.addOptions({port, catalogue, mediaDir, noMedia, prepareMedia, mediaJobs, email, password, log, latency, fail, malformed,
                        hang, hangSite, anonymousHistory, emptyMember, versionCode, versionName});
     parser.process(app);
@@ -136,6 +154,40 @@ int main(int argc, char *argv[])
     if (!ok)
         die(QStringLiteral("bad version code \"%1\"").arg(parser.value(versionCode)));
     options.versionName = parser.value(versionName);
+    // "KEY=N" with N an integer in [low, high].
+    auto keyed = [](const QCommandLineOption &option, const QString &value, int low, int high) {
+        const int eq = value.lastIndexOf(QLatin1Char('='));
+        bool good = false;
+        const int n = eq > 0 ? value.mid(eq + 1).trimmed().toInt(&good) : 0;
+        if (!good || n < low || n > high)
+            die(QStringLiteral("--%1: expected KEY=N (N from %2 to %3), got \"%4\"")
+                    .arg(option.names().constLast()).arg(low).arg(high).arg(value));
+        return std::pair<QString, int>(value.left(eq).trimmed(), n);
+    };
+    for (const QString &value : parser.values(siteLatency)) {
+        const auto [key, ms] = keyed(siteLatency, value, 0, 600000);
+        options.siteLatency.insert(key, ms);
+    }
+    for (const QString &value : parser.values(failSite)) {
+        const auto [key, status] = keyed(failSite, value, 400, 599);
+        options.siteFailure.insert(key, status);
+    }
+    for (const QString &value : parser.values(versionPlatform)) {
+        if (value.trimmed().isEmpty())
+            die(QStringLiteral("--version-platform: empty platform"));
+        options.versionPlatforms << value.trimmed();
+    }
+    CatalogueExtras extras;
+    for (const QString &value : parser.values(channelSize)) {
+        const auto [path, n] = keyed(channelSize, value, 0, 100000);
+        extras.channelSizes.insert(path, n);
+    }
+    extras.sourcelessTitle = parser.isSet(sourcelessTitle);
+    if (parser.isSet(extraSites)) {
+        extras.extraSites = parser.value(extraSites).toInt(&ok);
+        if (!ok || extras.extraSites < 0 || extras.extraSites > 200)
+            die(QStringLiteral("bad number of extra sites \"%1\"").arg(parser.value(extraSites)));
+    }
     const std::pair<const QCommandLineOption *, FaultRule::Kind> faultOptions[] = {
         {&hang, FaultRule::Kind::Hang},
         {&fail, FaultRule::Kind::Status},
@@ -153,7 +205,7 @@ int main(int argc, char *argv[])
 
     Catalogue cat;
     QString error;
-    if (!cat.load(parser.value(catalogue), &error))
+    if (!cat.load(parser.value(catalogue), &error) || !cat.extend(extras, &error))
         die(error);
 
     MediaLibrary *media = nullptr;

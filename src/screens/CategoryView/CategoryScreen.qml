@@ -1,26 +1,21 @@
 import QtQuick
 import Quorlin
 
-// The channel screen of a "category" route: given the shared state and the channel's path and
-// title; a later channel route hands this screen its new path and title.
-Item {
+// The channel screen of a "category" route, showing the route's channel.
+ScreenRoot {
     id: screen
 
-    required property AppState appState
-    property string channelPath
-    property string channelTitle
-
-    CategoryView {
-        id: model
+    model: CategoryView {
+        id: category
         appState: screen.appState
-        channelPath: screen.channelPath
-        channelTitle: screen.channelTitle
+        channelPath: screen.route.channelPath
+        channelTitle: screen.route.title
     }
 
     ScreenPlaceholder {
         anchors.fill: parent
-        anchors.topMargin: 54
+        anchors.topMargin: QuorlinMetrics.topBarHeight
         heading: "频道"
-        lines: model.argumentLines
+        lines: category.argumentLines
     }
 }

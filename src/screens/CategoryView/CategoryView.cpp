@@ -1,23 +1,6 @@
 #include "CategoryView.h"
 
-#include "AppState.h"
-
-CategoryView::CategoryView(QObject *parent) : QObject(parent) {}
-
-CategoryView::CategoryView(AppState *appState, const QString &channelPath,
-                           const QString &channelTitle, QObject *parent)
-    : QObject(parent), m_appState(appState), m_channelPath(channelPath),
-      m_channelTitle(channelTitle)
-{
-}
-
-void CategoryView::setAppState(AppState *appState)
-{
-    if (m_appState == appState)
-        return;
-    m_appState = appState;
-    emit appStateChanged();
-}
+CategoryView::CategoryView(QObject *parent) : ScreenModel(parent) {}
 
 void CategoryView::setChannelPath(const QString &path)
 {

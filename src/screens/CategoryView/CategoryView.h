@@ -1,22 +1,18 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "ScreenModel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-class AppState;
-Q_MOC_INCLUDE("AppState.h")
-
 // The channel screen's model: the channel given by the route, with a fresh view state (no
 // filters chosen, nothing loaded yet, page 1 of 1). Building it does no input or output; the
 // channel's filters and films are loaded by the screen itself once it is shown.
-class CategoryView : public QObject
+class CategoryView : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(QString channelPath READ channelPath WRITE setChannelPath NOTIFY channelPathChanged)
     Q_PROPERTY(QString channelTitle READ channelTitle WRITE setChannelTitle NOTIFY channelTitleChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY viewStateChanged)
@@ -27,11 +23,7 @@ class CategoryView : public QObject
     Q_PROPERTY(QStringList argumentLines READ argumentLines NOTIFY channelChanged)
 public:
     explicit CategoryView(QObject *parent = nullptr);
-    CategoryView(AppState *appState, const QString &channelPath, const QString &channelTitle,
-                 QObject *parent = nullptr);
 
-    AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
     QString channelPath() const { return m_channelPath; }
     void setChannelPath(const QString &path);
     QString channelTitle() const { return m_channelTitle; }
@@ -45,14 +37,12 @@ public:
     QStringList argumentLines() const;
 
 signals:
-    void appStateChanged();
     void channelPathChanged();
     void channelTitleChanged();
     void channelChanged();
     void viewStateChanged();
 
 private:
-    QPointer<AppState> m_appState;
     QString m_channelPath;
     QString m_channelTitle;
     bool m_loading = true;

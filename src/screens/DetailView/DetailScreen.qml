@@ -1,24 +1,20 @@
 import QtQuick
 import Quorlin
 
-// The detail screen of a "detail" route: given the shared state and the route's target; a
-// later detail route hands this screen its new target.
-Item {
+// The detail screen of a "detail" route, showing the route's target.
+ScreenRoot {
     id: screen
 
-    required property AppState appState
-    property detailTarget target
-
-    DetailView {
-        id: model
+    model: DetailView {
+        id: detail
         appState: screen.appState
-        target: screen.target
+        target: screen.route.target
     }
 
     ScreenPlaceholder {
         anchors.fill: parent
-        anchors.topMargin: 54
+        anchors.topMargin: QuorlinMetrics.topBarHeight
         heading: "影片详情"
-        lines: model.argumentLines
+        lines: detail.argumentLines
     }
 }

@@ -1,21 +1,6 @@
 #include "DetailView.h"
 
-#include "AppState.h"
-
-DetailView::DetailView(QObject *parent) : QObject(parent) {}
-
-DetailView::DetailView(AppState *appState, DetailTarget target, QObject *parent)
-    : QObject(parent), m_appState(appState), m_target(std::move(target))
-{
-}
-
-void DetailView::setAppState(AppState *appState)
-{
-    if (m_appState == appState)
-        return;
-    m_appState = appState;
-    emit appStateChanged();
-}
+DetailView::DetailView(QObject *parent) : ScreenModel(parent) {}
 
 void DetailView::setTarget(const DetailTarget &target)
 {

@@ -2,23 +2,19 @@
 
 #include "ApiModels.h"
 
-#include <QObject>
-#include <QPointer>
+#include "ScreenModel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-class AppState;
-Q_MOC_INCLUDE("AppState.h")
-
 // The detail screen's model for one target (a catalogue title or a resource-site item), with a
 // fresh view state: loading, nothing loaded, nothing selected, no error. Building it does no
 // input or output; the screen loads its target once shown and again when the target changes.
-class DetailView : public QObject
+class DetailView : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(DetailTarget target READ target WRITE setTarget NOTIFY targetChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY viewStateChanged)
     Q_PROPERTY(bool quickPlaying READ quickPlaying NOTIFY viewStateChanged)
@@ -31,10 +27,7 @@ public:
     static constexpr int episodeColumnSpacing = 10;
 
     explicit DetailView(QObject *parent = nullptr);
-    DetailView(AppState *appState, DetailTarget target, QObject *parent = nullptr);
 
-    AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
     const DetailTarget &target() const { return m_target; }
     void setTarget(const DetailTarget &target);
 
@@ -44,12 +37,10 @@ public:
     QStringList argumentLines() const;
 
 signals:
-    void appStateChanged();
     void targetChanged();
     void viewStateChanged();
 
 private:
-    QPointer<AppState> m_appState;
     DetailTarget m_target;
     bool m_loading = true;
     bool m_quickPlaying = false;

@@ -7,11 +7,12 @@ import Quorlin
 Item {
     id: root
 
+    // The entry (a WatchHistoryItem) and what the row's model computes from it.
     property var item
-    property string episodeLabel
-    property string percentText
+    required property string episodeLabel
+    required property string percentText
     // Watched share of the entry, 0…1: the progress bar's fill.
-    property real progress: 0
+    required property real progress
     readonly property bool hovered: mouse.containsMouse
     signal tapped()
 

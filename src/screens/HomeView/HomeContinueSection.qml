@@ -31,22 +31,18 @@ Item {
             hasAction: true
             onAction: root.view.openProfile()
         }
-        HomeRow {
+        MacHorizontalRow {
             objectName: "continueRow"
             width: parent.width
-            view: root.view
             verticalPadding: 16
             cardHeight: 140 + 7 + Math.ceil(titleMetrics.height)
             model: root.view.continueWatching
             delegate: ContinueWatchingCard {
-                required property var modelData
+                required property var record
                 required property int index
                 objectName: "continueCard" + index
-                item: modelData
-                episodeLabel: root.view.episodeLabel(modelData)
-                percentText: root.view.percentText(modelData)
-                progress: root.view.progress(modelData)
-                onTapped: root.view.resume(modelData)
+                item: record
+                onTapped: root.view.resume(record)
             }
         }
     }

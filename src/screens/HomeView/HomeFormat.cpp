@@ -1,7 +1,8 @@
 #include "HomeFormat.h"
 
+#include "SourceRules.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace quorlin::home {
 
@@ -21,16 +22,6 @@ QString metaLine(const QString &cleanRate, const QStringList &genres, const QStr
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-QString episodeLabel(const QString &storedLabel, qint64 episodeIndex)
-{
-    if (!storedLabel.isEmpty())
-        return storedLabel;
-    // Counted from 1; computed unsigned so the largest stored index does not overflow.
-    const QString number = episodeIndex >= 0 ? QString::number(quint64(episodeIndex) + 1)
-                                             : QString::number(episodeIndex + 1);
-    return QStringLiteral("第") + number + QStringLiteral("集");
-}
-
 QString percentText(int percent)
 {
     if (percent < 1)
@@ -43,22 +34,16 @@ double progressFraction(int percent)
     return std::clamp(percent, 0, 100) / 100.0;
 }
 
-RowScroll rowScroll(double pixelX, double pixelY, double angleX, double angleY, bool shift)
+std::vector<RecordList<WatchHistoryItem>::Role> continueWatchingRoles()
 {
-    // A wheel notch is 120 units of angle; it moves a row by 120 pixels.
-    constexpr double pixelsPerAngleUnit = 1.0;
-    const bool pixels = pixelX != 0 || pixelY != 0;
-    const double x = pixels ? pixelX : angleX;
-    const double y = pixels ? pixelY : angleY;
-    double along = 0;
-    if (std::abs(x) > std::abs(y))
-        along = x;
-    else if (shift)
-        along = y != 0 ? y : x;
-    if (along == 0)
-        return {};
-    // Deltas point the way the content moves; the row's position moves the other way.
-    return {pixels ? -along : -along * pixelsPerAngleUnit, !pixels};
+    return {
+        {"episodeLabel",
+         [](const WatchHistoryItem &h) { return QVariant(quorlin::source::episodeLabel(h.episodeLabel, h.episode)); }},
+        {"percentText",
+         [](const WatchHistoryItem &h) { return QVariant(percentText(h.computedPercent())); }},
+        {"progress",
+         [](const WatchHistoryItem &h) { return QVariant(progressFraction(h.computedPercent())); }},
+    };
 }
 
 } // namespace quorlin::home

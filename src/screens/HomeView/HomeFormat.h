@@ -1,7 +1,12 @@
 #pragma once
 
+#include "ApiModels.h"
+#include "RecordListModel.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // Texts of the home screen built from feed values. Kept apart from the view model so they
 // can be checked without a window or an application state.
@@ -13,24 +18,13 @@ namespace quorlin::home {
 QString metaLine(const QString &cleanRate, const QStringList &genres, const QString &year,
                  const QString &region, const QString &episodeInfo);
 
-// The episode label of a continue-watching card: the stored label, or "第N集" counted
-// from 1 for the stored 0-based episode index.
-QString episodeLabel(const QString &storedLabel, qint64 episodeIndex);
-
 // The watched share shown on a card ("37%"), or empty below 1 %.
 QString percentText(int percent);
 
 // The filled share of a progress bar at `percent`, clamped to 0…1.
 double progressFraction(int percent);
 
-// How far a sideways row scrolls for one wheel event (positive: towards its end), and whether
-// the step is animated (a wheel notch) or followed directly (a trackpad). A trackpad's or tilt
-// wheel's sideways movement scrolls the row, and so does a vertical wheel with Shift held; a
-// plain vertical movement gives 0 and is left to the page.
-struct RowScroll {
-    double dx = 0;
-    bool animated = false;
-};
-RowScroll rowScroll(double pixelX, double pixelY, double angleX, double angleY, bool shift);
-
+// What a continue-watching card shows beside its entry (roles of the row's RecordList):
+// "episodeLabel" (text), "percentText" (text) and "progress" (the bar's fill, 0…1).
+std::vector<RecordList<WatchHistoryItem>::Role> continueWatchingRoles();
 } // namespace quorlin::home

@@ -4,16 +4,11 @@ import Quorlin
 // The home screen: the feed of the shared state as one vertical scroll (hero carousel,
 // continue-watching row, one row per shelf), or, while the feed is empty, the loading view or
 // the error view with its retry.
-Item {
+ScreenRoot {
     id: root
     objectName: "homeScreen"
 
-    property AppState appState
-    readonly property HomeView view: homeView
-
-    function shown() {}
-
-    HomeView {
+    model: HomeView {
         id: homeView
         appState: root.appState
     }
@@ -49,11 +44,16 @@ Item {
         message: "正在加载精彩内容…"
     }
 
-    HomeErrorView {
+    MacStatusView {
         objectName: "homeError"
         anchors.fill: parent
         visible: homeView.screenState === HomeView.Error
-        view: homeView
+        symbol: "wifi.exclamationmark"
+        text: homeView.errorText
+        actionTitle: "设置服务器地址"
+        actionSymbol: "gearshape"
+        onRetry: homeView.retry()
+        onAction: homeView.openProfile()
     }
 
     ListView {

@@ -35,10 +35,9 @@ Item {
             hasAction: root.channel !== ""
             onAction: root.view.openShelfChannel(root.row)
         }
-        HomeRow {
+        MacHorizontalRow {
             objectName: "shelfRow"
             width: parent.width
-            view: root.view
             verticalPadding: 18
             cardHeight: 170 * 1.5 + 7 + Math.ceil(titleMetrics.height)
             model: root.items

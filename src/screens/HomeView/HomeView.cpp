@@ -3,57 +3,41 @@
 #include "AppState.h"
 #include "HomeFormat.h"
 #include "MacRouteKind.h"
-#include "RecordsQml.h"
 
 #include <algorithm>
 #include <utility>
 
-HomeView::HomeView(QObject *parent) : QObject(parent), m_sections(new HomeSectionModel(this))
+HomeView::HomeView(QObject *parent)
+    : ScreenModel(parent), m_sections(new HomeSectionModel(this)),
+      m_continueWatching(new RecordList<WatchHistoryItem>(quorlin::home::continueWatchingRoles(), this))
 {
     m_timer.setInterval(defaultCarouselInterval);
     m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     connect(&m_timer, &QTimer::timeout, this, &HomeView::advanceHero);
 }
 
-HomeView::~HomeView()
+void HomeView::attach(AppState *state)
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-}
-
-void HomeView::setAppState(AppState *state)
-{
-    if (m_appState == state)
-        return;
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
-    m_appState = state;
     if (state) {
-        m_connections << connect(state, &AppState::homeDataChanged, this, &HomeView::onFeedChanged)
-                      << connect(state, &AppState::homeLoadingChanged, this, &HomeView::onStatusChanged)
-                      << connect(state, &AppState::homeErrorChanged, this, &HomeView::onStatusChanged)
-                      << connect(state, &AppState::currentRouteChanged, this, &HomeView::updateTimer);
+        connect(state, &AppState::homeDataChanged, this, &HomeView::onFeedChanged);
+        connect(state, &AppState::homeLoadingChanged, this, &HomeView::onStatusChanged);
+        connect(state, &AppState::homeErrorChanged, this, &HomeView::onStatusChanged);
+        connect(state, &AppState::currentRouteChanged, this, &HomeView::updateTimer);
     }
-    emit appStateChanged();
     onFeedChanged();
 }
 
 bool HomeView::homeIsCurrent() const
 {
-    return m_appState && m_appState->currentRouteKind() == MacRouteKind::Home;
+    return appState() && appState()->currentRouteKind() == MacRouteKind::Home;
 }
 
 void HomeView::onFeedChanged()
 {
-    const HomeData previous = std::exchange(m_feed, m_appState ? m_appState->homeData() : HomeData{});
+    m_feed = appState() ? appState()->homeData() : HomeData{};
     m_sections->setFeed(m_feed);
     // An unchanged row keeps its cards (and where the user scrolled it).
-    const auto cw = m_feed.continueWatching.mid(0, continueWatchingLimit);
-    if (cw != previous.continueWatching.mid(0, continueWatchingLimit) || m_continueWatching.size() != cw.size()) {
-        m_continueWatching = quorlin::toVariantList(cw);
-        emit continueWatchingChanged();
-    }
+    m_continueWatching->setRecords(m_feed.continueWatching.mid(0, continueWatchingLimit));
     emit heroChanged();
     onStatusChanged();
     updateTimer();
@@ -64,13 +48,13 @@ void HomeView::onStatusChanged()
     const bool feedEmpty = m_feed.hero.isEmpty() && m_feed.shelves.isEmpty();
     ScreenState next = Content;
     QString error;
-    if (m_appState) {
-        if (m_appState->homeLoading() && feedEmpty)
+    if (appState()) {
+        if (appState()->homeLoading() && feedEmpty)
             next = Loading;
-        else if (m_appState->hasHomeError() && feedEmpty)
+        else if (appState()->hasHomeError() && feedEmpty)
             next = Error;
         if (next == Error)
-            error = m_appState->homeErrorText();
+            error = appState()->homeErrorText();
     }
     if (next == m_screenState && error == m_errorText)
         return;
@@ -166,71 +150,49 @@ void HomeView::advanceHero()
 
 void HomeView::retry()
 {
-    if (m_appState)
-        m_appState->reloadHome(false);
+    if (appState())
+        appState()->reloadHome(LoadMode::Shown);
 }
 
 void HomeView::openProfile()
 {
-    if (m_appState)
-        m_appState->openProfile();
+    if (appState())
+        appState()->openProfile();
 }
 
 void HomeView::playHero()
 {
     // Quick play shows a toast while it matches, then the player, or the title's detail
     // screen when no source plays.
-    if (m_appState && !m_feed.hero.isEmpty())
-        m_appState->quickPlayFilm(m_feed.hero.at(shownHeroIndex()));
+    if (appState() && !m_feed.hero.isEmpty())
+        appState()->quickPlayFilm(m_feed.hero.at(shownHeroIndex()));
 }
 
 void HomeView::openHeroDetail()
 {
-    if (m_appState && !m_feed.hero.isEmpty())
-        m_appState->openDetail(m_feed.hero.at(shownHeroIndex()));
+    if (appState() && !m_feed.hero.isEmpty())
+        appState()->openDetail(m_feed.hero.at(shownHeroIndex()));
 }
 
 void HomeView::openFilm(const FilmCard &film)
 {
-    if (m_appState)
-        m_appState->openDetail(film);
+    if (appState())
+        appState()->openDetail(film);
 }
 
 void HomeView::resume(const WatchHistoryItem &item)
 {
     // Resuming plays the entry's episode at its position, or opens the title's detail screen
     // when the entry does not play.
-    if (m_appState)
-        m_appState->resumeHistory(item);
+    if (appState())
+        appState()->resumeHistory(item);
 }
 
 void HomeView::openShelfChannel(int row)
 {
     const TvShelf shelf = m_sections->shelfAt(row);
-    if (m_appState && !shelf.channel.isEmpty())
-        m_appState->openChannelByPath(shelf.channel, shelf.title);
-}
-
-QString HomeView::episodeLabel(const WatchHistoryItem &item)
-{
-    return quorlin::home::episodeLabel(item.episodeLabel, item.episode);
-}
-
-QString HomeView::percentText(const WatchHistoryItem &item)
-{
-    return quorlin::home::percentText(item.computedPercent());
-}
-
-double HomeView::progress(const WatchHistoryItem &item)
-{
-    return quorlin::home::progressFraction(item.computedPercent());
-}
-
-QVariantMap HomeView::rowScrollStep(QPointF pixelDelta, QPointF angleDelta, bool shift)
-{
-    const auto step = quorlin::home::rowScroll(pixelDelta.x(), pixelDelta.y(), angleDelta.x(),
-                                               angleDelta.y(), shift);
-    return {{QStringLiteral("dx"), step.dx}, {QStringLiteral("animated"), step.animated}};
+    if (appState() && !shelf.channel.isEmpty())
+        appState()->openChannelByPath(shelf.channel, shelf.title);
 }
 
 QString HomeView::metaLine(const FilmCard &film)

@@ -1,30 +1,24 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
-#include <QVariantList>
-#include <QVariantMap>
-#include <QPointF>
 #include <QtQml/qqmlregistration.h>
 
 #include "ApiModels.h"
 #include "HomeSectionModel.h"
-
-class AppState;
+#include "RecordListModel.h"
+#include "ScreenModel.h"
 
 // The home screen's view state over the shared feed of AppState: which state the screen is in
 // (loading, error, content), the rows of its scroll, the hero carousel and the texts its cards
 // show. The carousel advances every 6.5 s while home is the current route and the feed has at
 // least two hero titles; the timer lives on the GUI thread's event loop, so it keeps firing
 // while the user scrolls or drags. Construction does no I/O.
-class HomeView : public QObject
+class HomeView : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(ScreenState screenState READ screenState NOTIFY screenStateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY screenStateChanged)
     Q_PROPERTY(HomeSectionModel *sections READ sections CONSTANT)
@@ -39,7 +33,9 @@ class HomeView : public QObject
     // Length of the animation of the last hero change: 450 ms for a carousel tick, 350 ms for a
     // page-dot click.
     Q_PROPERTY(int heroTransitionMs READ heroTransitionMs NOTIFY heroChanged)
-    Q_PROPERTY(QVariantList continueWatching READ continueWatching NOTIFY continueWatchingChanged)
+    // The continue-watching row: the entry as `record`, with `episodeLabel`, `percentText` and
+    // `progress` (HomeFormat.h).
+    Q_PROPERTY(RecordListModel *continueWatching READ continueWatchingModel CONSTANT)
 
     Q_PROPERTY(int carouselInterval READ carouselInterval WRITE setCarouselInterval NOTIFY
                    carouselIntervalChanged)
@@ -55,10 +51,6 @@ public:
     static constexpr int continueWatchingLimit = 12;
 
     explicit HomeView(QObject *parent = nullptr);
-    ~HomeView() override;
-
-    AppState *appState() const { return m_appState; }
-    void setAppState(AppState *state);
 
     ScreenState screenState() const { return m_screenState; }
     QString errorText() const { return m_errorText; }
@@ -72,7 +64,8 @@ public:
     QString heroPosterUrl() const;
     QString heroBackdropUrl() const;
     int heroTransitionMs() const { return m_heroTransitionMs; }
-    QVariantList continueWatching() const { return m_continueWatching; }
+    const RecordList<WatchHistoryItem> &continueWatching() const { return *m_continueWatching; }
+    RecordListModel *continueWatchingModel() const { return m_continueWatching; }
 
     int carouselInterval() const { return m_timer.interval(); }
     void setCarouselInterval(int ms);
@@ -93,23 +86,18 @@ public:
     // The "更多" action of the shelf in the scroll's row `row`.
     Q_INVOKABLE void openShelfChannel(int row);
 
-    // Texts and values of a continue-watching card.
-    Q_INVOKABLE static QString episodeLabel(const WatchHistoryItem &item);
-    Q_INVOKABLE static QString percentText(const WatchHistoryItem &item);
-    Q_INVOKABLE static double progress(const WatchHistoryItem &item);
-    // One wheel event over a sideways row: {dx, animated} (see quorlin::home::rowScroll).
-    Q_INVOKABLE static QVariantMap rowScrollStep(QPointF pixelDelta, QPointF angleDelta, bool shift);
     // The facts line of a hero title.
     Q_INVOKABLE static QString metaLine(const FilmCard &film);
 
 signals:
-    void appStateChanged();
     void screenStateChanged();
     void heroIndexChanged();
     void heroChanged();
-    void continueWatchingChanged();
     void carouselIntervalChanged();
     void carouselRunningChanged();
+
+protected:
+    void attach(AppState *state) override;
 
 private:
     void onFeedChanged();
@@ -118,14 +106,12 @@ private:
     bool homeIsCurrent() const;
     void setHeroIndex(int index, int transitionMs);
 
-    QPointer<AppState> m_appState;
-    QList<QMetaObject::Connection> m_connections;
     HomeData m_feed;
     HomeSectionModel *m_sections = nullptr;
     ScreenState m_screenState = Loading;
     QString m_errorText;
     int m_heroIndex = 0;
     int m_heroTransitionMs = tickTransitionMs;
-    QVariantList m_continueWatching;
+    RecordList<WatchHistoryItem> *m_continueWatching = nullptr;
     QTimer m_timer;
 };

@@ -6,22 +6,14 @@ import Quorlin
 // The full-window player: black backdrop, the video, the buffering and error panels, the
 // heads-up message and the on-screen controls. Everything it shows comes from its PlayerView
 // model; picture in picture opens a small window of its own that takes the video over.
-Item {
+ScreenRoot {
     id: root
     objectName: "playerScreen"
 
-    property AppState appState: null
-    property var request
-    readonly property PlayerView model: playerModel
-
-    function shown() {
-        playerModel.shown()
-    }
-
-    PlayerView {
+    model: PlayerView {
         id: playerModel
         appState: root.appState
-        request: root.request
+        request: root.route.request
     }
 
     // Closing the window saves the position like leaving the player.

@@ -24,7 +24,7 @@ QString siteName(const VodMatchResult &m)
 }
 } // namespace
 
-PlayerView::PlayerView(QObject *parent) : QObject(parent)
+PlayerView::PlayerView(QObject *parent) : ScreenModel(parent)
 {
     m_hideOSDTask = new QTimer(this);
     m_hideOSDTask->setSingleShot(true);
@@ -42,24 +42,11 @@ PlayerView::~PlayerView()
     disappear();
 }
 
-void PlayerView::setAppState(AppState *state)
-{
-    if (m_appState == state)
-        return;
-    m_appState = state;
-    emit appStateChanged();
-}
-
 void PlayerView::setRequest(const PlaybackRequest &request)
 {
     m_request = request;
     emit requestChanged();
     emit titleLineChanged();
-}
-
-QuorlinClient *PlayerView::client() const
-{
-    return m_appState ? m_appState->client() : nullptr;
 }
 
 // ---- derived values -----------------------------------------------------------------------
@@ -328,12 +315,16 @@ void PlayerView::shown()
         m_appConnections.append(connect(app, &QCoreApplication::aboutToQuit, this,
                                         [this] { disappear(); }));
 
-    [](QPointer<PlayerView> self) -> QCoro::Task<> {
-        co_await self->loadCurrentEpisode();
-        if (!self || self->m_tornDown)
-            co_return;
-        co_await self->loadRelatedIfNeeded();
-    }(QPointer<PlayerView>(this));
+    loadOpening(); // runs to its end on its own
+}
+
+QCoro::Task<> PlayerView::loadOpening()
+{
+    const Flow flow = guard();
+    co_await loadCurrentEpisode();
+    if (!flow)
+        co_return;
+    co_await loadRelatedIfNeeded();
 }
 
 void PlayerView::disappear()
@@ -360,7 +351,7 @@ QCoro::Task<> PlayerView::loadCurrentEpisode()
         }
         co_return;
     }
-    const quint64 generation = ++m_pickGeneration;
+    const Flow flow = startFlow(m_pickGeneration);
     setIsBuffering(true);
     setErrorMessage(std::nullopt);
     setTriedProxyFallback(false);
@@ -374,11 +365,9 @@ QCoro::Task<> PlayerView::loadCurrentEpisode()
     const auto match = activeMatch();
     const QString sourceKey = match ? match->sourceKey : QString();
     QString address = episode->url;
-    QPointer<PlayerView> self(this);
     if (QuorlinClient *c = client()) {
-        QPointer<QuorlinClient> guard(c);
         auto answer = co_await c->parseVod(sourceKey, episode->url);
-        if (!self || self->m_tornDown || self->m_pickGeneration != generation)
+        if (!flow)
             co_return;
         if (answer.ok()) {
             setFallbackProxyURL(answer->proxyUrl);
@@ -544,15 +533,14 @@ QCoro::Task<> PlayerView::switchSource(int to)
         co_return;
     }
     const VodMatchResult m = m_request.matches.at(to);
-    const quint64 generation = ++m_pickGeneration;
+    const Flow flow = startFlow(m_pickGeneration);
     setIsBuffering(true);
     setActiveDrawer(PlayerDrawerTab::None);
-    QPointer<PlayerView> self(this);
     QuorlinClient *c = client();
     if (!c)
         co_return;
     auto answer = co_await c->getVodDetail(m.sourceKey, QString::number(m.vodId), m.vodName);
-    if (!self || self->m_tornDown || self->m_pickGeneration != generation)
+    if (!flow)
         co_return;
     if (answer.ok() && !answer->episodes.isEmpty()) {
         setCurrentSourceIdx(to);
@@ -572,22 +560,22 @@ QCoro::Task<> PlayerView::loadRelatedIfNeeded()
 {
     if (m_tornDown || !m_relatedFilms.isEmpty())
         co_return;
-    QPointer<PlayerView> self(this);
+    const Flow flow = guard();
     QuorlinClient *c = client();
     if (!c)
         co_return;
     const FilmCard film = m_request.film;
     auto answer = co_await c->getFilmDetail(film.id, film.doubanId, film.title);
-    if (!self || self->m_tornDown)
+    if (!flow)
         co_return;
     if (answer.ok() && !answer->related.isEmpty()) {
         setRelatedFilms(answer->related);
         co_return;
     }
     QList<FilmCard> fallback;
-    if (m_appState) {
+    if (appState()) {
         const QString own = film.stableId();
-        for (const TvShelf &shelf : m_appState->homeData().shelves) {
+        for (const TvShelf &shelf : appState()->homeData().shelves) {
             for (const FilmCard &card : shelf.items) {
                 if (card.stableId() != own)
                     fallback.append(card);
@@ -606,7 +594,7 @@ void PlayerView::teardown()
     if (m_tornDown)
         return;
     m_tornDown = true;
-    ++m_pickGeneration;
+    endFlows();
     m_hideOSDTask->stop();
     disconnect(m_statusReady);
     disconnect(m_statusFailed);
@@ -806,8 +794,8 @@ void PlayerView::finishScrub(double fraction)
 void PlayerView::leave()
 {
     saveCurrentProgress();
-    if (m_appState)
-        m_appState->pop();
+    if (appState())
+        appState()->pop();
 }
 
 void PlayerView::togglePictureInPicture()

@@ -3,7 +3,6 @@
 #include "ApiModels.h"
 #include "MpvSession.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -15,8 +14,7 @@
 
 #include <optional>
 
-#include "AppState.h"
-class QuorlinClient;
+#include "ScreenModel.h"
 
 // The tabs of the player's side drawer; `activeDrawer` holds one, or -1 while it is closed.
 namespace PlayerDrawerTab {
@@ -34,13 +32,12 @@ Q_ENUM_NS(Tab)
 //
 // Answers that come late are dropped: after teardown, and after any newer episode load or site
 // switch (the last pick wins).
-class PlayerView : public QObject
+class PlayerView : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
 
-    // The two inputs.
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
+    // The input beside `appState`.
     Q_PROPERTY(PlaybackRequest request READ request WRITE setRequest NOTIFY requestChanged)
 
     // View state.
@@ -93,8 +90,6 @@ public:
     explicit PlayerView(QObject *parent = nullptr);
     ~PlayerView() override;
 
-    AppState *appState() const { return m_appState; }
-    void setAppState(AppState *state);
     const PlaybackRequest &request() const { return m_request; }
     void setRequest(const PlaybackRequest &request);
     // Tests run the engine headless (vo=null); set before shown().
@@ -192,7 +187,6 @@ public:
     Q_INVOKABLE void closePictureInPicture();
 
 signals:
-    void appStateChanged();
     void requestChanged();
     void playerChanged();
     void pipActiveChanged();
@@ -225,8 +219,12 @@ signals:
     // A progress entry was handed to the client.
     void progressSaved(const WatchHistoryItem &item);
 
+protected:
+    // Shown: the first time starts playback (as shown()).
+    void onBecameCurrent() override { shown(); }
+
 private:
-    QuorlinClient *client() const;
+    QCoro::Task<> loadOpening();
     void onReady(double duration, int height, bool shouldSeekInitial);
     void onFailed(bool shouldSeekInitial);
     void onEnded();
@@ -247,7 +245,6 @@ private:
     void setRelatedFilms(QList<FilmCard> films);
     void resetPosition();
 
-    QPointer<AppState> m_appState;
     PlaybackRequest m_request;
     MpvSession::Output m_output = MpvSession::Output::Video;
 

@@ -1,21 +1,19 @@
 import QtQuick
 import Quorlin
 
-// The account, library and settings screen of a "profile" route: given the shared state only.
-Item {
+// The account, library and settings screen of a "profile" route.
+ScreenRoot {
     id: screen
 
-    required property AppState appState
-
-    ProfileView {
-        id: model
+    model: ProfileView {
+        id: profile
         appState: screen.appState
     }
 
     ScreenPlaceholder {
         anchors.fill: parent
-        anchors.topMargin: 54
+        anchors.topMargin: QuorlinMetrics.topBarHeight
         heading: "我的"
-        lines: model.argumentLines
+        lines: profile.argumentLines
     }
 }

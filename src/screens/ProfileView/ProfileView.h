@@ -1,22 +1,18 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "ScreenModel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-class AppState;
-Q_MOC_INCLUDE("AppState.h")
-
 // The account, library and settings screen's model with a fresh view state: the first tab,
 // an empty login form and server field, no lists loaded, no update check. Building it does no
 // input or output; the member, the lists and the server address are read once it is shown.
-class ProfileView : public QObject
+class ProfileView : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(int selectedTab READ selectedTab NOTIFY viewStateChanged)
     Q_PROPERTY(QString email READ email NOTIFY viewStateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY viewStateChanged)
@@ -25,11 +21,8 @@ class ProfileView : public QObject
     Q_PROPERTY(bool checkingUpdate READ checkingUpdate NOTIFY viewStateChanged)
     Q_PROPERTY(QStringList argumentLines READ argumentLines CONSTANT)
 public:
-    explicit ProfileView(QObject *parent = nullptr);
-    explicit ProfileView(AppState *appState, QObject *parent = nullptr);
+    using ScreenModel::ScreenModel;
 
-    AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
     int selectedTab() const { return m_selectedTab; }
     QString email() const { return m_email; }
     QString statusText() const { return m_statusText; }
@@ -39,11 +32,9 @@ public:
     QStringList argumentLines() const { return {QStringLiteral("打开方式：无参数")}; }
 
 signals:
-    void appStateChanged();
     void viewStateChanged();
 
 private:
-    QPointer<AppState> m_appState;
     int m_selectedTab = 0;
     QString m_email;
     QString m_statusText;

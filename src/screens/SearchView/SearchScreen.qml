@@ -1,21 +1,19 @@
 import QtQuick
 import Quorlin
 
-// The search screen of a "search" route: given the shared state only.
-Item {
+// The search screen of a "search" route.
+ScreenRoot {
     id: screen
 
-    required property AppState appState
-
-    SearchView {
-        id: model
+    model: SearchView {
+        id: search
         appState: screen.appState
     }
 
     ScreenPlaceholder {
         anchors.fill: parent
-        anchors.topMargin: 54
+        anchors.topMargin: QuorlinMetrics.topBarHeight
         heading: "搜索"
-        lines: model.argumentLines
+        lines: search.argumentLines
     }
 }

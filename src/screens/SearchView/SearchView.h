@@ -1,22 +1,18 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "ScreenModel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-class AppState;
-Q_MOC_INCLUDE("AppState.h")
-
 // The search screen's model with a fresh view state: empty query, the site's own library as
 // the selected tab, no recent searches or results yet. Building it does no input or output;
 // the recent searches are read from the settings store once the screen is shown.
-class SearchView : public QObject
+class SearchView : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(QString query READ query NOTIFY viewStateChanged)
     Q_PROPERTY(int selectedTab READ selectedTab NOTIFY viewStateChanged)
     Q_PROPERTY(QStringList recentSearches READ recentSearches NOTIFY viewStateChanged)
@@ -27,11 +23,8 @@ public:
     enum Tab { SiteTab = 0, ResourceSitesTab = 1 };
     Q_ENUM(Tab)
 
-    explicit SearchView(QObject *parent = nullptr);
-    explicit SearchView(AppState *appState, QObject *parent = nullptr);
+    using ScreenModel::ScreenModel;
 
-    AppState *appState() const { return m_appState; }
-    void setAppState(AppState *appState);
     QString query() const { return m_query; }
     int selectedTab() const { return m_selectedTab; }
     QStringList recentSearches() const { return m_recentSearches; }
@@ -39,11 +32,9 @@ public:
     QStringList argumentLines() const { return {QStringLiteral("打开方式：无参数")}; }
 
 signals:
-    void appStateChanged();
     void viewStateChanged();
 
 private:
-    QPointer<AppState> m_appState;
     QString m_query;
     int m_selectedTab = SiteTab;
     QStringList m_recentSearches;

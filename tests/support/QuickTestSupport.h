@@ -1,16 +1,19 @@
 #pragma once
 
-// Helpers shared by the home screen's window tests: finding items of the QML tree by
-// objectName, whether they are on screen, and clicks at their centre.
+// Helpers for tests that drive a real Qt Quick window: finding items of the QML tree by
+// objectName, whether they are on screen, clicks at their centre and wheel events.
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QList>
 #include <QPointF>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QWheelEvent>
 #include <QtTest>
 
-namespace hometest {
+namespace quorlin::test {
 
 inline void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> *out)
 {
@@ -87,4 +90,19 @@ inline void wheel(QQuickWindow *window, QPoint at, QPoint angleDelta, Qt::Keyboa
     sendWheel(window, at, angleDelta, mods, pixelDelta, timestamp);
 }
 
-} // namespace hometest
+// Types text into the window's focused item, one key press and release per character (with
+// the character's text, so letters outside Latin-1 arrive as typed, as from an input method).
+inline void typeText(QQuickWindow *window, const QString &text)
+{
+    for (const QChar c : text) {
+        const QString t(c);
+        const int key = c.isLetterOrNumber() && c.unicode() < 128 ? int(c.toUpper().unicode())
+                      : c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
+        QCoreApplication::sendEvent(window, &release);
+    }
+}
+
+} // namespace quorlin::test

@@ -3,11 +3,12 @@ import Quorlin
 
 // A sideways row of cards: padded 36 at the left and right inside the scroll, cards built as
 // they come into view. A trackpad's sideways swipe, a tilt wheel and Shift with the wheel
-// scroll it; a plain vertical wheel goes on to the page.
+// scroll it (MacRowScroll); a plain vertical wheel goes on to the page.
+// Properties: model, delegate, cardHeight (the cards' height), verticalPadding (room above and
+// below the cards, also for a card that grows under the pointer); `list` is the ListView.
 Item {
     id: root
 
-    property HomeView view
     property alias model: list.model
     property alias delegate: list.delegate
     property alias list: list
@@ -61,8 +62,8 @@ Item {
         anchors.fill: parent
         acceptedButtons: Qt.NoButton
         onWheel: (wheel) => {
-            const step = root.view.rowScrollStep(wheel.pixelDelta, wheel.angleDelta,
-                                                (wheel.modifiers & Qt.ShiftModifier) !== 0)
+            const step = MacRowScroll.wheelStep(wheel.pixelDelta, wheel.angleDelta,
+                                               (wheel.modifiers & Qt.ShiftModifier) !== 0)
             if (step.dx === 0) {
                 wheel.accepted = false
                 return

@@ -1,0 +1,78 @@
+#include "UrlRules.h"
+
+#include "BuildConfig.h"
+#include "TextRules.h"
+
+#include <QUrl>
+
+namespace quorlin::url {
+
+using quorlin::text::trimmed;
+
+QString defaultServerURL()
+{
+    QString url = trimmed(QString::fromUtf8(quorlin::build::defaultServerUrl));
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+QString normalizeServerURL(const QString &text)
+{
+    QString url = trimmed(text);
+    if (url.isEmpty())
+        return defaultServerURL();
+    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://")))
+        url.prepend(QLatin1String("https://"));
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+QString resolveURL(const QString &text, const QString &serverURL)
+{
+    const QString t = trimmed(text);
+    if (t.isEmpty())
+        return QString();
+    if (t.startsWith(QLatin1String("http://")) || t.startsWith(QLatin1String("https://")))
+        return t;
+    if (t.startsWith(QLatin1String("//")))
+        return QStringLiteral("https:") + t;
+    if (t.startsWith(QLatin1Char('/')))
+        return serverURL + t;
+    return serverURL + QLatin1Char('/') + t;
+}
+
+namespace {
+
+// The port a web address of this scheme uses when it names none; -1 for other schemes.
+int defaultPort(const QUrl &u)
+{
+    const QString scheme = u.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return 443;
+    if (scheme == QLatin1String("http"))
+        return 80;
+    return -1;
+}
+
+} // namespace
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return false;
+    const int portA = defaultPort(a);
+    const int portB = defaultPort(b);
+    if (portA < 0 || portB < 0)
+        return false;
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(portA) == b.port(portB);
+}
+
+bool sameOrigin(const QString &a, const QString &b)
+{
+    return sameOrigin(QUrl(a), QUrl(b));
+}
+
+} // namespace quorlin::url
