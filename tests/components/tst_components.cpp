@@ -416,6 +416,59 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(handHolders(), qint64(0), 2000);
     }
 
+    // A row of cards follows the mouse sideways; a plain click still opens a card, a drag never
+    // does, and the row stops at both ends.
+    void rowDragsWithTheMouse()
+    {
+        ComponentScene s;
+        QVERIFY(s.load("MacHorizontalRow { id: row; objectName: 'row'; y: 20; width: parent.width; cardHeight: 290\n"
+                       " property int taps: 0; property int lastTap: -1\n"
+                       " model: 20\n"
+                       " delegate: MacPosterCard { required property int index; objectName: 'card' + index\n"
+                       "   width: 170; film: ({ title: '片' + index }); onTapped: { row.taps++; row.lastTap = index } } }",
+                       QSize(900, 400)));
+        auto *row = s.find("row");
+        QVERIFY(row);
+        auto *list = row->property("list").value<QQuickItem *>();
+        QVERIFY(list);
+        const qreal start = list->property("contentX").toReal();
+        QCOMPARE(start, -36.0);
+
+        // A click.
+        const QPoint onCard(36 + 170 + 16 + 85, 20 + 16 + 120);
+        QTest::mouseClick(s.window.get(), Qt::LeftButton, Qt::NoModifier, onCard);
+        QCOMPARE(row->property("taps").toInt(), 1);
+        QCOMPARE(row->property("lastTap").toInt(), 1);
+        QCOMPARE(list->property("contentX").toReal(), start);
+
+        // A drag of 300 points to the left moves the row 300 points on, and clicks nothing.
+        auto drag = [&](QPoint from, int dx) {
+            QTest::mousePress(s.window.get(), Qt::LeftButton, Qt::NoModifier, from);
+            const int steps = 15;
+            for (int i = 1; i <= steps; ++i) {
+                QTest::mouseMove(s.window.get(), from + QPoint(dx * i / steps, 0));
+                QTest::qWait(10);
+            }
+            QTest::mouseRelease(s.window.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+        };
+        drag(onCard, -300);
+        QVERIFY2(qAbs(list->property("contentX").toReal() - (start + 300)) <= 1,
+                 qPrintable(QString::number(list->property("contentX").toReal())));
+        QCOMPARE(row->property("taps").toInt(), 1);
+        s.screenshot(QStringLiteral("row-dragged"));
+
+        // Past the start and past the end it stops.
+        drag(QPoint(100, 150), 800);
+        QCOMPARE(list->property("contentX").toReal(), start);
+        for (int i = 0; i < 6; ++i)
+            drag(QPoint(800, 150), -700);
+        const qreal end = list->property("contentWidth").toReal() + 36 - list->width()
+                          + list->property("originX").toReal();
+        QVERIFY2(qAbs(list->property("contentX").toReal() - end) <= 1,
+                 qPrintable(QStringLiteral("%1 / %2").arg(list->property("contentX").toReal()).arg(end)));
+        QCOMPARE(row->property("taps").toInt(), 1);
+    }
+
     void glassChip_data()
     {
         QTest::addColumn<bool>("selected");
