@@ -160,6 +160,18 @@ public:
     // True while a quick play or a resume is under way; further calls are ignored meanwhile.
     bool playShortcutRunning() const { return m_playShortcutRunning; }
 
+    // Where the user was on the home screen when it last stopped being current: the row at the
+    // top of its scroll and how far into that row, and the hero index. The home screen is built anew each time it becomes current and
+    // starts from here.
+    struct HomePlace
+    {
+        int scrollRow = 0;
+        qreal scrollY = 0; // into scrollRow
+        int heroIndex = 0;
+    };
+    const HomePlace &homePlace() const { return m_homePlace; }
+    void setHomePlace(HomePlace place) { m_homePlace = place; }
+
     // The film of a watch-history entry: id, title, poster and backdrop from the entry.
     static FilmCard filmOfHistory(const WatchHistoryItem &item);
 
@@ -208,5 +220,6 @@ private:
     bool m_toastHeld = false;
     quint64 m_homeGeneration = 0;
     bool m_playShortcutRunning = false;
+    HomePlace m_homePlace;
     bool m_startedUp = false;
 };
