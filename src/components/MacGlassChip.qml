@@ -47,7 +47,6 @@ Item {
         text: root.label
         textFormat: Text.PlainText
         maximumLineCount: 1
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 13
         font.weight: root.selected ? Font.DemiBold : Font.Normal
         color: root.selected ? QuorlinColors.goldLight

@@ -53,7 +53,6 @@ Item {
             text: root.title
             textFormat: Text.PlainText
             maximumLineCount: 1
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 14
             font.weight: Font.DemiBold
             color: QuorlinColors.goldOnSurface

@@ -66,7 +66,6 @@ Item {
             text: root.title
             textFormat: Text.PlainText
             maximumLineCount: 1
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: root.compact ? 13 : 14 // 12.5 rounded: pixel sizes are whole
             font.weight: root.active ? Font.DemiBold : Font.Medium
             color: QuorlinColors.mix(QuorlinColors.textPrimary, QuorlinColors.goldLight, root.goldAmount)

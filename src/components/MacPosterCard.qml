@@ -96,7 +96,6 @@ Item {
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 11
             font.weight: Font.Medium
             color: QuorlinColors.alpha("white", 0.92)
@@ -118,7 +117,6 @@ Item {
                 anchors.centerIn: parent
                 text: root.rating
                 textFormat: Text.PlainText
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 11
                 font.weight: Font.Bold
                 color: QuorlinColors.goldPrimary
@@ -157,7 +155,6 @@ Item {
         maximumLineCount: 1
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignLeft
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
         font.weight: root.isHovered ? Font.DemiBold : Font.Medium
         color: QuorlinColors.mix(QuorlinColors.textPrimary, QuorlinColors.goldLight, root.hoverAmount)

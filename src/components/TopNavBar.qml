@@ -23,8 +23,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(7 / 255, 9 / 255, 14 / 255, 0.94) }
-            GradientStop { position: 0.5; color: Qt.rgba(7 / 255, 9 / 255, 14 / 255, 0.65) }
+            GradientStop { position: 0; color: QuorlinColors.alpha(QuorlinColors.shade, 0.94) }
+            GradientStop { position: 0.5; color: QuorlinColors.alpha(QuorlinColors.shade, 0.65) }
             GradientStop { position: 1; color: "transparent" }
         }
     }
@@ -33,7 +33,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 0.5
-        color: Qt.rgba(1, 1, 1, 0.06)
+        color: QuorlinColors.alpha("white", 0.06)
     }
 
     // The leading gap (62 points) then the logo. The window manager draws the window's own
@@ -121,7 +121,6 @@ Item {
                     text: "澜映"
                     textFormat: Text.PlainText
                     color: QuorlinColors.goldLight
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 20
                     font.bold: true
                 }
@@ -272,7 +271,6 @@ Item {
                     text: "搜索"
                     textFormat: Text.PlainText
                     color: searchRow.tint
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     font.weight: Font.Medium
                 }
@@ -281,7 +279,7 @@ Item {
                     width: shortcutText.implicitWidth + 8
                     height: shortcutText.implicitHeight + 2
                     radius: 2
-                    color: Qt.rgba(1, 1, 1, 0.08)
+                    color: QuorlinColors.alpha("white", 0.08)
                     Text {
                         id: shortcutText
                         objectName: "searchShortcutText"
@@ -340,7 +338,6 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: nav.profileActive ? QuorlinColors.goldLight : QuorlinColors.textPrimary
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     font.weight: Font.Medium
                 }
@@ -393,7 +390,7 @@ Item {
             anchors.fill: parent
             radius: 2
             color: tab.active ? QuorlinColors.alpha(QuorlinColors.goldPrimary, 0.18)
-                              : Qt.rgba(1, 1, 1, 0.06 * tab.hoverLevel)
+                              : QuorlinColors.alpha("white", 0.06 * tab.hoverLevel)
             border.width: tab.active ? 1 : 0
             border.color: QuorlinColors.alpha(QuorlinColors.goldPrimary, 0.65)
         }
@@ -406,7 +403,6 @@ Item {
             maximumLineCount: 1
             color: tab.active ? QuorlinColors.goldLight
                               : QuorlinColors.mix(QuorlinColors.textSecondary, QuorlinColors.textPrimary, tab.hoverLevel)
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 14
             font.weight: tab.active ? Font.DemiBold : Font.Medium
         }

@@ -84,7 +84,6 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "精 彩 影 视 · 尽 在 眼 前"
                 textFormat: Text.PlainText
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
                 font.letterSpacing: 5
                 color: Qt.rgba(189 / 255, 195 / 255, 207 / 255, 1)
@@ -134,7 +133,6 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: script.progressText
                 textFormat: Text.PlainText
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
                 font.letterSpacing: 1
                 color: Qt.rgba(181 / 255, 188 / 255, 201 / 255, 1)

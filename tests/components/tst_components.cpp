@@ -462,10 +462,17 @@ private slots:
         QCOMPARE(list->property("contentX").toReal(), start);
         for (int i = 0; i < 6; ++i)
             drag(QPoint(800, 150), -700);
-        const qreal end = list->property("contentWidth").toReal() + 36 - list->width()
-                          + list->property("originX").toReal();
-        QVERIFY2(qAbs(list->property("contentX").toReal() - end) <= 1,
-                 qPrintable(QStringLiteral("%1 / %2").arg(list->property("contentX").toReal()).arg(end)));
+        // The last card stands fully in view, 36 from the right edge, and the row goes no further.
+        QQuickItem *last = nullptr;
+        for (QQuickItem *c : list->property("contentItem").value<QQuickItem *>()->childItems())
+            if (c->objectName() == QLatin1String("card19"))
+                last = c;
+        QVERIFY(last);
+        const qreal right = last->mapToScene(QPointF(last->width(), 0)).x();
+        QVERIFY2(qAbs(right - (900 - 36)) <= 1, qPrintable(QString::number(right)));
+        const qreal end = list->property("contentX").toReal();
+        drag(QPoint(800, 150), -300);
+        QCOMPARE(list->property("contentX").toReal(), end);
         QCOMPARE(row->property("taps").toInt(), 1);
     }
 

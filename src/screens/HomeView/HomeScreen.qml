@@ -29,7 +29,6 @@ ScreenRoot {
     }
     FontMetrics {
         id: cardTitleMetrics
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14
     }
     function shelfHeight(hasChannel) {
