@@ -1,5 +1,6 @@
 #include "AppState.h"
 #include "GuiTest.h"
+#include "QuickTestSupport.h"
 #include "QuorlinMacApp.h"
 #include "ShellTestApp.h"
 #include "TestHttpServer.h"
@@ -18,16 +19,6 @@
 class TestSplashWindow : public QObject
 {
     Q_OBJECT
-
-    static QQuickItem *findItem(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        return nullptr;
-    }
 
 private slots:
     void splashTimedFromItsFirstDrawnFrame_data()
@@ -53,7 +44,7 @@ private slots:
         QVERIFY(app->open());
         QQuickWindow *window = app->window();
         QVERIFY(window);
-        auto *loader = findItem(window->contentItem(), QStringLiteral("splashLoader"));
+        auto *loader = quorlin::test::findItem(window->contentItem(), QStringLiteral("splashLoader"));
         QVERIFY(loader);
         auto *overlay = loader->property("item").value<QQuickItem *>();
         QVERIFY(overlay);

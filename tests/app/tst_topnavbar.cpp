@@ -1,6 +1,7 @@
 #include "../components/ComponentScene.h"
 #include "AppState.h"
 #include "GuiTest.h"
+#include "QuickTestSupport.h"
 #include "QuorlinColors.h"
 
 #include <QAccessible>
@@ -48,18 +49,9 @@ class TestTopNavBar : public QObject
             return strip != nullptr;
         }
         // Repeater items hang off the visual tree only: walk the item tree.
-        static QQuickItem *findItem(QQuickItem *item, const QString &name)
-        {
-            if (item->objectName() == name)
-                return item;
-            for (QQuickItem *child : item->childItems())
-                if (QQuickItem *found = findItem(child, name))
-                    return found;
-            return nullptr;
-        }
         QQuickItem *item(const char *name) const
         {
-            return findItem(scene.window->contentItem(), QString::fromLatin1(name));
+            return quorlin::test::findItem(scene.window->contentItem(), QString::fromLatin1(name));
         }
         qreal offset() const { return strip->property("contentX").toReal(); }
         qreal maxOffset() const
