@@ -449,11 +449,13 @@ private slots:
                 QTest::mouseMove(s.window.get(), from + QPoint(dx * i / steps, 0));
                 QTest::qWait(10);
             }
+            QTest::qWait(50); // the last move is handled before the button comes up
             QTest::mouseRelease(s.window.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+            QTest::qWait(20);
         };
         drag(onCard, -300);
-        QVERIFY2(qAbs(list->property("contentX").toReal() - (start + 300)) <= 1,
-                 qPrintable(QString::number(list->property("contentX").toReal())));
+        QTRY_VERIFY2(qAbs(list->property("contentX").toReal() - (start + 300)) <= 1,
+                     qPrintable(QString::number(list->property("contentX").toReal())));
         QCOMPARE(row->property("taps").toInt(), 1);
         s.screenshot(QStringLiteral("row-dragged"));
 
