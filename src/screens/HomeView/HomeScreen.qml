@@ -113,15 +113,16 @@ ScreenRoot {
 
             objectName: "homeRow_" + key
             width: ListView.view.width
-            height: kind === 2 ? root.shelfHeight(channel !== "")
+            height: kind === HomeSectionModel.Shelf ? root.shelfHeight(channel !== "")
                                : (loader.item ? loader.item.implicitHeight : 0)
 
             Loader {
                 id: loader
                 width: parent.width
                 // Shelves are built in the background as they near the window.
-                asynchronous: sectionRow.kind === 2
-                sourceComponent: sectionRow.kind === 0 ? heroRow : (sectionRow.kind === 1 ? continueRow : shelfRow)
+                asynchronous: sectionRow.kind === HomeSectionModel.Shelf
+                sourceComponent: sectionRow.kind === HomeSectionModel.Hero ? heroRow
+                               : sectionRow.kind === HomeSectionModel.ContinueWatching ? continueRow : shelfRow
             }
             Component {
                 id: heroRow
