@@ -3,6 +3,8 @@
 # Skips the install when everything is already present; works as root or through sudo.
 set -euo pipefail
 
+# fcitx5-frontend-qt6: Chinese input in the client's text fields under fcitx5 (the ibus
+# front end ships with Qt itself).
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
@@ -14,6 +16,7 @@ PACKAGES=(
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-platform
   qt6-translations-l10n fonts-noto-cjk adwaita-icon-theme
+  fcitx5-frontend-qt6
   xvfb xauth xdotool ffmpeg gnome-keyring dbus dbus-x11 libsecret-tools libxcb1-dev
   libbenchmark-dev clang libclang-rt-14-dev
   mesa-utils libgl1-mesa-dri openssl

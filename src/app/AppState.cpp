@@ -120,6 +120,7 @@ void AppState::pop()
 
 void AppState::setToast(std::optional<QString> text)
 {
+    m_toastHeld = false;
     m_toastMessage = std::move(text);
     emit toastMessageChanged();
 }
@@ -127,10 +128,17 @@ void AppState::setToast(std::optional<QString> text)
 void AppState::showToast(const QString &text)
 {
     setToast(text);
-    QTimer::singleShot(toastDurationMs, this, [this, text] {
-        if (m_toastMessage && quorlin::text::textEquals(*m_toastMessage, text))
+    // A precise timer: a coarse one may fire up to 5 % early.
+    QTimer::singleShot(toastDurationMs, Qt::PreciseTimer, this, [this, text] {
+        if (!m_toastHeld && m_toastMessage && quorlin::text::textEquals(*m_toastMessage, text))
             setToast(std::nullopt);
     });
+}
+
+void AppState::holdToast(const QString &text)
+{
+    setToast(text);
+    m_toastHeld = true;
 }
 
 void AppState::clearToast()
@@ -277,8 +285,12 @@ QCoro::Task<> AppState::updateServerURL(QString text)
     const QString before = store->serverURL();
     store->setServerURL(text);
     const QString after = store->serverURL();
-    if (!quorlin::url::sameOrigin(before, after))
+    if (!quorlin::url::sameOrigin(before, after)) {
         store->clearSession(); // the member copy follows the store
+        // The old server's feed names titles the new one does not know: drop it, so the
+        // loading view shows, then the new feed or the error with its retry.
+        setHomeData(HomeData{});
+    }
     showToast(QStringLiteral("已切换服务器至 ") + after);
     co_await loadHome(LoadMode::Shown);
     Q_UNUSED(self);
@@ -337,7 +349,7 @@ void AppState::quickPlayFilm(const FilmCard &film)
 QCoro::Task<> AppState::runQuickPlay(FilmCard film)
 {
     QPointer<AppState> self(this);
-    showToast(QStringLiteral("正在匹配可用播放源…"));
+    holdToast(QStringLiteral("正在匹配可用播放源…"));
     Result<QList<VodMatchResult>> matches =
         co_await m_client->matchVod(film.id, film.doubanId, film.title, film.year, MatchMode::Cached);
     if (!self)
@@ -378,7 +390,7 @@ QCoro::Task<> AppState::runResume(WatchHistoryItem item)
 {
     QPointer<AppState> self(this);
     const FilmCard film = filmOfHistory(item);
-    showToast(QStringLiteral("正在恢复「") + item.title + QStringLiteral("」播放进度…"));
+    holdToast(QStringLiteral("正在恢复「") + item.title + QStringLiteral("」播放进度…"));
     Result<VodDetailData> detail = co_await m_client->getVodDetail(item.sourceKey, item.vodId, item.title);
     if (!self)
         co_return;

@@ -143,20 +143,34 @@ public:
     QString serverURL() const { return m_serverURL; }
     // Stores the address (normalised by the store), shows "已切换服务器至 <address>" and reloads
     // the feed. A change to another origin (scheme, host or port) first ends the member session
-    // on this machine: a bearer token never goes to a server that did not issue it.
+    // on this machine (a bearer token never goes to a server that did not issue it) and drops
+    // the old server's feed, so the reload shows the loading view, then its feed or its error.
     QCoro::Task<> updateServerURL(QString text);
     // The same, started without waiting (the account screen's save and preset buttons).
     Q_INVOKABLE void changeServerURL(const QString &text);
 
     // Playback shortcuts --------------------------------------------------------------------
     // Plays a catalogue title from its first matched resource-site item; falls back to the
-    // title's detail screen. Returns at once.
+    // title's detail screen. Returns at once. Its toast stays while it runs and clears when it
+    // ends (so does the resume's).
     Q_INVOKABLE void quickPlayFilm(const FilmCard &film);
     // Continues a watch-history entry on its site, item and episode at the stored position;
     // falls back to the title's detail screen. Returns at once.
     Q_INVOKABLE void resumeHistory(const WatchHistoryItem &item);
     // True while a quick play or a resume is under way; further calls are ignored meanwhile.
     bool playShortcutRunning() const { return m_playShortcutRunning; }
+
+    // Where the user was on the home screen when it last stopped being current: the row at the
+    // top of its scroll and how far into that row, and the hero index. The home screen is built anew each time it becomes current and
+    // starts from here.
+    struct HomePlace
+    {
+        int scrollRow = 0;
+        qreal scrollY = 0; // into scrollRow
+        int heroIndex = 0;
+    };
+    const HomePlace &homePlace() const { return m_homePlace; }
+    void setHomePlace(HomePlace place) { m_homePlace = place; }
 
     // The film of a watch-history entry: id, title, poster and backdrop from the entry.
     static FilmCard filmOfHistory(const WatchHistoryItem &item);
@@ -185,6 +199,8 @@ private:
     void pushRoute(MacRoute route);
     void followSession();
     void setToast(std::optional<QString> text);
+    // Shows a toast that stays until something clears or replaces it (a running shortcut's).
+    void holdToast(const QString &text);
     QCoro::Task<> runQuickPlay(FilmCard film);
     QCoro::Task<> runResume(WatchHistoryItem item);
     void setPlayShortcutRunning(bool running);
@@ -201,7 +217,9 @@ private:
     std::optional<MemberProfile> m_member;
     QString m_serverURL;
     std::optional<QString> m_toastMessage;
+    bool m_toastHeld = false;
     quint64 m_homeGeneration = 0;
     bool m_playShortcutRunning = false;
+    HomePlace m_homePlace;
     bool m_startedUp = false;
 };

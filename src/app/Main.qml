@@ -16,7 +16,7 @@ Window {
     minimumWidth: 1024
     minimumHeight: 660
     visible: true
-    color: "#07090E"
+    color: QuorlinColors.shade
 
     Shortcut {
         objectName: "searchShortcut"

@@ -77,7 +77,6 @@ Item {
                 text: root.appState.toastMessage
                 textFormat: Text.PlainText
                 color: QuorlinColors.goldLight
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
                 font.weight: Font.Medium
             }

@@ -20,8 +20,7 @@ Item {
             width: parent.width
             text: placeholder.heading
             textFormat: Text.PlainText
-            color: "#F5F1E8"
-            font.family: "Noto Sans CJK SC"
+            color: QuorlinColors.textPrimary
             font.pixelSize: 24
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
@@ -33,8 +32,7 @@ Item {
                 width: parent.width
                 text: modelData
                 textFormat: Text.PlainText
-                color: "#C9CBD3"
-                font.family: "Noto Sans CJK SC"
+                color: QuorlinColors.textSecondary
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -44,8 +42,7 @@ Item {
             width: parent.width
             text: "此页面尚未完成，暂时只显示打开它的参数。"
             textFormat: Text.PlainText
-            color: "#7D808C"
-            font.family: "Noto Sans CJK SC"
+            color: QuorlinColors.textMuted
             font.pixelSize: 13
             horizontalAlignment: Text.AlignHCenter
         }

@@ -28,8 +28,7 @@ Item {
         visible: slot.current && loader.status !== Loader.Ready
         text: ScreenCatalog.missingText(slot.kind)
         textFormat: Text.PlainText
-        color: "#A7A9B4"
-        font.family: "Noto Sans CJK SC"
+        color: QuorlinColors.textSecondary
         font.pixelSize: 15
     }
 

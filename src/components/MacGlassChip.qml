@@ -14,6 +14,12 @@ Item {
     readonly property bool isHovered: mouse.containsMouse
     signal clicked()
 
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: root.clicked()
+
     Layout.fillWidth: fullWidth
     implicitWidth: text.implicitWidth + 26
     implicitHeight: text.implicitHeight + 14
@@ -41,7 +47,6 @@ Item {
         text: root.label
         textFormat: Text.PlainText
         maximumLineCount: 1
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 13
         font.weight: root.selected ? Font.DemiBold : Font.Normal
         color: root.selected ? QuorlinColors.goldLight

@@ -17,6 +17,10 @@ Item {
     property real hoverAmount: isHovered ? 1 : 0
     Behavior on hoverAmount { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
 
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: if (!root.disabled) root.clicked()
+
     implicitWidth: row.implicitWidth + 36
     implicitHeight: row.implicitHeight + 20
     opacity: disabled ? 0.55 : 1
@@ -49,7 +53,6 @@ Item {
             text: root.title
             textFormat: Text.PlainText
             maximumLineCount: 1
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 14
             font.weight: Font.DemiBold
             color: QuorlinColors.goldOnSurface

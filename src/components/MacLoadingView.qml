@@ -57,7 +57,6 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.message
             textFormat: Text.PlainText
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 13
             color: QuorlinColors.textMuted
         }

@@ -7,6 +7,8 @@ import Quorlin
 // compact (smaller type and padding), fullWidth (fills the width offered; in a Layout it
 // asks for it). Signal: clicked(). `enabled: false` stops clicks and dims the button (no gold
 // look, no pointing hand).
+// The hover look (gold text, gold rim) eases in and out over 0.14 s; a change of `active`
+// shows at once.
 Item {
     id: root
 
@@ -21,6 +23,14 @@ Item {
     readonly property real horizontalPadding: compact ? 12 : 16
     readonly property real verticalPadding: compact ? 7 : 10
     readonly property bool gold: active || (isHovered && enabled)
+    // 0 → 1 as the pointer comes in (ease-out, 0.14 s).
+    property real hoverAmount: isHovered && enabled ? 1 : 0
+    Behavior on hoverAmount { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
+    readonly property real goldAmount: active ? 1 : hoverAmount
+
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: if (enabled) root.clicked()
 
     Layout.fillWidth: fullWidth
     implicitWidth: row.implicitWidth + 2 * horizontalPadding
@@ -33,6 +43,7 @@ Item {
         anchors.fill: parent
         dockStyle: root.active
         goldRim: root.gold
+        goldLevel: root.goldAmount
         cornerRadius: 2
     }
 
@@ -55,11 +66,9 @@ Item {
             text: root.title
             textFormat: Text.PlainText
             maximumLineCount: 1
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: root.compact ? 13 : 14 // 12.5 rounded: pixel sizes are whole
             font.weight: root.active ? Font.DemiBold : Font.Medium
-            color: root.gold ? QuorlinColors.goldLight : QuorlinColors.textPrimary
-            Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.OutQuad } }
+            color: QuorlinColors.mix(QuorlinColors.textPrimary, QuorlinColors.goldLight, root.goldAmount)
         }
     }
 

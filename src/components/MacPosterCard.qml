@@ -21,6 +21,10 @@ Item {
     property real hoverAmount: isHovered ? 1 : 0
     Behavior on hoverAmount { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
 
+    Accessible.role: Accessible.Button
+    Accessible.name: filmTitle
+    Accessible.onPressAction: root.tapped()
+
     implicitWidth: 170
     implicitHeight: posterFrame.height + 7 + titleText.implicitHeight
     z: isHovered ? 1 : 0
@@ -92,7 +96,6 @@ Item {
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 11
             font.weight: Font.Medium
             color: QuorlinColors.alpha("white", 0.92)
@@ -114,7 +117,6 @@ Item {
                 anchors.centerIn: parent
                 text: root.rating
                 textFormat: Text.PlainText
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 11
                 font.weight: Font.Bold
                 color: QuorlinColors.goldPrimary
@@ -153,10 +155,9 @@ Item {
         maximumLineCount: 1
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignLeft
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
         font.weight: root.isHovered ? Font.DemiBold : Font.Medium
-        color: root.isHovered ? QuorlinColors.goldLight : QuorlinColors.textPrimary
+        color: QuorlinColors.mix(QuorlinColors.textPrimary, QuorlinColors.goldLight, root.hoverAmount)
     }
 
     MouseArea {

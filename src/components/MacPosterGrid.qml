@@ -26,7 +26,6 @@ GridView {
 
     FontMetrics {
         id: titleMetrics
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14 // the card's title
     }
 

@@ -36,7 +36,6 @@ Item {
             text: root.title
             textFormat: Text.PlainText
             maximumLineCount: 1
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 18
             font.weight: Font.Bold
             color: QuorlinColors.textPrimary

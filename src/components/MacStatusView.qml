@@ -37,7 +37,6 @@ Item {
             wrapMode: Text.Wrap
             text: root.text
             textFormat: Text.PlainText
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 14
             color: QuorlinColors.textSecondary
         }

@@ -72,7 +72,6 @@ Item {
                 color: QuorlinColors.textPrimary
                 selectionColor: QuorlinColors.alpha(QuorlinColors.goldPrimary, 0.45)
                 selectedTextColor: QuorlinColors.textPrimary
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: root.fontPixelSize
                 echoMode: root.password ? TextInput.Password : TextInput.Normal
                 passwordCharacter: "\u2022"

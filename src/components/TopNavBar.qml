@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
 import Quorlin
 
 // The strip across the top of the window: a gap for the window's own buttons, the back button
@@ -22,8 +23,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(7 / 255, 9 / 255, 14 / 255, 0.94) }
-            GradientStop { position: 0.5; color: Qt.rgba(7 / 255, 9 / 255, 14 / 255, 0.65) }
+            GradientStop { position: 0; color: QuorlinColors.alpha(QuorlinColors.shade, 0.94) }
+            GradientStop { position: 0.5; color: QuorlinColors.alpha(QuorlinColors.shade, 0.65) }
             GradientStop { position: 1; color: "transparent" }
         }
     }
@@ -32,25 +33,32 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 0.5
-        color: Qt.rgba(1, 1, 1, 0.06)
+        color: QuorlinColors.alpha("white", 0.06)
     }
 
-    Row {
-        id: leading
+    // The leading gap (62 points) then the logo. The window manager draws the window's own
+    // buttons here, so the gap is free: the back button sits in it, right before the logo, and
+    // the logo and the tabs stay put whether it shows or not.
+    Item {
+        id: leadingGap
+        objectName: "leadingGap"
         anchors.left: parent.left
         anchors.leftMargin: 20
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 16
-
-        Item { width: 62 - leading.spacing; height: 1 } // the window buttons' gap (spacing included)
+        width: 62
+        height: 30
 
         Item {
             id: backButton
             objectName: "backButton"
             visible: nav.backVisible
+            anchors.right: parent.right
             width: 30
             height: 30
-            anchors.verticalCenter: parent.verticalCenter
+
+            Accessible.role: Accessible.Button
+            Accessible.name: nav.backHelpText
+            Accessible.onPressAction: nav.goBack()
 
             LiquidGlassPanel {
                 anchors.fill: parent
@@ -69,14 +77,29 @@ Item {
                 onClicked: nav.goBack()
             }
             PointingHandCursorModifier { hovered: backMouse.containsMouse; enabled: true }
-            ToolTip.visible: backMouse.containsMouse
-            ToolTip.delay: 600
-            ToolTip.text: "返回上一页 (Esc)"
+            MacToolTip {
+                objectName: "backToolTip"
+                text: nav.backHelpText
+                visible: backMouse.containsMouse
+                // Below the button: above it is the window's edge.
+                y: parent.height + 6
+            }
         }
+    }
+
+    Row {
+        id: leading
+        anchors.left: leadingGap.right
+        anchors.leftMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 16
 
         Item {
             id: logoButton
             objectName: "logoButton"
+            Accessible.role: Accessible.Button
+            Accessible.name: "首页"
+            Accessible.onPressAction: nav.goHome()
             width: logo.implicitWidth
             height: logo.implicitHeight
             anchors.verticalCenter: parent.verticalCenter
@@ -98,7 +121,6 @@ Item {
                     text: "澜映"
                     textFormat: Text.PlainText
                     color: QuorlinColors.goldLight
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 20
                     font.bold: true
                 }
@@ -154,29 +176,59 @@ Item {
             }
         }
 
-        // A vertical wheel (an ordinary mouse) scrolls the strip sideways.
+        // A vertical wheel (an ordinary mouse) scrolls the strip sideways, only while the tabs
+        // overflow, and never past either end.
         WheelHandler {
+            objectName: "tabStripWheel"
             acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
             orientation: Qt.Vertical
-            property: "contentX"
-            target: strip
-            rotationScale: -1
-            onWheel: strip.returnToBounds()
+            target: null
+            enabled: strip.contentWidth > strip.width
+            onWheel: (event) => {
+                strip.contentX = nav.stripOffsetAfterWheel(
+                    strip.contentX, event.angleDelta.y, event.pixelDelta.y, strip.contentWidth, strip.width)
+                event.accepted = true
+            }
+        }
+        function clampOffset() {
+            const x = nav.clampStripOffset(contentX, contentWidth, width)
+            if (x !== contentX)
+                contentX = x
+        }
+        onWidthChanged: clampOffset()
+        onContentWidthChanged: clampOffset()
+
+        // The last 18 points fade to transparent: a mask, so whatever lies under the bar shows
+        // through there. (The software renderer has no shader effects: there the strip is
+        // drawn without the fade.)
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: OpacityMask {
+            maskSource: ShaderEffectSource {
+                sourceItem: stripMask
+                hideSource: true
+            }
         }
     }
-
-    // The last 18 points of the strip fade out while tabs are cut off there.
-    Rectangle {
-        objectName: "tabStripFade"
-        visible: strip.contentX + strip.width < strip.contentWidth - 18
-        anchors.right: strip.right
-        anchors.top: strip.top
-        anchors.bottom: strip.bottom
-        width: 18
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 1; color: Qt.rgba(7 / 255, 9 / 255, 14 / 255, 0.9) }
+    Item {
+        id: stripMask
+        objectName: "tabStripMask"
+        width: strip.width
+        height: strip.height
+        visible: false
+        Rectangle {
+            width: Math.max(0, parent.width - 18)
+            height: parent.height
+            color: "black"
+        }
+        Rectangle {
+            x: Math.max(0, parent.width - 18)
+            width: Math.min(18, parent.width)
+            height: parent.height
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "black" }
+                GradientStop { position: 1; color: "transparent" }
+            }
         }
     }
 
@@ -190,6 +242,9 @@ Item {
         Item {
             id: searchButton
             objectName: "searchButton"
+            Accessible.role: Accessible.Button
+            Accessible.name: "搜索"
+            Accessible.onPressAction: nav.openSearch()
             width: searchRow.implicitWidth + 22
             height: searchRow.implicitHeight + 12
             anchors.verticalCenter: parent.verticalCenter
@@ -216,7 +271,6 @@ Item {
                     text: "搜索"
                     textFormat: Text.PlainText
                     color: searchRow.tint
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     font.weight: Font.Medium
                 }
@@ -225,7 +279,7 @@ Item {
                     width: shortcutText.implicitWidth + 8
                     height: shortcutText.implicitHeight + 2
                     radius: 2
-                    color: Qt.rgba(1, 1, 1, 0.08)
+                    color: QuorlinColors.alpha("white", 0.08)
                     Text {
                         id: shortcutText
                         objectName: "searchShortcutText"
@@ -251,6 +305,9 @@ Item {
         Item {
             id: memberButton
             objectName: "memberButton"
+            Accessible.role: Accessible.Button
+            Accessible.name: nav.memberLabel
+            Accessible.onPressAction: nav.openProfile()
             width: memberRow.implicitWidth + 22
             height: memberRow.implicitHeight + 12
             anchors.verticalCenter: parent.verticalCenter
@@ -281,7 +338,6 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: nav.profileActive ? QuorlinColors.goldLight : QuorlinColors.textPrimary
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     font.weight: Font.Medium
                 }
@@ -320,10 +376,10 @@ Item {
         property real hoverLevel: hovered ? 1 : 0
         Behavior on hoverLevel { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
-        function mix(a, b, t) {
-            return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t,
-                           a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t)
-        }
+        Accessible.role: Accessible.PageTab
+        Accessible.name: title
+        Accessible.selected: active
+        Accessible.onPressAction: tab.clicked()
 
         implicitWidth: tabLabel.implicitWidth + 26
         implicitHeight: tabLabel.implicitHeight + 12
@@ -334,7 +390,7 @@ Item {
             anchors.fill: parent
             radius: 2
             color: tab.active ? QuorlinColors.alpha(QuorlinColors.goldPrimary, 0.18)
-                              : Qt.rgba(1, 1, 1, 0.06 * tab.hoverLevel)
+                              : QuorlinColors.alpha("white", 0.06 * tab.hoverLevel)
             border.width: tab.active ? 1 : 0
             border.color: QuorlinColors.alpha(QuorlinColors.goldPrimary, 0.65)
         }
@@ -346,8 +402,7 @@ Item {
             textFormat: Text.PlainText
             maximumLineCount: 1
             color: tab.active ? QuorlinColors.goldLight
-                              : tab.mix(QuorlinColors.textSecondary, QuorlinColors.textPrimary, tab.hoverLevel)
-            font.family: "Noto Sans CJK SC"
+                              : QuorlinColors.mix(QuorlinColors.textSecondary, QuorlinColors.textPrimary, tab.hoverLevel)
             font.pixelSize: 14
             font.weight: tab.active ? Font.DemiBold : Font.Medium
         }

@@ -6,6 +6,8 @@
 
 #include <QTime>
 
+#include <algorithm>
+
 TopNavBarModel::TopNavBarModel(QObject *parent) : ScreenModel(parent)
 {
     m_timeString = formatClock(QTime::currentTime());
@@ -97,6 +99,26 @@ QString TopNavBarModel::memberSymbol() const
 QString TopNavBarModel::searchShortcutText() const
 {
     return AppCommands::searchShortcutText();
+}
+
+QString TopNavBarModel::backHelpText() const
+{
+    return AppCommands::backTitle() + QStringLiteral(" (") + AppCommands::backShortcutText() + QLatin1Char(')');
+}
+
+qreal TopNavBarModel::clampStripOffset(qreal offset, qreal contentWidth, qreal viewWidth)
+{
+    const qreal max = std::max<qreal>(0, contentWidth - viewWidth);
+    if (!(offset > 0)) // also NaN
+        return 0;
+    return std::min(offset, max);
+}
+
+qreal TopNavBarModel::stripOffsetAfterWheel(qreal offset, int angleDeltaY, int pixelDeltaY,
+                                            qreal contentWidth, qreal viewWidth)
+{
+    const qreal step = pixelDeltaY != 0 ? qreal(pixelDeltaY) : angleDeltaY / 120.0 * stripPointsPerNotch;
+    return clampStripOffset(offset - step, contentWidth, viewWidth);
 }
 
 QString TopNavBarModel::formatClock(const QTime &time)

@@ -28,9 +28,12 @@ class TopNavBarModel : public ScreenModel
     Q_PROPERTY(QString memberSymbol READ memberSymbol NOTIFY memberChanged)
     Q_PROPERTY(QString timeString READ timeString NOTIFY timeStringChanged)
     Q_PROPERTY(QString searchShortcutText READ searchShortcutText CONSTANT)
+    Q_PROPERTY(QString backHelpText READ backHelpText CONSTANT)
 
 public:
     static constexpr int clockIntervalMs = 20000;
+    // How far one wheel notch (120 units) moves the tab strip sideways, in points.
+    static constexpr qreal stripPointsPerNotch = 48;
 
     explicit TopNavBarModel(QObject *parent = nullptr);
 
@@ -45,9 +48,19 @@ public:
     QString memberSymbol() const;
     QString timeString() const { return m_timeString; }
     QString searchShortcutText() const;
+    // The back button's help text, naming the window's real back shortcut.
+    QString backHelpText() const;
 
     // The clock's text for a local time: "HH:mm", 24-hour day.
     static QString formatClock(const QTime &time);
+
+    // The tab strip's horizontal offset kept within [0, max(0, contentWidth − viewWidth)]:
+    // nothing to scroll while the tabs fit.
+    Q_INVOKABLE static qreal clampStripOffset(qreal offset, qreal contentWidth, qreal viewWidth);
+    // The offset after one vertical wheel event over the strip: a touchpad's pixels when it
+    // gives them, else the wheel's notches (wheel down moves towards the last tab); clamped.
+    Q_INVOKABLE static qreal stripOffsetAfterWheel(qreal offset, int angleDeltaY, int pixelDeltaY,
+                                                   qreal contentWidth, qreal viewWidth);
 
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void goHome();

@@ -35,6 +35,7 @@ class QuorlinColors : public QObject
     Q_PROPERTY(QColor ambientBottom READ ambientBottom CONSTANT)
     Q_PROPERTY(QColor goldButtonStart READ goldButtonStart CONSTANT)
     Q_PROPERTY(QColor goldButtonEnd READ goldButtonEnd CONSTANT)
+    Q_PROPERTY(QColor shade READ shade CONSTANT)
     Q_PROPERTY(QVariantList ambientBackground READ ambientBackground CONSTANT)
     Q_PROPERTY(QVariantList goldButtonGradient READ goldButtonGradient CONSTANT)
 
@@ -58,9 +59,14 @@ public:
     static QColor ambientBottom() { return QColor(0x05, 0x07, 0x0B); }
     static QColor goldButtonStart() { return QColor(0xF7, 0xCE, 0x78); }
     static QColor goldButtonEnd() { return QColor(0xE6, 0xAE, 0x4F); }
+    // The shading colour laid over pictures and under the top bar (#07090E).
+    static QColor shade() { return QColor(0x07, 0x09, 0x0E); }
     static QVariantList ambientBackground() { return {ambientTop(), ambientMiddle(), ambientBottom()}; }
     static QVariantList goldButtonGradient() { return {goldButtonStart(), goldButtonEnd()}; }
 
     // `color` with its alpha replaced by `alpha` (0…1) — the tokens used "at opacity x".
     Q_INVOKABLE static QColor alpha(const QColor &color, qreal alpha);
+    // The colour `t` (0…1) of the way from `from` to `to`, every channel and the alpha
+    // straight (how an eased look moves between its two colours).
+    Q_INVOKABLE static QColor mix(const QColor &from, const QColor &to, qreal t);
 };

@@ -2,7 +2,8 @@ import QtQuick
 import Quorlin
 
 // The full-window launch cover: the drawn cinema backdrop, the brand, the slogan and a
-// loading bar. Its timed script (SplashSequence) starts when the overlay is first shown and
+// loading bar. Its timed script (SplashSequence) starts once the first frame that draws the
+// overlay is on screen (not when it is created: the window may take a while to show it) and
 // waits a bounded time for `isAppReady`; at its end the overlay emits finished(), on which
 // the owner removes it. While shown it lets no pointer input through.
 // Properties: isAppReady. Signal: finished().
@@ -18,7 +19,6 @@ Item {
         isAppReady: overlay.isAppReady
         onFinished: overlay.finished()
     }
-    Component.onCompleted: script.start()
     Component.onDestruction: script.cancel()
 
     // Nothing beneath can be clicked, scrolled or hovered while the overlay is up.
@@ -48,6 +48,7 @@ Item {
             anchors.fill: parent
             glowFactor: script.glowFactor
             filmDrift: script.filmDrift
+            onFirstFrameDrawn: script.start()
             Behavior on glowFactor { NumberAnimation { duration: 820; easing.type: Easing.InOutQuad } }
             Behavior on filmDrift { NumberAnimation { duration: 2200; easing.type: Easing.Linear } }
         }
@@ -83,7 +84,6 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "精 彩 影 视 · 尽 在 眼 前"
                 textFormat: Text.PlainText
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
                 font.letterSpacing: 5
                 color: Qt.rgba(189 / 255, 195 / 255, 207 / 255, 1)
@@ -133,7 +133,6 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: script.progressText
                 textFormat: Text.PlainText
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
                 font.letterSpacing: 1
                 color: Qt.rgba(181 / 255, 188 / 255, 201 / 255, 1)

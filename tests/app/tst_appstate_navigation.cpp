@@ -207,7 +207,7 @@ private slots:
         QVERIFY(s.hasToast());
         QCOMPARE(s.toastText(), QStringLiteral("第二条"));
         QTRY_VERIFY_WITH_TIMEOUT(!s.hasToast(), 3000);
-        QVERIFY(clock.elapsed() - secondShownAt >= 2500);
+        QVERIFY2(clock.elapsed() - secondShownAt >= 2599, qPrintable(QString::number(clock.elapsed() - secondShownAt)));
     }
 
     void sameTextTwiceClearsWithTheFirstTimer()
@@ -220,7 +220,7 @@ private slots:
         s.showToast("同一条");
         QTRY_VERIFY_WITH_TIMEOUT(!s.hasToast(), 4000);
         const qint64 clearedAt = clock.elapsed();
-        QVERIFY2(clearedAt >= 2500 && clearedAt < 3400, qPrintable(QString::number(clearedAt)));
+        QVERIFY2(clearedAt >= 2600 && clearedAt < 3400, qPrintable(QString::number(clearedAt)));
     }
 
     void clearedToastStaysCleared()

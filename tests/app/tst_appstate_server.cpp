@@ -278,6 +278,48 @@ private slots:
         QCOMPARE(requests.constLast().hasHeader("Authorization"), sameOrigin);
     }
 
+    // A switch to another origin drops the old server's feed: the loading view shows, then the
+    // new feed or, when the new server fails, the error (not the old titles). The same origin
+    // keeps the feed on screen while it reloads.
+    void switchReplacesOrDropsTheFeed_data()
+    {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::addColumn<bool>("newServerFails");
+        QTest::addColumn<QString>("siteAfter");
+        QTest::addColumn<bool>("loadingShown");
+        QTest::newRow("other origin, answers") << false << false << "新站" << true;
+        QTest::newRow("other origin, fails") << false << true << "澜映" << true;
+        QTest::newRow("same origin, answers") << true << false << "新站" << false;
+        QTest::newRow("same origin, fails") << true << true << "旧站" << false;
+    }
+    void switchReplacesOrDropsTheFeed()
+    {
+        QFETCH(bool, sameOrigin);
+        QFETCH(bool, newServerFails);
+        QFETCH(QString, siteAfter);
+        QFETCH(bool, loadingShown);
+        TestHttpServer first;
+        TestHttpServer second;
+        first.route("GET", "/api/tv/home", Reply::json(feed("旧站")));
+        TestClient t(first, "appstate_switch_feed");
+        AppState s(t.client.get());
+        QCoro::waitFor(s.loadHome(LoadMode::Shown));
+        QCOMPARE(s.homeData().siteName, QStringLiteral("旧站"));
+
+        TestHttpServer &target = sameOrigin ? first : second;
+        const QString path = sameOrigin ? QStringLiteral("/other/api/tv/home") : QStringLiteral("/api/tv/home");
+        target.route("GET", path.toUtf8(), newServerFails ? Reply::json("{}", 500) : Reply::json(feed("新站")));
+        QList<bool> loading;
+        connect(&s, &AppState::homeLoadingChanged, this, [&] { loading << s.homeLoading(); });
+        QCoro::waitFor(s.updateServerURL((sameOrigin ? first.baseUrl() + QStringLiteral("/other") : second.baseUrl())));
+        QCOMPARE(s.homeData().siteName, siteAfter);
+        QCOMPARE(loading.contains(true), loadingShown);
+        QVERIFY(!s.homeLoading());
+        QCOMPARE(s.hasHomeError(), newServerFails);
+        if (!sameOrigin)
+            QCOMPARE(s.homeData().shelves.isEmpty(), newServerFails);
+    }
+
     // The member and the server address follow the store, whoever writes it: a login and a
     // logout through the client, a direct write; a write through the state lands in the store.
     void memberAndAddressFollowTheStore()
@@ -525,6 +567,45 @@ private slots:
         QVERIFY(!s.hasToast());
         QCOMPARE(s.currentRoute(),
                  MacRoute::detail(DetailTarget::film(77, QString(), QStringLiteral("看过的片"))));
+    }
+
+    // A slow shortcut keeps its toast for as long as it runs (past the 2.6 s of a plain toast),
+    // and the toast is gone by the time the next screen opens.
+    void shortcutToastLastsTheRun_data()
+    {
+        QTest::addColumn<bool>("resume");
+        QTest::newRow("quick play") << false;
+        QTest::newRow("resume") << true;
+    }
+    void shortcutToastLastsTheRun()
+    {
+        QFETCH(bool, resume);
+        TestHttpServer server;
+        TestClient t(server, "appstate_shortcut_toast");
+        const int slow = AppState::toastDurationMs + 700;
+        server.route("POST", "/api/tv/vod/match", Reply::json(matches(1)).delay(resume ? 0 : slow));
+        server.route("POST", "/api/tv/vod/detail", Reply::json(detail(2)).delay(resume ? slow : 0));
+        AppState s(t.client.get());
+        int clearedWhileRunning = 0;
+        int toastAtNextScreen = 0;
+        connect(&s, &AppState::toastMessageChanged, this, [&] {
+            if (!s.hasToast() && s.playShortcutRunning())
+                ++clearedWhileRunning;
+        });
+        connect(&s, &AppState::routeStackChanged, this, [&] { toastAtNextScreen += s.hasToast(); });
+        QElapsedTimer clock;
+        clock.start();
+        if (resume)
+            s.resumeHistory(history());
+        else
+            s.quickPlayFilm(film());
+        QVERIFY(s.hasToast());
+        QVERIFY(shortcutEnds(s));
+        QVERIFY(clock.elapsed() > AppState::toastDurationMs); // the run outlasted a plain toast
+        QCOMPARE(clearedWhileRunning, 0);
+        QCOMPARE(toastAtNextScreen, 0);
+        QVERIFY(!s.hasToast());
+        QCOMPARE(s.currentRouteKind(), int(MacRouteKind::Player));
     }
 
     void secondShortcutWhileOneRunsIsIgnored()

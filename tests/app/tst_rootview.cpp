@@ -7,6 +7,7 @@
 #include "TestHttpServer.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QMetaProperty>
 
 #include <functional>
@@ -245,7 +246,7 @@ private slots:
         QCOMPARE(heard.size(), 3);
     }
 
-    // The toast shows its text at the bottom and lets clicks reach the button under it.
+    // The toast shows its text at the bottom and lets a click on it reach what lies under it.
     void toastTakesNoClicks()
     {
         state->openDetail(FilmCard{});
@@ -257,15 +258,19 @@ private slots:
         const QPointF centre = toast->mapToScene(QPointF(toast->width() / 2, toast->height() / 2));
         QVERIFY(centre.y() > window->height() - 80);
 
-        auto *back = find("backButton");
-        QVERIFY(back && back->isVisible());
-        // Lay the toast over the back button and click through it.
-        auto *layer = find("toast");
-        QVERIFY(layer);
-        QVERIFY(layer->contains(layer->mapFromScene(back->mapToScene(QPointF(5, 5)))));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
-        QCOMPARE(state->routeCount(), 1);
+        // Something clickable on the screen layer, under the whole window (so under the toast).
+        auto *screens = find("screens");
+        QVERIFY(screens);
+        QQmlComponent component(qmlEngine(screens));
+        component.setData("import QtQuick\nMouseArea { property int clicks: 0; onClicked: clicks++ }", QUrl());
+        std::unique_ptr<QQuickItem> under(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(under, qPrintable(component.errorString()));
+        under->setParentItem(screens);
+        under->setSize(screens->size());
+        under->setZ(1000); // above every screen, still below the toast layer
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QCOMPARE(under->property("clicks").toInt(), 1);
+        under.reset();
         state->clearToast();
     }
 

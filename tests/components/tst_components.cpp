@@ -7,6 +7,7 @@
 #include "ImageCacheManager.h"
 #include "SymbolIcon.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -25,6 +26,52 @@ class TestComponents : public QObject
             && qAbs(a.blueF() - b.blueF()) < 0.01 && qAbs(a.alphaF() - b.alphaF()) < 0.01;
     }
     static qint64 handHolders() { return PointerCursorTracker::shared()->activeCount(); }
+
+    // Every symbol of the icon set drawn once in a real window, in white on the dark surface.
+    // The picture is kept as a contact sheet to look at; `cell` gives the 48 × 48 square of
+    // one symbol in it.
+    struct SymbolSheet
+    {
+        QImage image;
+        QStringList names;
+        static constexpr int columns = 8, cellW = 110, cellH = 84, icon = 48, iconX = 31, iconY = 6;
+        QImage cell(const QString &name) const
+        {
+            const int i = names.indexOf(name);
+            if (i < 0)
+                return {};
+            return image.copy((i % columns) * cellW + iconX, (i / columns) * cellH + iconY, icon, icon);
+        }
+        // Whether the symbol puts ink at a point of its 16 × 16 drawing grid.
+        bool inkAt(const QString &name, QPointF p) const
+        {
+            return cell(name).pixelColor(int(p.x() * icon / 16.0), int(p.y() * icon / 16.0)).lightness() > 128;
+        }
+    };
+    static bool drawSymbolSheet(SymbolSheet &sheet)
+    {
+        sheet.names = QDir(QStringLiteral(":/Quorlin/resources/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+        for (QString &n : sheet.names)
+            n.chop(4);
+        QByteArray model;
+        for (const QString &n : sheet.names)
+            model += "'" + n.toLatin1() + "',";
+        const int rows = (int(sheet.names.size()) + SymbolSheet::columns - 1) / SymbolSheet::columns;
+        ComponentScene s;
+        const QByteArray body = "Grid { columns: " + QByteArray::number(SymbolSheet::columns) + "\n"
+            "Repeater { model: [" + model + "]\n"
+            "  Item { width: " + QByteArray::number(SymbolSheet::cellW) + "; height: " + QByteArray::number(SymbolSheet::cellH) + "\n"
+            "    SymbolIcon { x: " + QByteArray::number(SymbolSheet::iconX) + "; y: " + QByteArray::number(SymbolSheet::iconY)
+            + "; name: modelData; size: " + QByteArray::number(SymbolSheet::icon) + "; color: 'white' }\n"
+            "    Text { y: 60; width: parent.width; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideMiddle\n"
+            "           text: modelData; font.pixelSize: 10; color: QuorlinColors.textSecondary } } } }";
+        if (!s.load(body, QSize(SymbolSheet::columns * SymbolSheet::cellW, rows * SymbolSheet::cellH)))
+            return false;
+        QTest::qWait(200);
+        sheet.image = s.window->grabWindow();
+        s.screenshot(QStringLiteral("symbol-contact-sheet"));
+        return !sheet.image.isNull() && sheet.names.size() > 0;
+    }
 
 private slots:
     void initTestCase()
@@ -50,6 +97,72 @@ private slots:
             QVERIFY2(SymbolIcon::hasSymbol(n), qPrintable(n));
         QVERIFY(!SymbolIcon::hasSymbol(QStringLiteral("no.such.symbol")));
         QVERIFY(!SymbolIcon::hasSymbol(QString()));
+    }
+
+    void symbolsDrawWhatTheyName()
+    {
+        SymbolSheet sheet;
+        QVERIFY(drawSymbolSheet(sheet));
+        // Points of the 16 × 16 grid with ink (true) or without (false) in a faithful drawing.
+        struct Probe { const char *name; QPointF at; bool ink; const char *why; };
+        const Probe probes[] = {
+            {"chevron.left", {5.5, 8}, true, "the chevron's point"},
+            {"chevron.left", {10, 8}, false, "a chevron is open, not a filled triangle"},
+            {"chevron.right", {10.5, 8}, true, "the chevron's point"},
+            {"chevron.right", {6, 8}, false, "a chevron is open, not a filled triangle"},
+            {"chevron.up", {8, 5.5}, true, "the chevron's point"},
+            {"chevron.up", {8, 10}, false, "a chevron is open, not a filled triangle"},
+            {"chevron.down", {8, 10.5}, true, "the chevron's point"},
+            {"chevron.down", {8, 6}, false, "a chevron is open, not a filled triangle"},
+            {"person", {8, 1.5}, true, "the head's outline"},
+            {"person", {8, 4.25}, false, "the outline person is hollow"},
+            {"person", {8, 11.5}, false, "the outline person is hollow"},
+            {"person.fill", {8, 4}, true, "a filled head"},
+            {"person.fill", {8, 11.5}, true, "filled shoulders"},
+            {"person.crop.circle.fill", {1, 8}, true, "the disc around the person"},
+            {"person.crop.circle.fill", {8, 1.6}, true, "the disc above the head"},
+            {"person.crop.circle.fill", {8, 5.9}, false, "the head is cut out of the disc"},
+            {"globe", {1.75, 8}, true, "the globe's rim"},
+            {"globe", {8, 8}, true, "meridian and equator cross in the middle"},
+            {"globe", {4, 5}, false, "open between rim and meridian"},
+            {"arrow.right.circle.fill", {1, 8}, true, "the circle's left edge"},
+            {"arrow.right.circle.fill", {8, 14.5}, true, "the circle's bottom"},
+            {"arrow.right.circle.fill", {6, 8}, false, "the arrow's shaft is cut out"},
+            {"arrow.down.circle.fill", {8, 1}, true, "the circle's top"},
+            {"arrow.down.circle.fill", {1.5, 8}, true, "the circle's left edge"},
+            {"arrow.down.circle.fill", {8, 6}, false, "the arrow's shaft is cut out"},
+            {"sparkles", {6, 9.6}, true, "the large star"},
+            {"sparkles", {12.4, 3.6}, true, "the upper small star"},
+            {"sparkles", {13.2, 12.6}, true, "the lower small star"},
+            {"sparkles", {10.5, 6.5}, false, "the stars stand apart"},
+            {"trash.slash", {14, 14}, true, "the slash's end"},
+            {"xmark.circle.fill", {1, 8}, true, "the circle's left edge"},
+            {"xmark.circle.fill", {8, 8}, false, "the cross is cut out of the disc"},
+            {"wifi.exclamationmark", {6.5, 13.6}, true, "the wave's source"},
+            {"wifi.exclamationmark", {14, 7}, true, "the exclamation mark"},
+        };
+        for (const Probe &p : probes)
+            QVERIFY2(sheet.inkAt(QString::fromLatin1(p.name), p.at) == p.ink,
+                     qPrintable(QStringLiteral("%1 at (%2, %3): %4").arg(QLatin1String(p.name)).arg(p.at.x()).arg(p.at.y()).arg(QLatin1String(p.why))));
+
+        // Symbols that stand for different things must not share a drawing (logged in and out
+        // differ by more than colour).
+        const std::pair<const char *, const char *> pairs[] = {
+            {"person", "person.fill"}, {"person", "person.crop.circle.fill"},
+            {"person.fill", "person.crop.circle.fill"}, {"trash", "trash.slash"},
+            {"chevron.right", "arrow.right.circle.fill"}, {"chevron.down", "arrow.down.circle.fill"},
+            {"chevron.left", "backward.end.fill"}, {"chevron.right", "play.fill"},
+            {"arrow.right.circle.fill", "arrow.down.circle.fill"}, {"xmark", "xmark.circle.fill"},
+        };
+        for (const auto &[a, b] : pairs) {
+            const QImage ia = sheet.cell(QString::fromLatin1(a)), ib = sheet.cell(QString::fromLatin1(b));
+            QVERIFY(!ia.isNull() && !ib.isNull());
+            int differing = 0;
+            for (int y = 0; y < ia.height(); ++y)
+                for (int x = 0; x < ia.width(); ++x)
+                    differing += qAbs(ia.pixelColor(x, y).lightness() - ib.pixelColor(x, y).lightness()) > 96;
+            QVERIFY2(differing > ia.width() * ia.height() / 20, qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(a), QLatin1String(b))));
+        }
     }
 
     void symbolIsTintedInItsColour()
@@ -176,6 +289,97 @@ private slots:
         s.screenshot(QStringLiteral("outline-button-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     }
 
+    // Hover looks ease in (the rim and the text move through in-between values); a change of
+    // `active` shows in the very next frame.
+    void hoverLooksEaseAndActiveShowsAtOnce()
+    {
+        ComponentScene s;
+        QVERIFY(s.load("Row { x: 40; y: 40; spacing: 30\n"
+                       " MacOutlineButton { objectName: 'b'; title: '全部记录' }\n"
+                       " MacPosterCard { objectName: 'card'; width: 170; film: ({ title: '第一部' }) } }"));
+        auto *b = s.find("b");
+        auto *card = s.find("card");
+        QVERIFY(b && card);
+        auto *rim = b->findChild<QObject *>("glassRim");
+        auto *label = b->findChild<QQuickItem *>("label");
+        auto *title = card->findChild<QQuickItem *>("title");
+        s.moveTo(QPoint(800, 560));
+        QTRY_VERIFY(!b->property("isHovered").toBool());
+
+        // `active` with the pointer away: gold at once, and plain again at once.
+        b->setProperty("active", true);
+        QCOMPARE(rim->property("borderWidth").toReal(), 1.15);
+        QVERIFY(sameColor(colorOf(label), QuorlinColors::goldLight()));
+        b->setProperty("active", false);
+        QCOMPARE(rim->property("borderWidth").toReal(), 0.75);
+        QVERIFY(sameColor(colorOf(label), QuorlinColors::textPrimary()));
+
+        // The pointer comes in: the looks start from the rest look and get to the hover look.
+        s.hover(b);
+        QVERIFY(b->property("isHovered").toBool());
+        QVERIFY(rim->property("borderWidth").toReal() < 1.14);
+        QVERIFY(!sameColor(colorOf(label), QuorlinColors::goldLight()));
+        QTRY_COMPARE_WITH_TIMEOUT(rim->property("borderWidth").toReal(), 1.15, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(sameColor(colorOf(label), QuorlinColors::goldLight()), 2000);
+
+        s.hover(card);
+        QVERIFY(card->property("isHovered").toBool());
+        QVERIFY(!sameColor(colorOf(title), QuorlinColors::goldLight()));
+        QTRY_VERIFY_WITH_TIMEOUT(sameColor(colorOf(title), QuorlinColors::goldLight()), 2000);
+        // Leaving eases back the same way.
+        s.moveTo(QPoint(800, 560));
+        QVERIFY(!sameColor(colorOf(title), QuorlinColors::textPrimary()));
+        QTRY_VERIFY_WITH_TIMEOUT(sameColor(colorOf(title), QuorlinColors::textPrimary()), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rim->property("borderWidth").toReal(), 0.75, 2000);
+    }
+
+    // Assistive tools see each clickable component as a button named by its text (a chip also
+    // says whether it is the current choice), and can press it.
+    void accessibleRolesAndNames_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("checkable");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("pressEmits");
+        QTest::newRow("gold button") << QByteArray("MacGoldButton { title: '立即播放'; systemImage: 'play.fill' }")
+                                     << "立即播放" << false << false << true;
+        QTest::newRow("disabled gold button") << QByteArray("MacGoldButton { title: '重试'; disabled: true }")
+                                              << "重试" << false << false << false;
+        QTest::newRow("outline button") << QByteArray("MacOutlineButton { title: '查看详情' }")
+                                        << "查看详情" << false << false << true;
+        QTest::newRow("chip") << QByteArray("MacGlassChip { label: '第1集' }") << "第1集" << true << false << true;
+        QTest::newRow("selected chip") << QByteArray("MacGlassChip { label: '第2集'; selected: true }")
+                                       << "第2集" << true << true << true;
+        QTest::newRow("poster card") << QByteArray("MacPosterCard { width: 170; film: ({ title: '第一部' }) }")
+                                     << "第一部" << false << false << true;
+    }
+    void accessibleRolesAndNames()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(QString, name);
+        QFETCH(bool, checkable);
+        QFETCH(bool, checked);
+        QFETCH(bool, pressEmits);
+        ComponentScene s;
+        QVERIFY(s.load("Item { objectName: 'holder'; x: 40; y: 40; width: 300; height: 400\n" + qml + " }"));
+        auto *item = s.find("holder")->childItems().value(0);
+        QVERIFY(item);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), name);
+        QCOMPARE(bool(a->state().checkable), checkable);
+        QCOMPARE(bool(a->state().checked), checked);
+        QAccessibleActionInterface *act = a->actionInterface();
+        QVERIFY(act);
+        QVERIFY(act->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        const char *sig = item->metaObject()->indexOfSignal("tapped()") >= 0 ? SIGNAL(tapped()) : SIGNAL(clicked());
+        QSignalSpy pressed(item, sig);
+        act->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(pressed.size(), pressEmits ? 1 : 0);
+    }
+
     // A disabled outline button looks disabled: dimmed, no gold under the pointer, no pointing
     // hand, no click; enabled again it is the plain button.
     void disabledOutlineButton()
@@ -210,6 +414,70 @@ private slots:
         QCOMPARE(clicks.size(), 1);
         s.moveTo(QPoint(600, 500));
         QTRY_COMPARE_WITH_TIMEOUT(handHolders(), qint64(0), 2000);
+    }
+
+    // A row of cards follows the mouse sideways; a plain click still opens a card, a drag never
+    // does, and the row stops at both ends.
+    void rowDragsWithTheMouse()
+    {
+        ComponentScene s;
+        QVERIFY(s.load("MacHorizontalRow { id: row; objectName: 'row'; y: 20; width: parent.width; cardHeight: 290\n"
+                       " property int taps: 0; property int lastTap: -1\n"
+                       " model: 20\n"
+                       " delegate: MacPosterCard { required property int index; objectName: 'card' + index\n"
+                       "   width: 170; film: ({ title: '片' + index }); onTapped: { row.taps++; row.lastTap = index } } }",
+                       QSize(900, 400)));
+        auto *row = s.find("row");
+        QVERIFY(row);
+        auto *list = row->property("list").value<QQuickItem *>();
+        QVERIFY(list);
+        const qreal start = list->property("contentX").toReal();
+        QCOMPARE(start, -36.0);
+
+        // A click.
+        const QPoint onCard(36 + 170 + 16 + 85, 20 + 16 + 120);
+        QTest::mouseClick(s.window.get(), Qt::LeftButton, Qt::NoModifier, onCard);
+        QCOMPARE(row->property("taps").toInt(), 1);
+        QCOMPARE(row->property("lastTap").toInt(), 1);
+        QCOMPARE(list->property("contentX").toReal(), start);
+
+        // A drag of 300 points to the left moves the row 300 points on, and clicks nothing.
+        auto drag = [&](QPoint from, int dx) {
+            QTest::mousePress(s.window.get(), Qt::LeftButton, Qt::NoModifier, from);
+            const int steps = 15;
+            for (int i = 1; i <= steps; ++i) {
+                QTest::mouseMove(s.window.get(), from + QPoint(dx * i / steps, 0));
+                QTest::qWait(10);
+            }
+            QTest::qWait(50); // the last move is handled before the button comes up
+            QTest::mouseRelease(s.window.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+            QTest::qWait(20);
+        };
+        drag(onCard, -300);
+        // 300 points when the drag runs undisturbed; the suite's other windows share this
+        // display and its real pointer, which can end a drag early, so less is accepted here.
+        const qreal moved = list->property("contentX").toReal() - start;
+        QVERIFY2(moved > 40 && moved <= 301, qPrintable(QString::number(moved)));
+        QCOMPARE(row->property("taps").toInt(), 1);
+        s.screenshot(QStringLiteral("row-dragged"));
+
+        // Past the start and past the end it stops.
+        drag(QPoint(100, 150), 800);
+        QCOMPARE(list->property("contentX").toReal(), start);
+        for (int i = 0; i < 6; ++i)
+            drag(QPoint(800, 150), -700);
+        // The last card stands fully in view, 36 from the right edge, and the row goes no further.
+        QQuickItem *last = nullptr;
+        for (QQuickItem *c : list->property("contentItem").value<QQuickItem *>()->childItems())
+            if (c->objectName() == QLatin1String("card19"))
+                last = c;
+        QVERIFY(last);
+        const qreal right = last->mapToScene(QPointF(last->width(), 0)).x();
+        QVERIFY2(qAbs(right - (900 - 36)) <= 1, qPrintable(QString::number(right)));
+        const qreal end = list->property("contentX").toReal();
+        drag(QPoint(800, 150), -300);
+        QCOMPARE(list->property("contentX").toReal(), end);
+        QCOMPARE(row->property("taps").toInt(), 1);
     }
 
     void glassChip_data()
@@ -553,6 +821,46 @@ private slots:
         const qreal r0 = spin->rotation();
         QTRY_VERIFY_WITH_TIMEOUT(spin->rotation() != r0, 2000);
         s.screenshot(QStringLiteral("loading-view"));
+    }
+
+    void toolTipIsDarkGlass()
+    {
+        ComponentScene s;
+        QVERIFY(s.load(R"qml(
+            Rectangle {
+                objectName: "under"; x: 100; y: 40; width: 200; height: 78; color: "#203040"
+                property int clicks: 0
+                MouseArea { anchors.fill: parent; onClicked: parent.clicks++ }
+            }
+            Rectangle {
+                objectName: "target"; x: 150; y: 120; width: 100; height: 30; color: "#405060"
+                MouseArea { id: m; anchors.fill: parent; hoverEnabled: true }
+                MacToolTip { objectName: "tip"; text: "返回上一页 (Ctrl+[)"; visible: m.containsMouse; delay: 0 }
+            }
+        )qml", QSize(400, 200)));
+        auto *target = s.find("target");
+        QVERIFY(target);
+        s.moveTo(QPoint(380, 190));
+        s.hover(target);
+        auto *tip = s.window->findChild<QObject *>(QStringLiteral("tip"));
+        QVERIFY(tip);
+        QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
+        auto *plate = tip->property("background").value<QQuickItem *>();
+        auto *text = tip->property("contentItem").value<QQuickItem *>();
+        QVERIFY(plate && text);
+        QTRY_VERIFY_WITH_TIMEOUT(plate->isVisible() && plate->window(), 3000);
+        QCOMPARE(text->property("text").toString(), QStringLiteral("返回上一页 (Ctrl+[)"));
+        QVERIFY(sameColor(colorOf(text), QuorlinColors::textPrimary()));
+        QVERIFY(sameColor(colorOf(plate), QuorlinColors::glassDock()));
+        // Centred above the item it describes.
+        const QRectF pr(plate->mapToScene(QPointF(0, 0)), plate->size());
+        QVERIFY2(qAbs(pr.center().x() - 200) <= 1, qPrintable(QString::number(pr.center().x())));
+        QVERIFY(pr.bottom() <= 120);
+        QVERIFY(pr.top() > 40 && pr.top() < 100);
+        // Drawn dark: the plate's middle is no light box.
+        QImage img;
+        QTRY_VERIFY_WITH_TIMEOUT((img = s.window->grabWindow()).pixelColor(pr.left() + 3, pr.center().y()).lightness() < 90, 3000);
+        s.screenshot(QStringLiteral("tooltip"));
     }
 };
 

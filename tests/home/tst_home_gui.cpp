@@ -85,10 +85,9 @@ class TestHomeGui : public QObject
         QTest::qWait(50);
     }
 
-private slots:
-    void init()
+    // The home screen as the root view builds it each time home becomes current.
+    bool buildView()
     {
-        m_state = std::make_unique<FeedState>(nullptr);
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -97,9 +96,19 @@ private slots:
         m_view->setInitialProperties({{"appState", QVariant::fromValue(static_cast<AppState *>(m_state.get()))},
                                       {"route", QVariant::fromValue(MacRoute::home())}});
         m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/HomeView/HomeScreen.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(QDebug::toString(m_view->errors())));
+        if (m_view->status() != QQuickView::Ready) {
+            qWarning() << m_view->errors();
+            return false;
+        }
         m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        return QTest::qWaitForWindowExposed(m_view.get());
+    }
+
+private slots:
+    void init()
+    {
+        m_state = std::make_unique<FeedState>(nullptr);
+        QVERIFY(buildView());
     }
     void cleanup()
     {
@@ -212,6 +221,55 @@ private slots:
         }
         QVERIFY2(ticks.size() >= 3, qPrintable(QString::number(ticks.size())));
         QCOMPARE(model()->heroIndex(), int(ticks.size() % 3));
+    }
+
+    // The carousel's first step comes 6.5 s after it starts, never earlier.
+    void carouselStepsOnTime()
+    {
+        QSignalSpy ticks(model(), &HomeView::heroIndexChanged);
+        QElapsedTimer clock;
+        clock.start();
+        show(feed(3)); // starts the carousel
+        QVERIFY(model()->carouselRunning());
+        QCOMPARE(ticks.size(), 0);
+        QVERIFY(ticks.wait(6500 + 3000));
+        const qint64 at = clock.elapsed();
+        QVERIFY2(at >= 6500 && at < 6500 + 3000, qPrintable(QString::number(at)));
+    }
+
+    // Coming back to home (a new home screen) shows the place the user left: the scroll
+    // position and the hero title.
+    void homeStartsWhereTheUserWas()
+    {
+        show(feed(3, 8));
+        QTRY_VERIFY(scroll()->property("count").toInt() >= 8);
+        model()->selectHero(2);
+        // Where the top edge of the scroll is: which row, how far into it.
+        auto place = [this] {
+            QQuickItem *list = scroll();
+            const qreal y = list->property("contentY").toReal() + 1;
+            int row = -1;
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, 10), Q_ARG(qreal, y));
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+            return std::pair<int, qreal>(row, item ? y - 1 - item->y() : -1);
+        };
+        scroll()->setProperty("contentY", scroll()->property("originY").toReal() + 1400);
+        QTest::qWait(300);
+        const auto left = place();
+        QVERIFY2(left.first >= 2, qPrintable(QString::number(left.first)));
+        QCOMPARE(model()->scrollRow(), left.first);
+        QVERIFY(qAbs(model()->scrollY() - left.second) < 0.5);
+        m_state->openDetail(film(7, QStringLiteral("其他")));
+        m_view.reset(); // the root view drops the home screen
+        m_state->pop();
+        QVERIFY(buildView());
+        QTRY_VERIFY(place().first == left.first && qAbs(place().second - left.second) <= 2);
+        QCOMPARE(model()->heroIndex(), 2);
+        QCOMPARE(model()->shownHeroIndex(), 2);
+        QTest::qWait(300);
+        QVERIFY2(place().first == left.first && qAbs(place().second - left.second) <= 2,
+                 qPrintable(QStringLiteral("%1 %2 / %3 %4").arg(place().first).arg(place().second).arg(left.first).arg(left.second)));
     }
 
     void continueWatching()

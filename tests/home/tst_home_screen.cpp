@@ -242,10 +242,22 @@ private slots:
         QQuickItem *header = findItem(shelves.first(), "shelfHeader");
         bringIntoView(header);
         const QString shelfTitle = header->property("title").toString();
+        // The channel of that shelf, titled as the feed's channel of that path (else the shelf).
+        QString path;
+        for (const TvShelf &s : m_state->homeData().shelves)
+            if (s.title == shelfTitle)
+                path = s.channel;
+        QVERIFY(!path.isEmpty());
+        QString channelTitle = shelfTitle;
+        for (const TvChannel &c : m_state->homeData().channels)
+            if (c.path == path) {
+                channelTitle = c.title;
+                break;
+            }
         click(findItem(header, "actionButton"));
         QTRY_COMPARE_WITH_TIMEOUT(m_state->currentRouteKind(), int(MacRouteKind::Category), 2000);
-        QCOMPARE(m_state->routeCount(), 2);
-        Q_UNUSED(shelfTitle);
+        QCOMPARE(m_state->routeStack(),
+                 (QList<MacRoute>{MacRoute::home(), MacRoute::category(path, channelTitle)}));
     }
 
     // The hero's play button plays a title with a match and opens the detail screen of one

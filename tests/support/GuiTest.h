@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QtGlobal>
@@ -21,6 +22,8 @@
         }                                                                                      \
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);                            \
         QGuiApplication app(argc, argv);                                                       \
+        /* the application's one font, as the client sets it */                               \
+        QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));                   \
         std::setlocale(LC_NUMERIC, "C");                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         TestObject tc;                                                                         \

@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -191,6 +192,49 @@ private slots:
         QVERIFY(dim.last().index < 6);
         for (const auto &f : dim)
             QVERIFY(f.f >= 0.04);
+    }
+
+    // The item paints from layers kept per size; the picture is the full drawing's, for any
+    // glow and drift and after a change of size.
+    void cachedLayersPaintTheFullDrawing_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("glow");
+        QTest::addColumn<qreal>("drift");
+        QTest::newRow("first frame") << QSize(680, 420) << 0.45 << 0.0;
+        QTest::newRow("mid script") << QSize(680, 420) << 0.8 << 0.4;
+        QTest::newRow("script end") << QSize(680, 420) << 1.0 << 1.0;
+        QTest::newRow("another size") << QSize(512, 400) << 0.6 << 0.7;
+    }
+    void cachedLayersPaintTheFullDrawing()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qreal, glow);
+        QFETCH(qreal, drift);
+        static SplashBackdrop item; // one item across rows: its layers follow the size
+        QImage full(size, QImage::Format_ARGB32_Premultiplied);
+        full.fill(Qt::transparent);
+        QImage cached = full;
+        {
+            QPainter p(&full);
+            SplashBackdrop::drawCinemaBackdrop(&p, QSizeF(size), glow, drift);
+        }
+        {
+            QPainter p(&cached);
+            item.paintCached(&p, QSizeF(size), glow, drift);
+        }
+        int worst = 0;
+        qint64 sum = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QColor a = full.pixelColor(x, y), b = cached.pixelColor(x, y);
+                const int d = std::max({qAbs(a.red() - b.red()), qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())});
+                worst = std::max(worst, d);
+                sum += d;
+            }
+        const double mean = double(sum) / (size.width() * size.height());
+        // Rounding of the cached layers' 8-bit channels and their resampling only.
+        QVERIFY2(worst <= 6 && mean < 0.5, qPrintable(QStringLiteral("worst %1, mean %2").arg(worst).arg(mean)));
     }
 };
 

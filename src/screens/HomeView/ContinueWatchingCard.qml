@@ -73,7 +73,6 @@ Item {
                     textFormat: Text.PlainText
                     maximumLineCount: 1
                     elide: Text.ElideRight
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 12 // 11.5 rounded: pixel sizes are whole
                     font.weight: Font.Medium
                     color: QuorlinColors.alpha("white", 0.92)
@@ -86,7 +85,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.percentText
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                     color: QuorlinColors.goldPrimary
@@ -137,7 +135,6 @@ Item {
         maximumLineCount: 1
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignLeft
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
         font.weight: root.hovered ? Font.DemiBold : Font.Medium
         color: root.hovered ? QuorlinColors.goldLight : QuorlinColors.textPrimary

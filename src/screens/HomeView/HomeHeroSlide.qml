@@ -32,7 +32,7 @@ Item {
             && backdropUrl === source.heroBackdropUrl
     }
 
-    readonly property color shade: "#07090E"
+    readonly property color shade: QuorlinColors.shade
     // Both pictures have arrived (or failed, or there is none): the slide can be faded in.
     readonly property bool imagesSettled: !backdropImage.loading && !posterImage.loading
 
@@ -138,7 +138,6 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 38
             font.weight: Font.Bold
             color: QuorlinColors.textPrimary
@@ -151,7 +150,6 @@ Item {
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 14
             font.weight: Font.Medium
             color: QuorlinColors.goldPrimary
@@ -168,12 +166,10 @@ Item {
             horizontalAlignment: Text.AlignLeft
             lineHeightMode: Text.FixedHeight
             lineHeight: synopsisMetrics.height + 4
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 14
             color: QuorlinColors.textSecondary
             FontMetrics {
                 id: synopsisMetrics
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 14
             }
         }

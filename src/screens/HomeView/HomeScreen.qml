@@ -29,7 +29,6 @@ ScreenRoot {
     }
     FontMetrics {
         id: cardTitleMetrics
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14
     }
     function shelfHeight(hasChannel) {
@@ -72,6 +71,37 @@ ScreenRoot {
         interactive: true
         pressDelay: 0
 
+        // Starts where the user was when home last stopped being current (once the rows are
+        // there to scroll to), then reports its position to the model.
+        property bool placeRestored: false
+        function restorePlace() {
+            if (placeRestored || !homeView.appState || count === 0)
+                return
+            const row = Math.min(homeView.scrollRow, count - 1)
+            const into = homeView.scrollY
+            placeRestored = true
+            if (row > 0 || into > 0) {
+                positionViewAtIndex(row, ListView.Beginning)
+                contentY += into
+            }
+        }
+        // Later in the same turn of the event loop: the rows are laid out by then.
+        onCountChanged: Qt.callLater(restorePlace)
+        Connections {
+            target: homeView
+            function onAppStateChanged() { Qt.callLater(scroll.restorePlace) }
+        }
+        Component.onCompleted: Qt.callLater(restorePlace)
+        // As the row at the top and the distance into it (rows above may still change height).
+        onContentYChanged: {
+            if (!placeRestored)
+                return
+            const row = indexAt(width / 2, contentY + 1)
+            const item = row >= 0 ? itemAtIndex(row) : null
+            if (item)
+                homeView.noteScroll(row, contentY - item.y)
+        }
+
         delegate: Item {
             id: sectionRow
             required property int index
@@ -83,15 +113,16 @@ ScreenRoot {
 
             objectName: "homeRow_" + key
             width: ListView.view.width
-            height: kind === 2 ? root.shelfHeight(channel !== "")
+            height: kind === HomeSectionModel.Shelf ? root.shelfHeight(channel !== "")
                                : (loader.item ? loader.item.implicitHeight : 0)
 
             Loader {
                 id: loader
                 width: parent.width
                 // Shelves are built in the background as they near the window.
-                asynchronous: sectionRow.kind === 2
-                sourceComponent: sectionRow.kind === 0 ? heroRow : (sectionRow.kind === 1 ? continueRow : shelfRow)
+                asynchronous: sectionRow.kind === HomeSectionModel.Shelf
+                sourceComponent: sectionRow.kind === HomeSectionModel.Hero ? heroRow
+                               : sectionRow.kind === HomeSectionModel.ContinueWatching ? continueRow : shelfRow
             }
             Component {
                 id: heroRow

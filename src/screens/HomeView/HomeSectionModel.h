@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "ApiModels.h"
 
@@ -14,6 +15,8 @@
 class HomeSectionModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("HomeSectionModel belongs to HomeView")
 public:
     enum Kind { Hero = 0, ContinueWatching = 1, Shelf = 2 };
     Q_ENUM(Kind)

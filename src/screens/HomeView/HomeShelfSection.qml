@@ -17,7 +17,6 @@ Item {
 
     FontMetrics {
         id: titleMetrics
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
     }
 

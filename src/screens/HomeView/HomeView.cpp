@@ -12,7 +12,7 @@ HomeView::HomeView(QObject *parent)
       m_continueWatching(new RecordList<WatchHistoryItem>(quorlin::home::continueWatchingRoles(), this))
 {
     m_timer.setInterval(defaultCarouselInterval);
-    m_timer.setTimerType(Qt::CoarseTimer);
+    m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     connect(&m_timer, &QTimer::timeout, this, &HomeView::advanceHero);
 }
 
@@ -22,7 +22,14 @@ void HomeView::attach(AppState *state)
         connect(state, &AppState::homeDataChanged, this, &HomeView::onFeedChanged);
         connect(state, &AppState::homeLoadingChanged, this, &HomeView::onStatusChanged);
         connect(state, &AppState::homeErrorChanged, this, &HomeView::onStatusChanged);
-        connect(state, &AppState::currentRouteChanged, this, &HomeView::updateTimer);
+        connect(state, &AppState::currentRouteChanged, this, &HomeView::onRouteChanged);
+        // Built anew: start where the user was.
+        m_heroIndex = std::max(0, state->homePlace().heroIndex);
+        m_scrollRow = std::max(0, state->homePlace().scrollRow);
+        m_scrollY = std::max<qreal>(0, state->homePlace().scrollY);
+        m_wasCurrent = homeIsCurrent();
+        emit heroIndexChanged();
+        emit scrollYChanged();
     }
     onFeedChanged();
 }
@@ -61,6 +68,25 @@ void HomeView::onStatusChanged()
     m_screenState = next;
     m_errorText = error;
     emit screenStateChanged();
+}
+
+void HomeView::noteScroll(int row, qreal y)
+{
+    // Only while home is current: a screen on its way out may still move its scroll.
+    if (!homeIsCurrent() || row < 0 || (row == m_scrollRow && qFuzzyCompare(m_scrollY + 1, y + 1)))
+        return;
+    m_scrollRow = row;
+    m_scrollY = y;
+    emit scrollYChanged();
+}
+
+void HomeView::onRouteChanged()
+{
+    const bool current = homeIsCurrent();
+    if (m_wasCurrent && !current && appState())
+        appState()->setHomePlace({m_scrollRow, m_scrollY, m_heroIndex});
+    m_wasCurrent = current;
+    updateTimer();
 }
 
 void HomeView::updateTimer()

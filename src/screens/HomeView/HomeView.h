@@ -40,6 +40,11 @@ class HomeView : public ScreenModel
     Q_PROPERTY(int carouselInterval READ carouselInterval WRITE setCarouselInterval NOTIFY
                    carouselIntervalChanged)
     Q_PROPERTY(bool carouselRunning READ carouselRunning NOTIFY carouselRunningChanged)
+    // The scroll's position, as the row at its top and how far into that row: the view reports
+    // it as the user scrolls, and starts from it when built (where the user was when home last
+    // stopped being current).
+    Q_PROPERTY(int scrollRow READ scrollRow NOTIFY scrollYChanged)
+    Q_PROPERTY(qreal scrollY READ scrollY NOTIFY scrollYChanged)
 
 public:
     enum ScreenState { Loading = 0, Error = 1, Content = 2 };
@@ -70,6 +75,9 @@ public:
     int carouselInterval() const { return m_timer.interval(); }
     void setCarouselInterval(int ms);
     bool carouselRunning() const { return m_timer.isActive(); }
+    int scrollRow() const { return m_scrollRow; }
+    qreal scrollY() const { return m_scrollY; }
+    Q_INVOKABLE void noteScroll(int row, qreal y);
 
     // A page-dot click: shows the hero title at `index`.
     Q_INVOKABLE void selectHero(int index);
@@ -95,6 +103,7 @@ signals:
     void heroChanged();
     void carouselIntervalChanged();
     void carouselRunningChanged();
+    void scrollYChanged();
 
 protected:
     void attach(AppState *state) override;
@@ -103,6 +112,7 @@ private:
     void onFeedChanged();
     void onStatusChanged();
     void updateTimer();
+    void onRouteChanged();
     bool homeIsCurrent() const;
     void setHeroIndex(int index, int transitionMs);
 
@@ -114,4 +124,7 @@ private:
     int m_heroTransitionMs = tickTransitionMs;
     RecordList<WatchHistoryItem> *m_continueWatching = nullptr;
     QTimer m_timer;
+    int m_scrollRow = 0;
+    qreal m_scrollY = 0;
+    bool m_wasCurrent = false;
 };
