@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Quorlin
 
 // The clear-all confirmation: a modal glass dialog over the window while the screen has a tab
@@ -10,7 +11,7 @@ Dialog {
 
     required property ProfileView view
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
     width: Math.min(440, parent ? parent.width - 80 : 440)
@@ -21,7 +22,7 @@ Dialog {
     // Closed by anything but "确认清空": nothing is cleared.
     onClosed: if (dialog.view.hasPendingClear) dialog.view.cancelClear()
 
-    Overlay.modal: Rectangle { color: QuorlinColors.alpha("black", 0.45) }
+    T.Overlay.modal: Rectangle { color: QuorlinColors.alpha("black", 0.45) }
 
     background: LiquidGlassPanel {
         dockStyle: true

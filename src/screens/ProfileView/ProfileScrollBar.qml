@@ -8,9 +8,8 @@ ScrollBar {
     required property Item container
 
     parent: container
-    anchors.top: container.top
-    anchors.topMargin: QuorlinMetrics.topBarHeight
-    anchors.right: container.right
-    anchors.bottom: container.bottom
+    x: container.width - width
+    y: QuorlinMetrics.topBarHeight
+    height: container.height - QuorlinMetrics.topBarHeight
     policy: ScrollBar.AsNeeded
 }
