@@ -379,8 +379,12 @@ private slots:
                  QJsonArray{21});
         QCOMPARE(rig->state->currentRouteKind(), int(MacRouteKind::Profile));
 
-        rig->click("historyTab");
+        // The server tab: no manage toggle there; the status line stays.
+        rig->click("serverTab");
         QVERIFY(!rig->view()->manageMode());
+        QTRY_VERIFY(shown(rig->find("serverSlot")));
+        QVERIFY(!rig->view()->canManageCurrentTab());
+        QVERIFY(!shown(rig->find("manageButton")));
         QCOMPARE(rig->text("statusLine"), QString("已取消收藏《综艺一号》"));
         rig->click("favoritesTab");
         QTRY_VERIFY(shown(rig->find("posterCard0")));

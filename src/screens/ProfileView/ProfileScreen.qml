@@ -77,6 +77,8 @@ ScreenRoot {
             header: ProfileHeader {
                 width: grid.width
                 view: profile
+                // The grid keeps room above its cards for their growth under the pointer.
+                topPadding: 74 - grid.topMargin
             }
             footer: ProfileEmptyText {
                 width: grid.width
