@@ -7,6 +7,15 @@
 
 using namespace profile_test;
 
+namespace {
+// Points the session bus at nothing before main() runs, so the secret store is missing for the
+// whole run.
+const bool noSessionBus = [] {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" QUORLIN_TEST_TMP "/profile-no-bus");
+    return true;
+}();
+} // namespace
+
 class TestProfileNoKeyring : public QObject
 {
     Q_OBJECT
@@ -35,19 +44,5 @@ private slots:
     }
 };
 
-// Points the session bus at nothing before anything connects to it.
-int main(int argc, char **argv)
-{
-    const QByteArray bus = "unix:path=" QUORLIN_TEST_TMP "/profile-no-bus";
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "no DISPLAY: GUI test skipped\n");
-        return 77;
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    TestProfileNoKeyring tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+QUORLIN_GUI_TEST_MAIN(TestProfileNoKeyring)
 #include "tst_profile_nokeyring.moc"

@@ -20,6 +20,16 @@ QJsonArray threeFavorites()
     return {favoriteJson(21, 31, "综艺一号"), favoriteJson(22, 5, "电影五号"), favoriteJson(23, 7, "电影七号")};
 }
 
+// An entry this machine keeps from before any login.
+WatchHistoryItem localEntry()
+{
+    WatchHistoryItem h;
+    h.id = "local-1";
+    h.contentId = 9;
+    h.title = "本地记录";
+    return h;
+}
+
 QJsonObject bodyOf(const Request &r)
 {
     return QJsonDocument::fromJson(r.body).object();
@@ -91,11 +101,7 @@ private slots:
     void withoutASessionNothingIsAsked()
     {
         QVERIFY(startRig("anonymous"));
-        WatchHistoryItem h;
-        h.id = "local-1";
-        h.contentId = 9;
-        h.title = "本地记录";
-        rig->store->setWatchHistory({h});
+        rig->store->setWatchHistory({localEntry()});
         rig->openProfile();
         QTRY_COMPARE(rig->text("historyTab", "label"), QString("观看历史 (1)"));
         QTest::qWait(500);
@@ -145,11 +151,7 @@ private slots:
     void loginRunsItsStepsInOrder()
     {
         QVERIFY(startRig("login-order"));
-        WatchHistoryItem local;
-        local.id = "local-1";
-        local.contentId = 9;
-        local.title = "本地记录";
-        rig->store->setWatchHistory({local});
+        rig->store->setWatchHistory({localEntry()});
         rig->server.route("GET", "/api/member/history", Reply::json(envelope(QJsonObject{{"items", threeEntries()}})).held("history"));
         rig->openProfile();
         rig->server.clearRequests();
