@@ -219,7 +219,7 @@ void ProfileView::setStatus(const QString &text, bool isError)
 
 void ProfileView::clearStatus()
 {
-    if (!m_statusMessage && !m_isError)
+    if (!m_statusMessage)
         return;
     m_statusMessage.reset();
     emit statusChanged();
