@@ -13,6 +13,14 @@ ScreenRoot {
     model: ProfileView {
         id: profile
         appState: screen.appState
+        onEnteredCurrent: serverSection.becameCurrent()
+    }
+
+    // The server and version card's model; lives as long as the screen, so a change of tab
+    // keeps its field and its check result.
+    ProfileServerSection {
+        id: serverSection
+        appState: screen.appState
     }
 
     readonly property real sidePadding: 36
@@ -117,21 +125,15 @@ ScreenRoot {
                     width: parent.width
                     view: profile
                 }
-                // The server and version card goes here.
                 Item {
-                    id: serverSlot
                     objectName: "serverSlot"
                     width: parent.width
-                    implicitHeight: serverPlaceholder.implicitHeight + 32
-                    height: implicitHeight
-                    Text {
-                        id: serverPlaceholder
-                        y: 16
-                        text: "服务器地址与版本信息"
-                        textFormat: Text.PlainText
-                        font.family: "Noto Sans CJK SC"
-                        font.pixelSize: 13
-                        color: QuorlinColors.textMuted
+                    height: serverCard.implicitHeight
+                    ProfileServerCard {
+                        id: serverCard
+                        objectName: "serverCard"
+                        width: parent.width
+                        section: serverSection
                     }
                 }
             }
