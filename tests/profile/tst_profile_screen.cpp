@@ -385,6 +385,9 @@ private slots:
         rig->click("serverTab");
         QVERIFY(!rig->view()->manageMode());
         QTRY_VERIFY(shown(rig->find("serverSlot")));
+        QTRY_VERIFY(shown(rig->find("serverCard")));
+        QTest::qWait(200);
+        rig->saveShot("profile-server-tab.png");
         QVERIFY(!rig->view()->canManageCurrentTab());
         QVERIFY(!shown(rig->find("manageButton")));
         QCOMPARE(rig->text("statusLine"), QString("已取消收藏《综艺一号》"));
