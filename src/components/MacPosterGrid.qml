@@ -6,12 +6,15 @@ import Quorlin
 // the rows in or near the view. A card under the pointer is drawn above its neighbours, and the
 // grid keeps room around its cards for the card's growth.
 // Properties: model (a RecordListModel of FilmCard, the card's film as `record`), rowSpacing
-// (default 18); read-only: columns, columnWidth, cardHeight. Everything of a GridView too
-// (header, footer, contentY, ...). Signal: filmTapped(film, index).
+// (default 18), cardOverlay (a Component drawn over each card, e.g. a badge; it sits in an item
+// the size of the card that carries `cardIndex`, `cardRecord` and `cardHovered`, read as
+// `parent.cardIndex` and so on); read-only: columns, columnWidth, cardHeight. Everything of a
+// GridView too (header, footer, contentY, ...). Signal: filmTapped(film, index).
 GridView {
     id: grid
 
     property real rowSpacing: QuorlinMetrics.posterGridSpacing
+    property Component cardOverlay: null
     signal filmTapped(var film, int index)
 
     // Room at each side: half a column gap keeps the column count of the metrics exact, and is
@@ -60,6 +63,22 @@ GridView {
             width: grid.columnWidth
             film: cell.record
             onTapped: grid.filmTapped(cell.record, cell.index)
+        }
+
+        Loader {
+            objectName: "cardOverlay" + cell.index
+            readonly property int cardIndex: cell.index
+            readonly property var cardRecord: cell.record
+            readonly property bool cardHovered: card.isHovered
+            active: grid.cardOverlay !== null
+            sourceComponent: grid.cardOverlay
+            x: card.x
+            width: card.width
+            height: card.height
+            // Above the card, and grown with it under the pointer.
+            scale: card.scale
+            transformOrigin: Item.Center
+            z: 2
         }
     }
 }

@@ -235,12 +235,21 @@ void LocalStore::upsertHistory(const WatchHistoryItem &item)
 void LocalStore::removeHistory(const WatchHistoryItem &item)
 {
     QList<WatchHistoryItem> items = watchHistory();
-    const QString key = item.dedupeKey();
-    items.removeIf([&](const WatchHistoryItem &e) {
-        return (item.serverId > 0 && e.serverId == item.serverId) || e.dedupeKey() == key
-            || (!item.title.isEmpty() && textEqualsIgnoringCase(e.title, item.title));
-    });
+    items.removeIf([&](const WatchHistoryItem &e) { return removedWith(e, item); });
     setWatchHistory(items);
+}
+
+bool LocalStore::removedWith(const WatchHistoryItem &entry, const WatchHistoryItem &removed)
+{
+    return (removed.serverId > 0 && entry.serverId == removed.serverId) || entry.dedupeKey() == removed.dedupeKey()
+        || (!removed.title.isEmpty() && textEqualsIgnoringCase(entry.title, removed.title));
+}
+
+bool LocalStore::removedWith(const FavoriteItem &f, const FavoriteItem &item)
+{
+    return f == item || (item.id > 0 && f.id == item.id) || (item.contentId > 0 && f.contentId == item.contentId)
+        || (!item.doubanId.isEmpty() && textEquals(f.doubanId, item.doubanId))
+        || (!item.title.isEmpty() && textEqualsIgnoringCase(f.title, item.title));
 }
 
 // ---- favourites -----------------------------------------------------------------------------
@@ -265,11 +274,7 @@ void LocalStore::setFavorites(const QList<FavoriteItem> &items)
 void LocalStore::removeFavorite(const FavoriteItem &item)
 {
     QList<FavoriteItem> items = favorites();
-    items.removeIf([&](const FavoriteItem &f) {
-        return f == item || (item.id > 0 && f.id == item.id) || (item.contentId > 0 && f.contentId == item.contentId)
-            || (!item.doubanId.isEmpty() && textEquals(f.doubanId, item.doubanId))
-            || (!item.title.isEmpty() && textEqualsIgnoringCase(f.title, item.title));
-    });
+    items.removeIf([&](const FavoriteItem &f) { return removedWith(f, item); });
     setFavorites(items);
 }
 

@@ -88,8 +88,15 @@ public:
     TokenStore *tokenStore() const { return m_tokens; }
 
     void upsertHistory(const WatchHistoryItem &item);
+    // Removes every entry removedWith(entry, item) names; the others keep their order.
     void removeHistory(const WatchHistoryItem &item);
     void removeFavorite(const FavoriteItem &item);
+    // Whether removing `removed` takes `entry` with it: the same server id (when above 0), the
+    // same dedupe key, or the same non-empty title ignoring case (titles as stored).
+    static bool removedWith(const WatchHistoryItem &entry, const WatchHistoryItem &removed);
+    // The same for favourites: the very entry, or the same id or content id (when above 0),
+    // the same non-empty Douban id, or the same non-empty title ignoring case.
+    static bool removedWith(const FavoriteItem &entry, const FavoriteItem &removed);
     bool isLocalFavorited(qint64 contentId, const QString &doubanId, const QString &title) const;
     // The new state: true when the film is now a favourite.
     bool toggleLocalFavorite(const FilmCard &film);
