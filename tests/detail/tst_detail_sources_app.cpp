@@ -23,6 +23,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <cmath>
+
 using quorlin::e2e::ContentServer;
 using quorlin::e2e::testDir;
 using quorlin::e2e::waitUntil;
@@ -191,13 +193,16 @@ private slots:
             return all.size();
         };
         const int rowsOnScreen = int(window->height() / grid->property("cellHeight").toReal()) + 3;
+        QVERIFY(rowsOnScreen * columns < 400);
         QVERIFY2(built() <= rowsOnScreen * columns, qPrintable(QString::number(built())));
 
         // To the end of the panel: the last row is built, the first is not.
         QQuickItem *scroll = findItem(screen, "detailPanelScroll");
         QVERIFY(scroll);
         const qreal end = scroll->property("contentHeight").toReal() - scroll->height();
-        QVERIFY(end > 10000);
+        const qreal cellHeight = grid->property("cellHeight").toReal();
+        const qreal rows = std::ceil(2000.0 / columns);
+        QVERIFY2(end > (rows - 10) * cellHeight, qPrintable(QString::number(end)));
         scroll->setProperty("contentY", end);
         QQuickItem *last = nullptr;
         QVERIFY(waitUntil([&] { return (last = onScreen(window, screen, "episodeButton1999")); }, 5000));
