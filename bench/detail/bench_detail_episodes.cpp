@@ -1,8 +1,11 @@
 // Opens a candidate on the detail screen's site panel, in the whole application window, and
 // measures the longest stall of the GUI thread from the click until its episode grid is on
 // screen: once for a candidate with 2,000 episodes and, as the baseline, for one with 12, in
-// the same run against the same local server (whose answers come at once). A stall is the gap
-// between two turns of the event loop, seen by a zero-interval timer.
+// the same run against the same local server (whose answers come at once). A third figure, a
+// candidate with 200 episodes, fills the panel's visible part with buttons as 2,000 do: it
+// tells the cost of a screenful of buttons from that of the episodes off screen. A stall is the
+// gap between two turns of the event loop, seen by a zero-interval timer (BENCH_TRACE=1 prints
+// every gap over 15 ms).
 
 #include "AppState.h"
 #include "DetailSitePanelModel.h"
@@ -87,6 +90,25 @@ bool shown(QQuickItem *item)
     return item != nullptr;
 }
 
+// Every cell the episode grid holds has its button (they are built in the background).
+bool everyButtonBuilt(QQuickItem *grid)
+{
+    if (!grid)
+        return false;
+    QList<QQuickItem *> loaders;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("episodeLoader") && item->isVisible())
+            loaders << item;
+        for (QQuickItem *c : item->childItems())
+            collect(c);
+    };
+    collect(grid);
+    for (QQuickItem *l : loaders)
+        if (!l->property("item").value<QObject *>())
+            return false;
+    return !loaders.isEmpty();
+}
+
 bool setUp(Rig &rig)
 {
     const QString dir = QStringLiteral(QUORLIN_BENCH_TMP "/detail-episodes");
@@ -99,10 +121,10 @@ bool setUp(Rig &rig)
     rig.server.route("GET", "/api/tv/vod/sources",
                      Reply::json(envelope(R"({"sources":[{"key":"s1","name":"站一"}]})")));
     rig.server.route("POST", "/api/tv/vod/search",
-                     Reply::json(envelope(R"({"list":[{"id":12,"name":"十二集"},{"id":2000,"name":"两千集"}]})")));
-    const QByteArray small = detailWith(12, 12), large = detailWith(2000, 2000);
-    rig.server.route("POST", "/api/tv/vod/detail", [small, large](const Request &r) {
-        return Reply::json(r.body.contains("\"2000\"") ? large : small);
+                     Reply::json(envelope(R"({"list":[{"id":12,"name":"十二集"},{"id":2000,"name":"两千集"},{"id":200,"name":"两百集"}]})")));
+    const QByteArray small = detailWith(12, 12), screenful = detailWith(200, 200), large = detailWith(2000, 2000);
+    rig.server.route("POST", "/api/tv/vod/detail", [small, screenful, large](const Request &r) {
+        return Reply::json(r.body.contains("\"2000\"") ? large : r.body.contains("\"200\"") ? screenful : small);
     });
 
     TokenStore *tokens = TokenStore::inMemory();
@@ -149,6 +171,9 @@ double openOnce(Rig &rig, int index, int episodes)
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        if (qEnvironmentVariableIsSet("BENCH_TRACE") && now - last > 15000000)
+            std::fprintf(stderr, "gap %.1f ms at %.1f ms (episodes %d, loading %d)\n", (now - last) / 1e6, now / 1e6,
+                         int(rig.view->sitePanel()->episodes()->count()), int(rig.view->loadingEpisodes()));
         longest = std::max(longest, now - last);
         last = now;
     });
@@ -159,9 +184,10 @@ double openOnce(Rig &rig, int index, int episodes)
     }, Qt::QueuedConnection);
     tick.start();
     rig.view->sitePanel()->pickCandidate(index);
+    QQuickItem *grid = find(rig.screen, QStringLiteral("siteEpisodeGrid"));
     const bool done = spinUntil([&] {
         if (framesAfter < 0 && rig.view->sitePanel()->episodes()->count() == episodes
-            && shown(find(rig.screen, QStringLiteral("episodeButton0"))))
+            && shown(find(rig.screen, QStringLiteral("episodeButton0"))) && everyButtonBuilt(grid))
             framesAfter = 0;
         return framesAfter >= 2;
     }, 20000);
@@ -173,7 +199,7 @@ double openOnce(Rig &rig, int index, int episodes)
 void BM_OpenCandidate(benchmark::State &state)
 {
     const int episodes = int(state.range(0));
-    const int index = episodes == 2000 ? 1 : 0;
+    const int index = episodes == 2000 ? 1 : episodes == 200 ? 2 : 0;
     std::vector<double> stalls;
     for (auto _ : state) {
         const double ms = openOnce(*g_rig, index, episodes);
@@ -210,8 +236,9 @@ int main(int argc, char **argv)
     // Warm both once (QML components, the grid's first delegates), then measure in turns.
     openOnce(rig, 0, 12);
     openOnce(rig, 1, 2000);
+    openOnce(rig, 2, 200);
     benchmark::RegisterBenchmark("OpenCandidate/episodes", BM_OpenCandidate)
-        ->Arg(12)->Arg(2000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+        ->Arg(12)->Arg(200)->Arg(2000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -354,20 +354,33 @@ Item {
                         reuseItems: true
                         model: visible && root.panel ? root.panel.episodes : null
 
+                        // The buttons of a cell are built in the background, a few per
+                        // frame, so a screenful of them never holds up the window.
                         delegate: Item {
+                            id: cell
                             required property var record
                             required property int index
                             width: episodeGrid.cellWidth
                             height: episodeGrid.cellHeight
-                            MacOutlineButton {
-                                objectName: "episodeButton" + index
+                            Loader {
+                                objectName: "episodeLoader"
                                 width: episodeGrid.buttonWidth
                                 height: episodeGrid.buttonHeight
-                                title: record
-                                compact: true
-                                fullWidth: true
-                                onClicked: root.panel.playEpisode(index)
+                                asynchronous: true
+                                sourceComponent: episodeButton
+                                property string title: cell.record
+                                property int episodeIndex: cell.index
                             }
+                        }
+                    }
+                    Component {
+                        id: episodeButton
+                        MacOutlineButton {
+                            objectName: "episodeButton" + parent.episodeIndex
+                            title: parent.title
+                            compact: true
+                            fullWidth: true
+                            onClicked: root.panel.playEpisode(parent.episodeIndex)
                         }
                     }
                     FontMetrics {
