@@ -77,6 +77,18 @@ QStringList ids(const QList<VodDramaItem> &items)
     return out;
 }
 
+// Picks the site, then its candidate `index`, and waits for the candidate's episodes state.
+bool openCandidate(DetailView &view, const QString &key, int index, DetailSitePanelModel::EpisodesState until)
+{
+    DetailSitePanelModel *panel = view.sitePanel();
+    view.selectSite(key);
+    if (!QTest::qWaitFor([&] { return panel->state() == DetailSitePanelModel::Candidates; }, 10000))
+        return false;
+    panel->pickCandidate(index);
+    return QTest::qWaitFor([&] { return panel->state() == DetailSitePanelModel::Selected
+                                        && panel->episodesState() == until; }, 10000);
+}
+
 const PlaybackRequest *playerRequest(const Rig &rig)
 {
     static PlaybackRequest last;
@@ -321,10 +333,7 @@ private slots:
         routeSearch(rig, {{"s2", fx::twoCandidates()}});
         routeDetails(rig, {{11, fx::itemDetail(11, 5)}});
         DetailSitePanelModel *panel = view->sitePanel();
-        view->selectSite("s2");
-        QTRY_COMPARE_WITH_TIMEOUT(panel->state(), DetailSitePanelModel::Candidates, 10000);
-        panel->pickCandidate(0);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->episodesState(), DetailSitePanelModel::EpisodesGrid, 10000);
+        QVERIFY(openCandidate(*view, "s2", 0, DetailSitePanelModel::EpisodesGrid));
         QCOMPARE(panel->episodes()->recordAt(2).toString(), QStringLiteral("第3集")); // no name
         QCOMPARE(panel->episodes()->recordAt(1).toString(), QStringLiteral("E2"));
 
@@ -382,10 +391,7 @@ private slots:
         routeSearch(rig, {{"s2", fx::twoCandidates()}});
         routeDetails(rig, {{11, fx::itemDetail(11, 5)}});
         DetailSitePanelModel *panel = view->sitePanel();
-        view->selectSite("s2");
-        QTRY_COMPARE_WITH_TIMEOUT(panel->state(), DetailSitePanelModel::Candidates, 10000);
-        panel->pickCandidate(0);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->episodesState(), DetailSitePanelModel::EpisodesGrid, 10000);
+        QVERIFY(openCandidate(*view, "s2", 0, DetailSitePanelModel::EpisodesGrid));
         QCOMPARE(panel->playTitle(), label);
         QVERIFY(!panel->playDisabled());
         panel->play();
@@ -406,10 +412,7 @@ private slots:
         routeSearch(rig, {{"s2", fx::twoCandidates()}});
         routeDetails(rig, {}); // 404
         DetailSitePanelModel *panel = view->sitePanel();
-        view->selectSite("s2");
-        QTRY_COMPARE_WITH_TIMEOUT(panel->state(), DetailSitePanelModel::Candidates, 10000);
-        panel->pickCandidate(1);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->episodesState(), DetailSitePanelModel::NoEpisodes, 10000);
+        QVERIFY(openCandidate(*view, "s2", 1, DetailSitePanelModel::NoEpisodes));
         QCOMPARE(panel->title(), QStringLiteral("雾港 续"));
         QCOMPARE(panel->playTitle(), QStringLiteral("立即播放"));
         QVERIFY(panel->playDisabled());
@@ -431,10 +434,7 @@ private slots:
         routeDetails(rig, {{12, fx::itemDetail(12, 2, ",\"score\":\"9.1\",\"pic\":\" http://img.invalid/d12.jpg \"")}});
         rig.server.route("POST", "/api/tv/favorites/toggle", Reply::json(fx::toggled(true)).held("fav"));
         DetailSitePanelModel *panel = view->sitePanel();
-        view->selectSite("s2");
-        QTRY_COMPARE_WITH_TIMEOUT(panel->state(), DetailSitePanelModel::Candidates, 10000);
-        panel->pickCandidate(1);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->episodesState(), DetailSitePanelModel::EpisodesGrid, 10000);
+        QVERIFY(openCandidate(*view, "s2", 1, DetailSitePanelModel::EpisodesGrid));
         QCOMPARE(panel->favoriteTitle(), QStringLiteral("收藏"));
 
         panel->toggleFavorite();

@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <optional>
 
 using quorlin::e2e::ContentServer;
 using quorlin::e2e::testDir;
@@ -60,6 +61,42 @@ QQuickItem *findScreenItem(QQuickItem *root, const QString &name)
     return found;
 }
 
+// The whole application in a window of the usual size, on the given server, showing the
+// detail screen of `film` (nothing when it does not come up).
+struct AppWindow {
+    std::unique_ptr<QuorlinMacApp> app;
+    QQuickWindow *window = nullptr;
+    AppState *state = nullptr;
+    QQuickItem *root = nullptr;
+    QQuickItem *screen = nullptr;
+    DetailView *view = nullptr;
+};
+std::optional<AppWindow> openDetailWindow(const QString &name, const QString &serverUrl, qint64 id,
+                                          const QString &doubanId, const QString &title)
+{
+    AppWindow w;
+    w.app = shell_test::makeApp(name, serverUrl);
+    if (!w.app->open())
+        return std::nullopt;
+    w.window = w.app->window();
+    w.window->resize(1360, 840);
+    if (!QTest::qWaitForWindowExposed(w.window))
+        return std::nullopt;
+    w.state = w.app->appState();
+    w.state->setShowSplash(false);
+    w.root = w.window->contentItem();
+    FilmCard film;
+    film.id = id;
+    film.doubanId = doubanId;
+    film.title = title;
+    w.state->openDetail(film);
+    w.screen = findScreenItem(w.root, "detailScreen");
+    w.view = w.screen ? w.screen->property("view").value<DetailView *>() : nullptr;
+    if (!w.view)
+        return std::nullopt;
+    return w;
+}
+
 } // namespace
 
 class TestDetailSourcesApp : public QObject
@@ -71,24 +108,13 @@ private slots:
         ContentServer server(testDir("detail-sources-app"));
         QVERIFY2(server.start({"--sequels"}), qPrintable(server.errorString()));
         QVERIFY(server.waitForMedia(120000));
-        auto app = shell_test::makeApp("detail-sources-app-client", server.baseUrl());
-        QVERIFY(app->open());
-        QQuickWindow *window = app->window();
-        window->resize(1360, 840);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        AppState *state = app->appState();
-        state->setShowSplash(false);
-        QQuickItem *root = window->contentItem();
-
-        FilmCard film;
-        film.id = 16;
-        film.doubanId = QStringLiteral("35000272");
-        film.title = QStringLiteral("长夜行舟");
-        state->openDetail(film);
-        QQuickItem *screen = findScreenItem(root, "detailScreen");
-        QVERIFY(screen);
-        auto *view = screen->property("view").value<DetailView *>();
-        QVERIFY(view);
+        std::optional<AppWindow> w = openDetailWindow("detail-sources-app-client", server.baseUrl(), 16,
+                                                      QStringLiteral("35000272"), QStringLiteral("长夜行舟"));
+        QVERIFY(w);
+        QQuickWindow *window = w->window;
+        AppState *state = w->state;
+        QQuickItem *root = w->root;
+        QQuickItem *screen = w->screen;
 
         // The rail's 星河资源: its title search finds the title and its sequel.
         QQuickItem *site = nullptr;
@@ -152,22 +178,13 @@ private slots:
         server.route("GET", "/api/tv/vod/sources", Reply::json(fx::sites()));
         server.route("POST", "/api/tv/vod/search", Reply::json(fx::twoCandidates()));
         server.route("POST", "/api/tv/vod/detail", Reply::json(fx::itemDetail(11, 2000)));
-        auto app = shell_test::makeApp("detail-sources-lazy", server.baseUrl());
-        QVERIFY(app->open());
-        QQuickWindow *window = app->window();
-        window->resize(1360, 840);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        AppState *state = app->appState();
-        state->setShowSplash(false);
-        QQuickItem *root = window->contentItem();
-        FilmCard film;
-        film.id = 40;
-        film.doubanId = QStringLiteral("d40");
-        film.title = QStringLiteral("雾港");
-        state->openDetail(film);
-        QQuickItem *screen = findScreenItem(root, "detailScreen");
-        QVERIFY(screen);
-        auto *view = screen->property("view").value<DetailView *>();
+        std::optional<AppWindow> w = openDetailWindow("detail-sources-lazy", server.baseUrl(), 40,
+                                                      QStringLiteral("d40"), QStringLiteral("雾港"));
+        QVERIFY(w);
+        QQuickWindow *window = w->window;
+        AppState *state = w->state;
+        QQuickItem *screen = w->screen;
+        DetailView *view = w->view;
         QTRY_COMPARE_WITH_TIMEOUT(view->bodyState(), DetailView::Content, 10000);
         view->selectSite(QStringLiteral("s2"));
         QTRY_COMPARE_WITH_TIMEOUT(view->sitePanel()->state(), DetailSitePanelModel::Candidates, 10000);
