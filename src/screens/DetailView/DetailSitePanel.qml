@@ -320,9 +320,8 @@ Item {
                     height: episodeGrid.fullHeight
                     visible: root.panel ? root.panel.episodesState === DetailSitePanelModel.EpisodesGrid : false
 
-                    // A lazy grid that is only as tall as the part of it the scroll area
-                    // shows, kept over that part; its own content follows, so buttons exist
-                    // only for the rows on screen (and one row either side).
+                    // A lazy grid that covers only the part of the area the scroll area shows;
+                    // its own content follows, so buttons exist only for the rows on screen.
                     GridView {
                         id: episodeGrid
                         objectName: "siteEpisodeGrid"
@@ -340,12 +339,12 @@ Item {
                                   + episodeArea.y + column.y + root.y + root.height)
                             return root.scroller.contentItem.mapToItem(episodeArea, 0, root.scroller.contentY).y
                         }
-                        readonly property real windowHeight: root.scroller ? Math.min(fullHeight, root.scroller.height) : fullHeight
+                        readonly property real shownBottom: root.scroller ? shownTop + root.scroller.height : fullHeight
 
                         x: Math.max(0, (episodeArea.width - (columns * cellWidth - 10)) / 2)
-                        y: Math.max(0, Math.min(shownTop, fullHeight - windowHeight))
+                        y: Math.max(0, Math.min(shownTop, fullHeight))
                         width: columns * cellWidth
-                        height: windowHeight
+                        height: Math.max(0, Math.min(fullHeight, shownBottom) - y)
                         contentY: y
                         interactive: false
                         cellWidth: buttonWidth + 10
