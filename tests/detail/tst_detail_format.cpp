@@ -77,6 +77,26 @@ class TestDetailFormat : public QObject
 {
     Q_OBJECT
 private slots:
+    // The two searches of a site by title: a site chosen by hand sends the title as it is, the
+    // automatic search the trimmed title.
+    void searchKeywords_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("bySite");
+        QTest::addColumn<QString>("automatic");
+        QTest::newRow("padded") << QStringLiteral(" 雾港 ") << QStringLiteral(" 雾港 ") << QStringLiteral("雾港");
+        QTest::newRow("newline") << QStringLiteral("雾港\n") << QStringLiteral("雾港\n") << QStringLiteral("雾港");
+        QTest::newRow("plain") << QStringLiteral("雾港") << QStringLiteral("雾港") << QStringLiteral("雾港");
+    }
+    void searchKeywords()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, bySite);
+        QFETCH(QString, automatic);
+        QCOMPARE(quorlin::detail::siteSearchKeyword(title), bySite);
+        QCOMPARE(quorlin::detail::quickPlayKeyword(title), automatic);
+    }
+
     void mergeSources_data()
     {
         QTest::addColumn<QStringList>("enabled");

@@ -187,6 +187,26 @@ bool Catalogue::extend(const CatalogueExtras &extras, QString *error)
         }
     }
 
+    // A second item beside every catalogue item of a site, found by the same title search:
+    // "<title> 续篇", 12 episodes, vod id 500 above the item's own, in no catalogue.
+    if (extras.sequels) {
+        const QList<SiteItem> carried = items;
+        for (const SiteItem &own : carried) {
+            if (own.titleId <= 0)
+                continue;
+            SiteItem i = own;
+            i.titleId = 0;
+            i.vodId = own.vodId + 500;
+            i.name = own.name + QStringLiteral(" 续篇");
+            i.episodes = 12;
+            i.type = QStringLiteral("连续剧");
+            i.remarks = QStringLiteral("全12集");
+            i.doubanId.clear();
+            i.blurb = QStringLiteral("<p>%1：续篇。</p>").arg(own.name);
+            items.append(i);
+        }
+    }
+
     // Made-up titles after the real ones (least watched, so they also sort last), on every
     // site that carries the whole catalogue.
     QStringList everySite;

@@ -90,6 +90,7 @@ struct CatalogueExtras
     int extraSites = 0;               // sites "extra01".. after the catalogue's own, carrying every title
     QHash<QString, int> channelSizes; // channel path -> titles it holds (made-up ones after the real ones)
     bool sourcelessTitle = false;     // one title on a shelf and in its channel that no site carries
+    bool sequels = false;             // every catalogue item gets a "<title> 续篇" item beside it on its site
 };
 
 class Catalogue

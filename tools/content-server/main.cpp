@@ -131,7 +131,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption versionPlatform(QStringLiteral("version-platform"),
                                              QStringLiteral("Offer the client version for this platform (repeatable; default mac only)."),
                                              QStringLiteral("platform"));
-    parser.addOptions({siteLatency, failSite, channelSize, sourcelessTitle, extraSites, versionPlatform});
+    const QCommandLineOption sequels(QStringLiteral("sequels"),
+                                     QStringLiteral("Give every title a second item on each of its sites, \"<title> 续篇\" (12 episodes)."));
+    parser.addOptions({siteLatency, failSite, channelSize, sourcelessTitle, extraSites, sequels, versionPlatform});
     parser.addOptions({port, catalogue, mediaDir, noMedia, prepareMedia, mediaJobs, email, password, log, latency, fail, malformed,
                        hang, hangSite, anonymousHistory, emptyMember, versionCode, versionName});
     parser.process(app);
@@ -183,6 +185,7 @@ int main(int argc, char *argv[])
         extras.channelSizes.insert(path, n);
     }
     extras.sourcelessTitle = parser.isSet(sourcelessTitle);
+    extras.sequels = parser.isSet(sequels);
     if (parser.isSet(extraSites)) {
         extras.extraSites = parser.value(extraSites).toInt(&ok);
         if (!ok || extras.extraSites < 0 || extras.extraSites > 200)

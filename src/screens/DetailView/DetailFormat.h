@@ -113,5 +113,83 @@ QString quickPlayKeyword(const QString &title);
 // trimmed, equals the keyword ignoring case, else the first item; nothing for an empty list.
 // Points into `items`.
 const VodDramaItem *pickSearchItem(const QList<VodDramaItem> &items, const QString &keyword);
+// ---- a resource site's panel ----------------------------------------------------------------
+
+inline const QString searchingSuffix = QStringLiteral(" \u00B7 正在检索");
+inline const QString loadingEpisodesText = QStringLiteral("正在加载剧集…");
+// Candidates a site search asks for.
+inline constexpr int siteSearchLimit = 12;
+
+// The keyword of a site's title search from the panel: the title exactly as shown, not trimmed.
+QString siteSearchKeyword(const QString &title);
+
+// The candidates a site's known matches give when its search finds nothing: one per match of
+// that site with an item id of at least 1, in match order; named by the match's item name, or
+// by the title when that is empty; every other field empty.
+QList<VodDramaItem> hintedCandidates(const QList<VodMatchResult> &matches, const QString &sourceKey,
+                                     const QString &title);
+
+// The first of the values that is present and not empty once trimmed of white space and
+// newlines, trimmed; "" when there is none.
+QString nonEmpty(std::initializer_list<const QString *> values);
+
+// The values the panel shows for a chosen candidate: its loaded detail first (when there is
+// one), then the candidate as listed, then the shown title. Every value is trimmed.
+struct CandidateValues {
+    QString title;
+    QString poster;
+    QString score; // "" also for "0" and "0.0"
+    QString remarks;
+    QString year;
+    QString kind;
+    QString area;
+    QString director;
+    QString actors;
+    QString synopsis;
+    QString backdrop;
+};
+CandidateValues candidateValues(const std::optional<VodDetailData> &detail, const VodDramaItem &item,
+                                const FilmCard &film);
+
+// The panel's card: the shown title's identity with the candidate's values (the film's own text
+// where a candidate value is empty). It is what the panel plays and marks as a favourite.
+FilmCard panelCard(const FilmCard &film, const CandidateValues &values);
+
+// Year, kind and area, those not empty, joined by " · ".
+QString candidateMetaLine(const CandidateValues &values);
+
+// Where the panel's play button starts. The history entry belongs to the candidate when it is
+// on this site and names this item (or no item); then its episode (kept inside the list) and
+// its position; otherwise the first episode from the start.
+struct ResumePoint {
+    bool belongs = false;
+    qint64 episodeIndex = 0;
+    double startSeconds = 0;
+};
+ResumePoint resumePoint(const std::optional<WatchHistoryItem> &history, const QString &sourceKey,
+                        const VodDramaItem &item, qsizetype episodeCount);
+
+// The panel's play button: "正在加载剧集…" while the episodes load; "继续播放 · " and the entry's
+// label (or "第N集" of the resume episode) for an entry of the candidate past 5 s; else "立即播放".
+QString sitePlayLabel(bool loadingEpisodes, const ResumePoint &resume,
+                      const std::optional<WatchHistoryItem> &history);
+
+// The label of episode `index` (0-based) of the grid: its name, or "第N集" counted from 1.
+QString episodeButtonLabel(const VodEpisode &episode, qsizetype index);
+
+// The match the panel plays: this site (by the name it is shown with) and the candidate's own
+// id and name as listed.
+VodMatchResult chosenMatch(const QString &sourceKey, const QString &siteName, const VodDramaItem &item);
+// The request's matches: the chosen one, then the known matches of every other site in order.
+QList<VodMatchResult> panelRequestMatches(const VodMatchResult &chosen, const QList<VodMatchResult> &matches);
+
+// Panel texts.
+QString searchingHeader(const QString &siteName);
+QString searchingMessage(const QString &siteName, const QString &title);
+QString notOnSiteText(const QString &siteName, const QString &title);
+QString candidatesHeader(const QString &siteName, qsizetype count);
+QString backToListTitle(qsizetype count);
+QString episodesHeader(qsizetype count);
+QString scoreText(const QString &score);
 
 } // namespace quorlin::detail

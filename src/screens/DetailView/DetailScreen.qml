@@ -158,7 +158,7 @@ ScreenRoot {
         }
         Component {
             id: sitePanel
-            DetailSitePanel { view: detailView }
+            DetailSitePanel { view: detailView; scroller: panelScroll }
         }
     }
 }

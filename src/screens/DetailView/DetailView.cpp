@@ -12,6 +12,7 @@ namespace fmt = quorlin::detail;
 DetailView::DetailView(QObject *parent)
     : ScreenModel(parent), m_related(new RecordList<FilmCard>({}, this))
 {
+    m_sitePanel = new DetailSitePanelModel(this);
 }
 
 DetailView::~DetailView() = default;
@@ -176,10 +177,18 @@ void DetailView::retry()
 void DetailView::showOverview()
 {
     setActiveSourceKey(std::nullopt);
+    // A site's search or a candidate's episodes still on their way no longer show: their
+    // answers are stored or dropped, and their loading marks go.
+    setLoadingSource(false);
+    setLoadingEpisodes(false);
 }
 
 void DetailView::selectSite(const QString &key)
 {
+    // While the next title loads, the previous one's rail still shows: a site picked there
+    // would search for the wrong title.
+    if (!detailIsCurrent())
+        return;
     selectSource(key);
 }
 
@@ -410,6 +419,7 @@ void DetailView::setSourceResults(const QString &key, QList<VodDramaItem> items)
 
 void DetailView::clearSourceResults()
 {
+    m_searchingSites.clear();
     if (m_sourceResultsMap.isEmpty())
         return;
     m_sourceResultsMap.clear();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ApiModels.h"
+#include "DetailSitePanelModel.h"
 #include "RecordListModel.h"
 #include "ScreenModel.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -68,6 +70,8 @@ class DetailView : public ScreenModel
     Q_PROPERTY(QString quickPlayErrorText READ quickPlayErrorText NOTIFY overviewChanged)
     // "猜你喜欢": one row per related title (role "record").
     Q_PROPERTY(RecordListModel *related READ related CONSTANT)
+    // The panel of the selected resource site.
+    Q_PROPERTY(DetailSitePanelModel *sitePanel READ sitePanel CONSTANT)
 
 public:
     enum BodyState { Nothing = 0, Loading = 1, Error = 2, Content = 3 };
@@ -130,6 +134,7 @@ public:
     bool favoriteEnabled() const;
     QString quickPlayErrorText() const { return m_quickPlayError.value_or(QString()); }
     RecordListModel *related() const { return m_related; }
+    DetailSitePanelModel *sitePanel() const { return m_sitePanel; }
 
     // ---- actions of the view --------------------------------------------------------------
     // "重试": loads the target again (a new generation).
@@ -160,6 +165,10 @@ protected:
     void onBecameCurrent() override;
 
 private:
+    // The site panel reads the view state and starts the candidate loads, the panel's
+    // favourite toggle and its back action.
+    friend class DetailSitePanelModel;
+
     // The guard of an action on the shown title (the automatic search, a candidate load, a
     // favourite toggle): false once the model is gone or a later target or retry began. It
     // does not start a generation of its own.
@@ -223,6 +232,9 @@ private:
     quint64 m_detailGeneration = 0;
     bool m_favoriteBusy = false;
     RecordList<FilmCard> *m_related = nullptr;
+    DetailSitePanelModel *m_sitePanel = nullptr;
+    // Sites whose title search is under way (normalised keys): picking one again waits for it.
+    QSet<QString> m_searchingSites;
 
     bool m_loading = true;
     std::optional<FilmDetailData> m_detail;
