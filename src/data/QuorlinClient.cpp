@@ -412,10 +412,12 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QNetworkAccess
         co_await finished;
         if (*alive)
             m_replies.remove(reply);
-        if (!guard || !*alive || cancel.isCancelled())
+        if (!guard || !*alive)
             co_return gone();
         limits.stop();
         reply->deleteLater();
+        if (cancel.isCancelled())
+            co_return gone();
         if (limits.ended())
             co_return QuorlinError::transport(QNetworkReply::TimeoutError, timeoutText());
 
