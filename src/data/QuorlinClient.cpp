@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QPromise>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -277,7 +278,10 @@ struct CallClock {
 //   connection for this request starts;
 // - from requestSent on, the idle limit between signs of life (sent, headers, body bytes),
 //   and the call's whole-transfer deadline.
-// The timer and the connections are the reply's children: they end with it.
+// A sign of life only notes the time; the one timer, when it fires, sees how much of each
+// limit is left and waits for the rest, so a request costs one timer start however many
+// signs of life it gives. The timer and the connections are the reply's children: they end
+// with it.
 class RequestLimits
 {
 public:
@@ -287,26 +291,27 @@ public:
         State *state = m_state.get();
         state->reply = reply;
         state->clock = std::move(clock);
+        state->sinceLife.start();
         state->timer = new QTimer(reply);
         state->timer->setSingleShot(true);
         state->timer->setTimerType(Qt::PreciseTimer);
         std::shared_ptr<State> keep = m_state;
-        QObject::connect(state->timer, &QTimer::timeout, reply, [keep] {
-            keep->ended = true;
-            keep->reply->abort();
-        });
-        const auto alive = [keep] { keep->arm(); };
+        QObject::connect(state->timer, &QTimer::timeout, reply, [keep] { keep->check(); });
+        const auto alive = [keep] { keep->sinceLife.start(); };
         state->queueMoved = QObject::connect(manager, &QNetworkAccessManager::finished, state->timer, alive);
         QObject::connect(reply, &QNetworkReply::socketStartedConnecting, state->timer, alive);
         QObject::connect(reply, &QNetworkReply::requestSent, state->timer, [keep] {
             QObject::disconnect(keep->queueMoved);
-            if (!keep->clock->deadline)
+            keep->sinceLife.start();
+            if (!keep->clock->deadline) {
                 keep->clock->deadline = QDeadlineTimer(keep->clock->whole);
-            keep->arm();
+                if (keep->clock->whole < keep->clock->idle)
+                    keep->check(); // the deadline comes before the timer would fire
+            }
         });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, state->timer, alive);
         QObject::connect(reply, &QNetworkReply::downloadProgress, state->timer, alive);
-        state->arm();
+        state->timer->start(int(std::min<qint64>(state->clock->idle.count(), std::numeric_limits<int>::max())));
     }
 
     // A limit ended the request.
@@ -319,16 +324,23 @@ private:
         QTimer *timer = nullptr;
         std::shared_ptr<CallClock> clock;
         QMetaObject::Connection queueMoved;
+        QElapsedTimer sinceLife;
         bool ended = false;
 
-        void arm()
+        // Ends the request when a limit is used up, else waits for what is left of them.
+        void check()
         {
             if (reply->isFinished())
                 return;
-            qint64 ms = clock->idle.count();
+            qint64 left = clock->idle.count() - sinceLife.elapsed();
             if (clock->deadline)
-                ms = std::min(ms, std::max<qint64>(0, clock->deadline->remainingTime()));
-            timer->start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+                left = std::min(left, clock->deadline->remainingTime());
+            if (left <= 0) {
+                ended = true;
+                reply->abort();
+                return;
+            }
+            timer->start(int(std::min<qint64>(left, std::numeric_limits<int>::max())));
         }
     };
     std::shared_ptr<State> m_state;
