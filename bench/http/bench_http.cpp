@@ -238,7 +238,7 @@ BENCHMARK(BM_SmallAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 BENCHMARK(BM_LargeAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(6)->Apply(addSpread);
 BENCHMARK(BM_PoolHop)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
 BENCHMARK(BM_DecodeInline)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(400)
-    ->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Arg(160);
+    ->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Arg(160)->Arg(largePageCards);
 BENCHMARK(BM_DecodePool)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(400)
     ->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Arg(160);
 
@@ -259,14 +259,19 @@ int main(int argc, char **argv)
         std::printf("\npool round trip (no work): %.1f us; the client decodes in place below %lld bytes\n", g_hopUs,
                     static_cast<long long>(quorlin::wire::inlineDecodeLimit));
         std::printf("%8s %10s %12s\n", "cards", "bytes", "inline_us");
-        std::size_t crossover = 0;
+        double crossover = 0;
+        int previous = 0;
         for (const auto &[cards, us] : g_inlineUs) {
             std::printf("%8d %10zu %12.1f%s\n", cards, g_bodyBytes[cards], us, us >= g_hopUs ? "  >= round trip" : "");
-            if (!crossover && us >= g_hopUs)
-                crossover = g_bodyBytes[cards];
+            if (!crossover && us >= g_hopUs && previous) {
+                // Linear between the last size below the round trip and the first above it.
+                const double b0 = double(g_bodyBytes[previous]), t0 = g_inlineUs[previous];
+                crossover = b0 + (g_hopUs - t0) * (double(g_bodyBytes[cards]) - b0) / (us - t0);
+            }
+            previous = cards;
         }
         if (crossover)
-            std::printf("crossover: decoding in place costs more than the round trip from about %zu bytes\n", crossover);
+            std::printf("crossover: decoding in place costs the round trip at about %.0f bytes\n", crossover);
     }
     return 0;
 }
