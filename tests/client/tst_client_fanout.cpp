@@ -170,6 +170,9 @@ private slots:
         QVERIFY(server.waitForClosed(laneConnections));
         QVERIFY(!server.closedConnections().contains(ownConnection));
         QTRY_COMPARE(t.client->fanOutLane().managerCount(), 0);
+        // The client's own manager, sharing its cookie jar with the lane's, carries on.
+        QVERIFY(QCoro::waitFor(t.client->getChannels()).ok());
+        QCOMPARE(server.requests("GET", "/api/tv/channels").last().connection, ownConnection);
 
         // The next search opens connections again and still reaches every site at once.
         server.hold("sites");
