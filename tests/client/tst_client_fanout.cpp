@@ -2,6 +2,7 @@
 // and the cancel scopes that end the calls of a superseded flow or of a screen that is gone.
 // Every race is made deterministic with held answers of the 127.0.0.1 test server.
 #include "QuorlinClientCore.h"
+#include "ClientTestSupport.h"
 #include "TestStore.h"
 
 #include <QCoroTask>
@@ -17,16 +18,6 @@ using namespace quorlin::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray envelope(const QByteArray &data)
-{
-    return R"({"code":0,"msg":"","data":)" + data + "}";
-}
-
-QJsonObject bodyOf(const Request &r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
 
 // One item per site, named after the site, so each answer can be told from the others.
 Reply siteAnswer(const Request &r)

@@ -1,6 +1,7 @@
 // The client's transport against a real server on 127.0.0.1: the wire form of requests, the
 // evaluation of answers, time-outs, redirects and the end of requests whose client goes away.
 #include "QuorlinClientCore.h"
+#include "ClientTestSupport.h"
 #include "TestStore.h"
 
 #include <QCoroTask>
@@ -20,16 +21,6 @@ using namespace quorlin::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray envelope(const QByteArray &data)
-{
-    return R"({"code":0,"msg":"","data":)" + data + "}";
-}
-
-QJsonObject bodyOf(const Request &r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
 
 // A loopback certificate that this process's client trusts.
 TlsIdentity trustedLoopbackTls(const QString &name)
