@@ -14,7 +14,7 @@ PACKAGES=(
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-platform
   qt6-translations-l10n fonts-noto-cjk adwaita-icon-theme
-  xvfb xauth ffmpeg gnome-keyring dbus dbus-x11 libsecret-tools libxcb1-dev
+  xvfb xauth xdotool ffmpeg gnome-keyring dbus dbus-x11 libsecret-tools libxcb1-dev
   libbenchmark-dev clang libclang-rt-14-dev
   mesa-utils libgl1-mesa-dri openssl
 )

@@ -314,9 +314,13 @@ private slots:
         t.store->setServerURL(before);
         QCOMPARE(s.serverURL(), before);
 
+        // A member written through the state shows only while a session exists.
         MemberProfile m;
         m.nickname = QStringLiteral("本机");
         s.setMember(m);
+        QCOMPARE(t.store->member().value_or(MemberProfile()).nickname, QStringLiteral("本机"));
+        QVERIFY(!s.hasMember());
+        t.store->setAuthToken(QStringLiteral("T2"));
         QCOMPARE(t.store->member().value_or(MemberProfile()).nickname, QStringLiteral("本机"));
         QCOMPARE(s.member()->nickname, QStringLiteral("本机"));
         s.setMemberValue(QVariant());

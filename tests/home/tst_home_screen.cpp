@@ -26,23 +26,10 @@
 #include <memory>
 
 using quorlin::e2e::ContentServer;
+using quorlin::e2e::fetchJson;
 using quorlin::e2e::testDir;
 using quorlin::e2e::waitUntil;
 using namespace quorlin::test;
-
-namespace {
-
-QJsonObject fetchJson(const QString &url)
-{
-    QNetworkAccessManager nam;
-    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
-    waitUntil([reply] { return reply->isFinished(); }, 10000);
-    const QJsonObject o = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return o;
-}
-
-} // namespace
 
 // The home screen in a real window over the real application state, client and the local
 // content server.

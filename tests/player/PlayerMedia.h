@@ -2,14 +2,29 @@
 
 // Media for the player tests, made with ffmpeg when a test starts: a short MP4 (faststart, a
 // keyframe every second, a test picture and a tone) and the same clip cut into an HLS playlist
-// with one-second segments. Each test gets its own folder below QUORLIN_TEST_TMP.
+// with one-second segments. Every run of a test makes its media in a folder of its own below
+// the folder its environment names (QUORLIN_TEST_TMP, else the system's temporary folder),
+// removed when the run ends: two runs at once never touch each other's files.
 
 #include <QDir>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QtGlobal>
 
 namespace playertest {
+
+// This run's own folder for media and scratch files.
+inline QString runDir()
+{
+    static QTemporaryDir dir = [] {
+        const QString root = qEnvironmentVariable("QUORLIN_TEST_TMP", QDir::tempPath());
+        QDir().mkpath(root);
+        return QTemporaryDir(root + QStringLiteral("/player-run-XXXXXX"));
+    }();
+    return dir.path();
+}
 
 struct Media
 {
@@ -33,7 +48,9 @@ inline Media makeMedia(const QString &name, double seconds, const QString &size 
                        int fps = 25)
 {
     Media m;
-    m.dir = QStringLiteral(QUORLIN_TEST_TMP) + "/player-" + name;
+    if (runDir().isEmpty())
+        return m;
+    m.dir = runDir() + "/" + name;
     QDir(m.dir).removeRecursively();
     QDir().mkpath(m.dir + "/hls");
     const QString t = QString::number(seconds);

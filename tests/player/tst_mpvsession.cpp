@@ -6,6 +6,10 @@
 #include "TestHttpServer.h"
 
 #include <QSignalSpy>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
 #include <mpv/client.h>
 #include <QtTest>
 
@@ -21,6 +25,9 @@ private slots:
     {
         m_media = playertest::makeMedia("session", 6);
         QVERIFY2(m_media.ok, "ffmpeg could not make the test media");
+        // Below the folder the test's environment names, in a folder of this run's own.
+        QVERIFY2(m_media.dir.startsWith(qEnvironmentVariable("QUORLIN_TEST_TMP") + "/player-run-"),
+                 qPrintable(m_media.dir));
         m_server.serveFiles("/media/", m_media.dir);
         m_server.route("GET", "/missing.mp4", Reply::withStatus(404));
     }
@@ -164,15 +171,86 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ticks.isEmpty() && qAbs(session.position() - 3.52) < 0.05, 10000);
     }
 
-    void volumeAndSpeedReachMpv()
+    // mpv's volume is cubic in gain: a linear model volume v becomes 100·∛v, so that the gain
+    // mpv plays at, (volume / 100)³, is v itself.
+    void volumeReachesMpvOnItsCubicScale_data()
+    {
+        QTest::addColumn<float>("model");
+        QTest::addColumn<double>("mpv");
+        QTest::newRow("silent") << 0.0f << 0.0;
+        QTest::newRow("one eighth") << 0.125f << 50.0;
+        QTest::newRow("0.3") << 0.3f << 66.943;
+        QTest::newRow("half") << 0.5f << 79.370;
+        QTest::newRow("0.79 (two steps down)") << 0.79f << 92.443;
+        QTest::newRow("full") << 1.0f << 100.0;
+        QTest::newRow("above full: clamped") << 7.0f << 100.0;
+        QTest::newRow("below silent: clamped") << -0.5f << 0.0;
+    }
+
+    void volumeReachesMpvOnItsCubicScale()
+    {
+        QFETCH(float, model);
+        QFETCH(double, mpv);
+        MpvSession session(MpvSession::Output::Headless);
+        session.setVolume(model);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(property(session, "volume") - mpv) < 0.01, 5000);
+        const double gain = std::pow(property(session, "volume") / 100.0, 3.0);
+        QVERIFY2(qAbs(gain - std::clamp(double(model), 0.0, 1.0)) < 0.001, qPrintable(QString::number(gain)));
+    }
+
+    void speedReachesMpv()
     {
         MpvSession session(MpvSession::Output::Headless);
-        session.setVolume(0.3f);
         session.setSpeed(1.5f);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(property(session, "volume") - 30.0) < 0.01, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(property(session, "speed") - 1.5) < 0.0001, 5000);
-        session.setVolume(7.0f); // out of range: clamped
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(property(session, "volume") - 100.0) < 0.01, 5000);
+    }
+
+    // The core's events of a replaced entry can still be queued when the next entry is
+    // loaded; only what follows the new entry's own start counts.
+    void aLateLoadOfTheReplacedEntryIsNotTakenForTheNewOne()
+    {
+        const playertest::Media other = playertest::makeMedia("session-other", 3, "640x360");
+        QVERIFY2(other.ok, "ffmpeg could not make the test media");
+        m_server.serveFiles("/other/", other.dir);
+        MpvSession session(MpvSession::Output::HeadlessRealTime);
+        QSignalSpy ready(&session, &MpvSession::ready);
+        QSignalSpy ticks(&session, &MpvSession::tick);
+        QVERIFY(session.load(m_server.baseUrl("/media/clip.mp4")) > 0);
+        // The first entry loads and starts playing while nothing drains the events.
+        QThread::msleep(1500);
+        QVERIFY(session.load(m_server.baseUrl("/other/clip.mp4")) > 0);
+        QVERIFY(ready.wait(10000));
+        QTest::qWait(300);
+        QCOMPARE(ready.count(), 1);
+        QVERIFY2(qAbs(ready.first().at(0).toDouble() - 3.0) < 0.1, qPrintable(ready.first().at(0).toString()));
+        QCOMPARE(ready.first().at(1).toInt(), 360);
+        // The first positions are the new entry's, from its start.
+        QVERIFY(!ticks.isEmpty());
+        QVERIFY2(ticks.first().at(0).toDouble() < 0.5, qPrintable(ticks.first().at(0).toString()));
+    }
+
+    // A stream that cannot seek (no Range answers, the target beyond what is buffered): mpv
+    // drops the seek without a word; the position goes back to where the stream plays.
+    void aDroppedSeekLeavesThePositionToTheStream()
+    {
+        const playertest::Media longer = playertest::makeMedia("session-long", 20);
+        QVERIFY2(longer.ok, "ffmpeg could not make the test media");
+        QFile file(longer.dir + "/clip.mp4");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // About twice the clip's own rate, in one answer without ranges.
+        m_server.route("GET", "/unseekable.mp4",
+                       Reply::text(file.readAll(), 200, "video/mp4").trickle(16384, 100));
+        MpvSession session(MpvSession::Output::HeadlessRealTime);
+        QSignalSpy ready(&session, &MpvSession::ready);
+        QVERIFY(session.load(m_server.baseUrl("/unseekable.mp4")) > 0);
+        QVERIFY(ready.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(session.position() > 1.0, 10000);
+        session.seekExact(15.0);
+        QCOMPARE(session.position(), 15.0);
+        QTRY_VERIFY_WITH_TIMEOUT(session.position() < 8.0, 5000);
+        const double back = session.position();
+        QTRY_VERIFY_WITH_TIMEOUT(session.position() > back + 0.5, 5000);
+        QCOMPARE(session.timeControl(), MpvSession::TimeControl::Playing);
     }
 
     void theSafetyOptionsAreSet_data()
@@ -188,6 +266,8 @@ private slots:
         QTest::newRow("no on-screen controller") << QByteArray("osc") << "no";
         QTest::newRow("holds the last frame") << QByteArray("keep-open") << "yes";
         QTest::newRow("no referrer") << QByteArray("referrer") << "";
+        // A stalled stream fails after the client's own idle limit.
+        QTest::newRow("network time-out") << QByteArray("network-timeout") << "18.000000";
     }
 
     void theSafetyOptionsAreSet()

@@ -4,12 +4,16 @@
 
 #include "../app/ShellTestApp.h"
 #include "AppState.h"
+#include "MacRouteKind.h"
 #include "CinemaVideoSurface.h"
 #include "GuiTest.h"
 #include "PlayerRig.h"
 
 #include <functional>
 #include <QQuickItem>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
 
 using namespace playertest;
 
@@ -81,6 +85,176 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(store->watchHistory().size(), 1, 5000);
         QVERIFY(store->watchHistory().first().progress >= 6.0);
         QCOMPARE(store->watchHistory().first().episodeLabel, QString("第3集"));
+
+        // Leaving again and again the moment a frame is being drawn: the screen's model, its
+        // session and render host go while the render thread may still copy from them.
+        for (int i = 0; i < 8; ++i) {
+            state->openPlayer(PlaybackRequest(film(42, QStringLiteral("长安")), {match("a", "A站", 7)}, 0,
+                                              {episode(QStringLiteral("第3集"), server.baseUrl("/ep/3"))},
+                                              0, 0, {}));
+            QTRY_VERIFY_WITH_TIMEOUT((screen = findScreen()), 5000);
+            auto *again = screen->findChild<CinemaVideoSurface *>("videoSurface");
+            QVERIFY(again);
+            QTRY_VERIFY_WITH_TIMEOUT(again->framesShown() >= 2, 20000);
+            QPointer<QQuickItem> shown(screen);
+            bool left = false;
+            {
+                QObject guard;
+                connect(window, &QQuickWindow::afterSynchronizing, &guard, [&] {
+                    if (!left) {
+                        left = true;
+                        state->pop();
+                    }
+                }, Qt::QueuedConnection);
+                QTRY_VERIFY_WITH_TIMEOUT(left, 5000);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(shown.isNull(), 5000);
+            QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Home));
+        }
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->contentItem()->update();
+        QVERIFY(swapped.wait(5000));
+    }
+
+    // Real key events from the X server (xdotool): the Esc ladder, F in the small window acting
+    // on the player's own window, Ctrl+F left alone; leaving takes the key filter away; a
+    // related title leaves the player for that title's detail screen.
+    void realKeysAndTheRelatedPick()
+    {
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("xdotool is not installed");
+        const Media media = makeMedia("app-keys", 60, "640x360");
+        QVERIFY2(media.ok, "ffmpeg could not make the test media");
+        TestHttpServer server;
+        server.serveFiles("/media/", media.dir);
+        server.route("POST", "/api/tv/vod/parse", parseAnswer(server.baseUrl("/media/clip.mp4"), ""));
+        server.route("GET", "/api/tv/home", Reply::json(envelope(QJsonObject{})));
+        auto app = shell_test::makeApp("playerapp-keys", server.baseUrl());
+        QVERIFY(app->open());
+        QQuickWindow *window = app->window();
+        window->resize(1360, 840);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        AppState *state = app->appState();
+        state->setShowSplash(false);
+        const PlaybackRequest request(film(42, QStringLiteral("长安")), {match("a", "A站", 7)}, 0,
+                                      {episode(QStringLiteral("第1集"), server.baseUrl("/ep/1"))},
+                                      0, 0, {film(77, QStringLiteral("相关"))});
+
+        PlayerView *model = openPlayer(window, state, request);
+        QVERIFY(model);
+        window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 5000);
+
+        model->toggleDrawer(PlayerDrawerTab::Episodes);
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_COMPARE_WITH_TIMEOUT(model->activeDrawer(), int(PlayerDrawerTab::None), 3000);
+        QVERIFY(xdotool({"key", "ctrl+f"}));
+        QTest::qWait(300);
+        QVERIFY(!model->isFullScreen());
+        QVERIFY(xdotool({"key", "shift+f"}));
+        QTRY_VERIFY_WITH_TIMEOUT(model->isFullScreen(), 3000);
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isFullScreen(), 3000);
+        QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Player));
+
+        // The small window has the focus: F still acts on the player's window.
+        model->togglePictureInPicture();
+        QQuickWindow *pip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pip = findPip()) != nullptr, 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(pip));
+        pip->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(pip->isActive(), 5000);
+        QVERIFY(xdotool({"key", "f"}));
+        QTRY_VERIFY_WITH_TIMEOUT(model->isFullScreen(), 3000);
+        QVERIFY(!(pip->windowStates() & Qt::WindowFullScreen));
+        QVERIFY(xdotool({"key", "space"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isPlaying(), 3000);
+        QVERIFY(xdotool({"key", "f"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isFullScreen(), 3000);
+        model->closePictureInPicture();
+        QTRY_VERIFY_WITH_TIMEOUT(findPip() == nullptr, 5000);
+        window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 5000);
+
+        // Esc with nothing open leaves, keeping the position; the filter goes with the player.
+        model->seek(6.0);
+        QPointer<PlayerView> alive(model);
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_COMPARE_WITH_TIMEOUT(state->currentRouteKind(), int(MacRouteKind::Home), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        LocalStore *store = state->client()->store();
+        QTRY_COMPARE_WITH_TIMEOUT(store->watchHistory().size(), 1, 5000);
+        QVERIFY(store->watchHistory().first().progress >= 6.0);
+        KeySpy spy;
+        window->installEventFilter(&spy);
+        window->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 5000);
+        QVERIFY(xdotool({"key", "space"}));
+        QTRY_VERIFY_WITH_TIMEOUT(spy.presses > 0, 3000);
+        window->removeEventFilter(&spy);
+
+        // A related title: the player goes, the title's detail screen comes in its place.
+        model = openPlayer(window, state, request);
+        QVERIFY(model);
+        QPointer<PlayerView> player(model);
+        QPointer<MpvSession> engine(model->player());
+        QCOMPARE(model->drawerRelated().size(), 1);
+        model->pickRelated(model->relatedFilms().first());
+        QCOMPARE(state->routeStack().size(), 2);
+        QCOMPARE(state->routeStack().at(0).kind(), int(MacRouteKind::Home));
+        QCOMPARE(state->routeStack().at(1).kind(), int(MacRouteKind::Detail));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isNull() && engine.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->contentItem()->findChildren<CinemaVideoSurface *>().isEmpty(), 5000);
+    }
+
+private:
+    struct KeySpy : QObject
+    {
+        int presses = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                ++presses;
+            return false;
+        }
+    };
+
+    static bool xdotool(const QStringList &args)
+    {
+        const int code = QProcess::execute(QStringLiteral("xdotool"), args);
+        QTest::qWait(50);
+        return code == 0;
+    }
+
+    static QQuickWindow *findPip()
+    {
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w->objectName() == QLatin1String("pipWindow") && w->isVisible())
+                return qobject_cast<QQuickWindow *>(w);
+        return nullptr;
+    }
+
+    static PlayerView *openPlayer(QQuickWindow *window, AppState *state, const PlaybackRequest &request)
+    {
+        state->openPlayer(request);
+        std::function<QQuickItem *(QQuickItem *)> find = [&find](QQuickItem *item) -> QQuickItem * {
+            if (item->objectName() == QLatin1String("playerScreen"))
+                return item;
+            for (QQuickItem *child : item->childItems())
+                if (QQuickItem *found = find(child))
+                    return found;
+            return nullptr;
+        };
+        QQuickItem *screen = nullptr;
+        if (!QTest::qWaitFor([&] { return (screen = find(window->contentItem())) != nullptr; }, 5000))
+            return nullptr;
+        auto *model = screen->property("model").value<PlayerView *>();
+        auto *surface = screen->findChild<CinemaVideoSurface *>("videoSurface");
+        if (!model || !surface)
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return surface->framesShown() >= 3 && model->currentTime() > 0.3; }, 20000))
+            return nullptr;
+        return model;
     }
 };
 

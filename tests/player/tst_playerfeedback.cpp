@@ -106,6 +106,21 @@ private slots:
         QCOMPARE(v.volume(), 1.0f);
     }
 
+    void aSiteSwitchWithoutAClientEndsItsBuffering()
+    {
+        VodMatchResult a, b;
+        a.sourceKey = "a";
+        b.sourceKey = "b";
+        PlayerView v;
+        v.setRequest(PlaybackRequest(FilmCard{}, {a, b}, 0, {}, 0, 0, {}));
+        QVERIFY(v.isBuffering()); // as built
+        v.setActiveDrawer(PlayerDrawerTab::Sources);
+        QCoro::waitFor(v.switchSource(1));
+        QVERIFY(!v.isBuffering());
+        QCOMPARE(v.activeDrawer(), int(PlayerDrawerTab::None));
+        QCOMPARE(v.currentSourceIdx(), 0);
+    }
+
     void seekWithoutALengthHasOnlyTheLowerLimit_data()
     {
         QTest::addColumn<double>("from");

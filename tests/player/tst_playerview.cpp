@@ -3,6 +3,7 @@
 // retry, the initial seek, the stored progress entry, the automatic next episode, the site
 // switch, late answers, and leaving while an answer is still outstanding.
 
+#include "PlayerFormat.h"
 #include "PlayerRig.h"
 
 #include <QMutex>
@@ -88,12 +89,12 @@ private slots:
         QTest::newRow("both 404: error text, no loop")
             << "ok" << "/media/missing.mp4" << "/media/gone.m3u8" << "/ep/1"
             << QStringList{"/media/missing.mp4", "/media/gone.m3u8"}
-            << PlayerView::playbackFailedText << true;
+            << quorlin::player::playbackFailedText() << true;
         QTest::newRow("parse fails: the episode's own address")
             << "500" << "" << "" << good << QStringList{good} << "" << false;
         QTest::newRow("parse fails, own address fails: no proxy to try")
             << "500" << "" << "" << "/media/missing.mp4" << QStringList{"/media/missing.mp4"}
-            << PlayerView::playbackFailedText << false;
+            << quorlin::player::playbackFailedText() << false;
         QTest::newRow("empty play address: the episode's own address")
             << "empty" << "" << good << hls << QStringList{hls} << "" << false;
     }
@@ -127,6 +128,9 @@ private slots:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(v->errorMessageText(), error, 15000);
             QVERIFY(!v->isBuffering());
+            // Nothing plays: the status chip reads paused and the controls stay up.
+            QVERIFY(!v->isPlaying());
+            QCOMPARE(v->statusText(), QString("HD · 已暂停"));
             QTest::qWait(300); // no further attempt follows
         }
         QStringList handed;
@@ -168,10 +172,28 @@ private slots:
         PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, {episode("", episodeUrl)}));
         QSignalSpy started(v, &PlayerView::streamStarted);
         v->shown();
-        QTRY_COMPARE_WITH_TIMEOUT(v->errorMessageText(), PlayerView::invalidAddressText, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(v->errorMessageText(), quorlin::player::invalidAddressText(), 10000);
         QVERIFY(!v->isBuffering());
+        QVERIFY(!v->isPlaying());
         QCOMPARE(started.count(), 0);
         QTest::qWait(200);
+        QCOMPARE(rig.mediaRequests().size(), 0);
+    }
+
+    // Without a display the video output cannot be made, so the session refuses the stream.
+    void aRefusedLoadEndsInTheFailureText()
+    {
+        Rig rig("refused", m_media);
+        auto table = std::make_shared<ParseTable>();
+        install(rig, table);
+        const QString ep = rig.url("/ep/1");
+        table->set(ep, parseAnswer(rig.url("/media/clip.mp4"), ""));
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, {episode("", ep)}),
+                                 MpvSession::Output::Video);
+        v->shown();
+        QTRY_COMPARE_WITH_TIMEOUT(v->errorMessageText(), quorlin::player::playbackFailedText(), 10000);
+        QVERIFY(!v->isBuffering());
+        QVERIFY(!v->isPlaying());
         QCOMPARE(rig.mediaRequests().size(), 0);
     }
 
@@ -589,8 +611,9 @@ private slots:
         PlayerView *v = rig.make(requestOf({match("a", "A站", 1)}, {}));
         QVERIFY(v->isBuffering()); // as built
         v->shown();
-        QCOMPARE(v->errorMessageText(), PlayerView::noEpisodesText);
+        QCOMPARE(v->errorMessageText(), quorlin::player::noEpisodesText());
         QVERIFY(!v->isBuffering());
+        QVERIFY(!v->isPlaying());
         QTest::qWait(200);
         QCOMPARE(rig.server.requests("POST", "/api/tv/vod/parse").size(), 0);
     }

@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 using quorlin::test::TestHttpServer;
 
@@ -94,7 +95,7 @@ private slots:
         m_view = std::make_unique<QQuickView>();
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setColor(Qt::black);
-        const QString scene = QStringLiteral(QUORLIN_TEST_TMP) + "/player-surface-scene.qml";
+        const QString scene = playertest::runDir() + "/surface-scene.qml";
         QFile file(scene);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(kScene);
@@ -205,6 +206,42 @@ private slots:
         QCOMPARE(m_session->currentEntry(), entry);
         QCOMPARE(m_server.requests("GET", "/media/clip.mp4").size(), mediaRequests);
         QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), QRect(0, 0, 960, 540)) > 0.8, 5000);
+    }
+
+    // The player's model goes with its session and render host while Qt Quick's render
+    // thread may still be drawing a frame from them. The session is deleted here the moment
+    // the GUI thread is let go after a scene graph sync, when that sync's frame is being
+    // drawn; many times over.
+    void theSessionGoesWhileAFrameIsDrawn()
+    {
+        QObject *root = m_view->rootObject();
+        root->setProperty("session", QVariant());
+        m_session.reset();
+        for (int i = 0; i < 25; ++i) {
+            auto session = std::make_unique<MpvSession>(MpvSession::Output::Video);
+            const quint64 before = m_main->framesShown();
+            root->setProperty("session", QVariant::fromValue(session.get()));
+            QVERIFY(session->load(m_server.baseUrl("/media/clip.mp4")) > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() >= before + 2, 15000);
+            bool gone = false;
+            {
+                QObject guard;
+                connect(m_view.get(), &QQuickWindow::afterSynchronizing, &guard, [&] {
+                    if (!gone) {
+                        gone = true;
+                        session.reset();
+                    }
+                }, Qt::QueuedConnection);
+                QTRY_VERIFY_WITH_TIMEOUT(gone, 5000);
+            }
+            // The window goes on drawing without it.
+            m_main->update();
+            QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+            QSignalSpy swapped(m_view.get(), &QQuickWindow::frameSwapped);
+            m_main->update();
+            QVERIFY(swapped.wait(5000));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), QRect(0, 0, 960, 540)) < 0.02, 5000);
     }
 
 private:

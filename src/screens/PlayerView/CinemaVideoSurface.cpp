@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+// Draws on Qt Quick's render thread. It keeps shared ownership of the frames it copies from,
+// never a pointer into the session or the item: the GUI thread may delete the player's model
+// (its session and render host) and the item while a frame is being drawn. What it has to
+// report to the item waits for the next synchronize(), when the GUI thread is blocked.
 class CinemaVideoRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
@@ -22,11 +26,12 @@ public:
     void synchronize(QQuickFramebufferObject *item) override
     {
         auto *surface = static_cast<CinemaVideoSurface *>(item);
-        m_item = surface;
-        m_holds = surface->m_holdsVideo;
+        if (m_framesToReport > 0) {
+            surface->addFramesShown(m_framesToReport);
+            m_framesToReport = 0;
+        }
         MpvSession *session = surface->m_session.data();
-        // The render host lives as long as its session; the GUI thread is blocked here.
-        m_host = session && m_holds ? session->existingRenderHost() : nullptr;
+        m_store = session && surface->m_holdsVideo ? session->frameStore() : nullptr;
     }
 
     void render() override
@@ -36,11 +41,11 @@ public:
         gl->glBindFramebuffer(GL_FRAMEBUFFER, target->handle());
         gl->glClearColor(0, 0, 0, 1);
         gl->glClear(GL_COLOR_BUFFER_BIT);
-        if (!m_host)
+        if (!m_store)
             return;
-        m_host->setTargetSize(target->size());
-        QMutexLocker lock(&m_host->frameLock());
-        const quorlin::MpvRenderHost::Frame frame = m_host->frontFrameLocked();
+        m_store->setTargetSize(target->size());
+        QMutexLocker lock(&m_store->lock());
+        const quorlin::MpvFrameStore::Frame frame = m_store->frontLocked();
         if (!frame.texture || frame.size.isEmpty())
             return;
         if (!m_readFbo)
@@ -59,17 +64,20 @@ public:
         const int y = (out.height() - h) / 2;
         gl->glBlitFramebuffer(0, 0, frame.size.width(), frame.size.height(), x, y, x + w, y + h,
                               GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // The read framebuffer lets go of the texture before the lock does: the host may
+        // delete the texture as soon as it can take the lock.
+        gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         gl->glBindFramebuffer(GL_FRAMEBUFFER, target->handle());
         // The copy is done before the render thread may draw into that texture again.
         gl->glFinish();
         if (frame.serial != m_lastSerial) {
             m_lastSerial = frame.serial;
-            if (m_item)
-                m_item->noteFrameShown(frame.serial);
+            ++m_framesToReport;
         }
     }
 
+    // Runs on the render thread with its context current: the read framebuffer is its own.
     ~CinemaVideoRenderer() override
     {
         if (m_readFbo && QOpenGLContext::currentContext())
@@ -77,11 +85,10 @@ public:
     }
 
 private:
-    CinemaVideoSurface *m_item = nullptr;
-    quorlin::MpvRenderHost *m_host = nullptr;
-    bool m_holds = true;
+    std::shared_ptr<quorlin::MpvFrameStore> m_store;
     GLuint m_readFbo = 0;
     quint64 m_lastSerial = 0;
+    quint64 m_framesToReport = 0;
 };
 
 CinemaVideoSurface::CinemaVideoSurface(QQuickItem *parent) : QQuickFramebufferObject(parent)
@@ -120,8 +127,10 @@ void CinemaVideoSurface::setHoldsVideo(bool holds)
     update();
 }
 
-void CinemaVideoSurface::noteFrameShown(quint64)
+void CinemaVideoSurface::addFramesShown(quint64 count)
 {
-    m_framesShown.fetch_add(1);
+    // Called from the render thread while the GUI thread waits in the sync: the signal itself
+    // goes out on the GUI thread.
+    m_framesShown.fetch_add(count);
     QMetaObject::invokeMethod(this, [this] { emit framesShownChanged(); }, Qt::QueuedConnection);
 }

@@ -28,8 +28,9 @@ public:
     void setHoldsVideo(bool holds);
     quint64 framesShown() const { return m_framesShown.load(); }
 
-    // Called on the render thread by the renderer after each copy of a new frame.
-    void noteFrameShown(quint64 serial);
+    // Frames the renderer copied since the last scene graph sync; called by the renderer in
+    // synchronize().
+    void addFramesShown(quint64 count);
 
 signals:
     void sessionChanged();

@@ -61,6 +61,8 @@ public:
                 w->queueRender();
             },
             this);
+        QMutexLocker lock(&m_host->m_store->m_lock);
+        m_host->m_store->m_redraw = [this] { forceRender(); };
         return true;
     }
 
@@ -85,13 +87,21 @@ public:
             mpv_render_context_free(m_render);
             m_render = nullptr;
         }
-        if (m_gl) {
-            for (auto &b : m_buffers) {
-                if (b.fbo)
-                    m_gl->glDeleteFramebuffers(1, &b.fbo);
-                if (b.texture)
-                    m_gl->glDeleteTextures(1, &b.texture);
-                b = {};
+        {
+            // No surface copies a frame while its texture goes, and none finds it afterwards.
+            MpvFrameStore &store = *m_host->m_store;
+            QMutexLocker lock(&store.m_lock);
+            store.m_redraw = nullptr;
+            store.m_front = {};
+            if (m_gl) {
+                for (auto &b : m_buffers) {
+                    if (b.fbo)
+                        m_gl->glDeleteFramebuffers(1, &b.fbo);
+                    if (b.texture)
+                        m_gl->glDeleteTextures(1, &b.texture);
+                    b = {};
+                }
+                m_gl->glFinish();
             }
         }
         if (m_context) {
@@ -135,13 +145,14 @@ private:
         m_queued.store(false);
         if (!m_render)
             return;
+        MpvFrameStore &store = *m_host->m_store;
         const uint64_t flags = mpv_render_context_update(m_render);
         const bool forced = m_forced.exchange(false);
-        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !(forced && m_host->m_serial.load() > 0))
+        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !(forced && store.serial() > 0))
             return;
         if (!m_context->makeCurrent(m_surface))
             return;
-        QSize size(m_host->m_targetW.load(), m_host->m_targetH.load());
+        QSize size = store.targetSize();
         if (size.width() <= 0 || size.height() <= 0)
             size = QSize(m_host->m_videoW.load(), m_host->m_videoH.load());
         if (size.width() <= 0 || size.height() <= 0)
@@ -159,9 +170,9 @@ private:
         // The frame is complete before any other context may read it.
         m_gl->glFinish();
         {
-            QMutexLocker lock(&m_host->m_frameLock);
-            m_host->m_front = {back.texture, back.size, m_host->m_serial.load() + 1};
-            m_host->m_serial.fetch_add(1);
+            QMutexLocker lock(&store.m_lock);
+            store.m_front = {back.texture, back.size, store.m_serial.load() + 1};
+            store.m_serial.fetch_add(1);
         }
         m_backIndex ^= 1;
         emit m_host->frameReady();
@@ -235,12 +246,13 @@ MpvRenderHost::~MpvRenderHost()
     m_thread.wait();
 }
 
-void MpvRenderHost::setTargetSize(QSize size)
+void MpvFrameStore::setTargetSize(QSize size)
 {
     const int w = size.width(), h = size.height();
-    if (m_targetW.exchange(w) != w | m_targetH.exchange(h) != h) {
-        if (m_worker)
-            m_worker->forceRender();
+    if ((m_targetW.exchange(w) != w) | (m_targetH.exchange(h) != h)) {
+        QMutexLocker lock(&m_lock);
+        if (m_redraw)
+            m_redraw();
     }
 }
 

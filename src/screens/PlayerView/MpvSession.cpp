@@ -1,11 +1,13 @@
 #include "MpvSession.h"
 
 #include "MpvRenderHost.h"
+#include "QuorlinClient.h"
 
 #include <QMetaObject>
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 
 #include <mpv/client.h>
 
@@ -40,6 +42,11 @@ const char *MpvSession::userAgent()
 {
     return "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 Chrome/126.0 "
            "Safari/537.36";
+}
+
+double MpvSession::mpvVolumeFor(double linear)
+{
+    return 100.0 * std::cbrt(std::clamp(linear, 0.0, 1.0));
 }
 
 bool MpvSession::isPlayableAddress(const QString &url)
@@ -79,6 +86,10 @@ MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_outp
     setOption(m_mpv, "config", "no");
     setOption(m_mpv, "terminal", "no");
     setOption(m_mpv, "msg-level", "all=no");
+    // A stalled stream fails after the client's own idle limit, not mpv's minute.
+    setOption(m_mpv, "network-timeout",
+              QByteArray::number(std::chrono::duration<double>(QuorlinClient::Timeouts{}.idle).count())
+                  .constData());
     setOption(m_mpv, "tls-verify", "yes");
     setOption(m_mpv, "tls-ca-file", "/etc/ssl/certs/ca-certificates.crt");
     setOption(m_mpv, "hwdec", headless ? "no" : "auto-safe");
@@ -150,6 +161,11 @@ quorlin::MpvRenderHost *MpvSession::renderHost()
     return m_render.get();
 }
 
+std::shared_ptr<quorlin::MpvFrameStore> MpvSession::frameStore() const
+{
+    return m_render ? m_render->frameStore() : nullptr;
+}
+
 quint64 MpvSession::framesRendered() const
 {
     return m_render ? m_render->framesRendered() : 0;
@@ -179,6 +195,7 @@ quint64 MpvSession::load(const QString &url)
     }
     mpv_free_node_contents(&result);
     m_entry = entry;
+    m_started = false;
     m_seekPending = false;
     m_position = 0;
     m_duration = 0;
@@ -197,6 +214,7 @@ void MpvSession::stop()
     const char *args[] = {"stop", nullptr};
     mpv_command(m_mpv, args);
     m_entry = 0;
+    m_started = false;
     m_loaded = false;
 }
 
@@ -219,6 +237,8 @@ void MpvSession::seekExact(double seconds)
     m_lastTickSlot = -1;
     m_seekPending = true;
     m_seekQueued = false;
+    m_seekAnnounced = false;
+    m_reportsSinceReply = 0;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char *args[] = {"seek", target.constData(), "absolute+exact", nullptr};
     mpv_command_async(m_mpv, ++m_seekSerial, args);
@@ -228,7 +248,10 @@ void MpvSession::setVolume(float volume01)
 {
     if (!m_mpv)
         return;
-    double v = std::isfinite(volume01) ? std::clamp(double(volume01), 0.0, 1.0) * 100.0 : 100.0;
+    // mpv's volume is cubic (gain = (volume / 100)^3): the cube root keeps the model's linear
+    // scale linear in gain, so 0.5 plays at half the gain.
+    const double linear = std::isfinite(volume01) ? std::clamp(double(volume01), 0.0, 1.0) : 1.0;
+    double v = mpvVolumeFor(linear);
     m_volume = v;
     mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &v);
 }
@@ -281,11 +304,20 @@ void MpvSession::handleEvent(const mpv_event &event)
 {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE: {
-        // Nothing to do: the entry id is known from loadfile.
+        // From here on the core's events and properties describe the entry loadfile returned;
+        // anything before belongs to the entry it replaced.
+        const auto *start = static_cast<const mpv_event_start_file *>(event.data);
+        if (!start || m_entry == 0 || quint64(start->playlist_entry_id) != m_entry)
+            break;
+        m_started = true;
+        m_position = 0;
+        m_duration = 0;
+        m_lastTickSlot = -1;
         break;
     }
     case MPV_EVENT_FILE_LOADED: {
-        if (m_entry == 0 || m_loaded)
+        // FILE_LOADED carries no entry id: only the one after the current entry's start counts.
+        if (m_entry == 0 || !m_started || m_loaded)
             break;
         m_loaded = true;
         double d = 0;
@@ -321,6 +353,11 @@ void MpvSession::handleEvent(const mpv_event &event)
             m_seekQueued = event.error >= 0;
             m_seekPending = event.error >= 0; // a refused seek moves nothing
         }
+        break;
+    case MPV_EVENT_SEEK:
+        // The core has started the queued seek (a seek it drops never gets here).
+        if (m_seekPending && m_seekQueued)
+            m_seekAnnounced = true;
         break;
     case MPV_EVENT_PLAYBACK_RESTART: {
         // A seek (or the start) completed: the position jumped.
@@ -365,16 +402,35 @@ void MpvSession::handleEvent(const mpv_event &event)
             }
             break;
         case kSeeking:
-            if (hasFlag)
+            if (hasFlag) {
                 m_seeking = flag;
+                if (flag && m_seekPending && m_seekQueued)
+                    m_seekAnnounced = true;
+            }
             break;
         case kTimePos: {
             if (prop->format != MPV_FORMAT_DOUBLE || !prop->data)
                 break;
             const double t = *static_cast<double *>(prop->data);
-            // Until a seek lands, positions from before it are stale.
-            if (!std::isfinite(t) || t < 0 || m_seekPending)
+            // Positions from before the current entry started, or from before a seek landed,
+            // are stale.
+            if (!std::isfinite(t) || t < 0 || !m_started)
                 break;
+            if (m_seekPending) {
+                // A seek the core drops (a stream it cannot seek) is never announced and never
+                // lands: once mpv goes on reporting positions without seeking, the seek is
+                // over and the position is the stream's own again. One report may still come
+                // from the turn between the command's reply and the seek's start.
+                if (!m_seekQueued || m_seekAnnounced || m_seeking || ++m_reportsSinceReply < 2)
+                    break;
+                m_seekPending = false;
+                m_seekQueued = false;
+                m_position = t;
+                m_lastTickSlot = qint64(std::floor(t / kTickInterval));
+                if (m_loaded)
+                    emitTick(); // the position is back where the stream is
+                break;
+            }
             m_position = t;
             if (!m_loaded)
                 break;
@@ -391,7 +447,7 @@ void MpvSession::handleEvent(const mpv_event &event)
             break;
         }
         case kDuration:
-            if (prop->format == MPV_FORMAT_DOUBLE && prop->data) {
+            if (m_started && prop->format == MPV_FORMAT_DOUBLE && prop->data) {
                 const double d = *static_cast<double *>(prop->data);
                 if (std::isfinite(d) && d > 0)
                     m_duration = d;

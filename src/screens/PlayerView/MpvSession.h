@@ -12,6 +12,7 @@ struct mpv_event;
 
 namespace quorlin {
 class MpvRenderHost;
+class MpvFrameStore;
 }
 
 // Our own layer over one libmpv core: it loads a stream, reports ready, failed and the end of
@@ -39,6 +40,8 @@ public:
 
     // The one header every stream request carries.
     static const char *userAgent();
+    // mpv's volume (0…100, cubic in gain) for a linear volume 0…1.
+    static double mpvVolumeFor(double linear);
     // True for an absolute http:// or https:// address with a host.
     static bool isPlayableAddress(const QString &url);
 
@@ -72,8 +75,9 @@ public:
 
     // The GL side (Output::Video only); made on first use, lives as long as the session.
     quorlin::MpvRenderHost *renderHost();
-    // The render host if it already exists (safe to ask from a render thread).
-    quorlin::MpvRenderHost *existingRenderHost() const { return m_render.get(); }
+    // The frames of the render host if it already exists; a surface's renderer keeps them as
+    // long as it draws (asked while the GUI thread is blocked in a scene graph sync).
+    std::shared_ptr<quorlin::MpvFrameStore> frameStore() const;
     quint64 framesRendered() const;
     mpv_handle *handle() const { return m_mpv; }
 
@@ -99,6 +103,8 @@ private:
     mpv_handle *m_mpv = nullptr;
     std::unique_ptr<quorlin::MpvRenderHost> m_render;
     quint64 m_entry = 0;
+    // The current entry's START_FILE has come (its events are the ones that count).
+    bool m_started = false;
     bool m_loaded = false;
     bool m_endReported = false;
     bool m_paused = false;
@@ -107,6 +113,8 @@ private:
     bool m_seeking = false;
     bool m_seekPending = false;
     bool m_seekQueued = false;
+    bool m_seekAnnounced = false;
+    int m_reportsSinceReply = 0;
     quint64 m_seekSerial = 0;
     double m_position = 0;
     double m_duration = 0;

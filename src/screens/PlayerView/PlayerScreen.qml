@@ -3,9 +3,11 @@ import QtQuick.Window
 import QtQuick.Controls.Basic
 import Quorlin
 
-// The full-window player: black backdrop, the video, the buffering and error panels, the
-// heads-up message and the on-screen controls. Everything it shows comes from its PlayerView
-// model; picture in picture opens a small window of its own that takes the video over.
+// The full-window player, back to front: black backdrop, the video, the buffering and error
+// panels, the heads-up message, the on-screen controls and the side drawer. Everything it
+// shows comes from its PlayerView model; picture in picture opens a small window of its own
+// that takes the video over. Every panel and bar keeps its clicks; only the video and the
+// empty middle of the controls layer let them through to the video.
 ScreenRoot {
     id: root
     objectName: "playerScreen"
@@ -14,6 +16,7 @@ ScreenRoot {
         id: playerModel
         appState: root.appState
         request: root.route.request
+        playerWindow: root.Window.window
     }
 
     // Closing the window saves the position like leaving the player.
@@ -22,14 +25,10 @@ ScreenRoot {
         function onClosing() { playerModel.disappear() }
     }
 
-    function toggleFullScreen() {
-        const w = root.Window.window
-        if (!w)
-            return
-        if (w.visibility === Window.FullScreen)
-            w.showNormal()
-        else
-            w.showFullScreen()
+    // Every pointer movement over the screen shows the controls (also over the bars).
+    HoverHandler {
+        id: hover
+        onPointChanged: playerModel.pointerMoved(point.scenePosition.x, point.scenePosition.y)
     }
 
     // 1. backdrop
@@ -59,26 +58,19 @@ ScreenRoot {
 
     MouseArea {
         id: videoArea
+        objectName: "videoArea"
         anchors.fill: parent
-        hoverEnabled: true
         acceptedButtons: Qt.LeftButton
-        onPositionChanged: playerModel.bumpOSD()
         // A double click means full screen: the single click waits until it cannot be one.
         onClicked: singleClick.restart()
         onDoubleClicked: {
             singleClick.stop()
-            root.toggleFullScreen()
+            playerModel.toggleFullScreen()
         }
         Timer {
             id: singleClick
             interval: Qt.styleHints.mouseDoubleClickInterval
-            onTriggered: {
-                if (playerModel.activeDrawer !== PlayerDrawerTab.None)
-                    playerModel.activeDrawer = PlayerDrawerTab.None
-                else
-                    playerModel.togglePlayPause()
-                playerModel.bumpOSD()
-            }
+            onTriggered: playerModel.clickVideo()
         }
     }
 
@@ -90,16 +82,42 @@ ScreenRoot {
         dockStyle: true
         width: bufferingColumn.implicitWidth + 44
         height: bufferingColumn.implicitHeight + 32
+        MouseArea { anchors.fill: parent }
         Column {
             id: bufferingColumn
             x: 22
             y: 16
             spacing: 10
             BusyIndicator {
+                id: spinner
                 anchors.horizontalCenter: parent.horizontalCenter
                 running: parent.visible
                 width: 36
                 height: 36
+                contentItem: Item {
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    RotationAnimator on rotation {
+                        running: spinner.running
+                        from: 0
+                        to: 360
+                        duration: 900
+                        loops: Animation.Infinite
+                    }
+                    Repeater {
+                        model: 8
+                        Rectangle {
+                            required property int index
+                            x: 18 + 13 * Math.cos(index * Math.PI / 4) - 2.5
+                            y: 18 + 13 * Math.sin(index * Math.PI / 4) - 2.5
+                            width: 5
+                            height: 5
+                            radius: 2.5
+                            color: QuorlinColors.goldPrimary
+                            opacity: 0.25 + 0.75 * index / 7
+                        }
+                    }
+                }
             }
             Text {
                 text: "正在缓冲影片…"
@@ -120,7 +138,7 @@ ScreenRoot {
         goldRim: true
         width: Math.max(errorColumn.implicitWidth, 200) + 44
         height: errorColumn.implicitHeight + 44
-        MouseArea { anchors.fill: parent } // clicks stay on the panel
+        MouseArea { anchors.fill: parent }
         Column {
             id: errorColumn
             x: 22
@@ -144,29 +162,56 @@ ScreenRoot {
                 font.family: "Noto Sans CJK SC"
                 font.pixelSize: 14
             }
-            MacGoldButton {
-                objectName: "retryButton"
+            Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                title: "重试播放"
-                systemImage: "arrow.clockwise"
-                onClicked: playerModel.retry()
+                spacing: 10
+                MacGoldButton {
+                    objectName: "retryButton"
+                    title: "重试播放"
+                    systemImage: "arrow.clockwise"
+                    onClicked: playerModel.retry()
+                }
+                MacOutlineButton {
+                    objectName: "switchSourceButton"
+                    visible: playerModel.canSwitchSource
+                    title: "切换资源站"
+                    onClicked: playerModel.showSourcesDrawer()
+                }
             }
         }
     }
 
     // 5. heads-up message
     LiquidGlassPanel {
+        id: hudPanel
         objectName: "hudPanel"
         anchors.centerIn: parent
-        opacity: playerModel.hasHudFeedback ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
         dockStyle: true
         goldRim: true
         width: hudText.implicitWidth + 36
         height: hudText.implicitHeight + 20
+        opacity: 0
+        visible: opacity > 0
+        // In ease-out over 0.12 s, out ease-out over 0.2 s.
+        states: State {
+            name: "shown"
+            when: playerModel.hasHudFeedback
+            PropertyChanges { target: hudPanel; opacity: 1 }
+        }
+        transitions: [
+            Transition {
+                to: "shown"
+                NumberAnimation { property: "opacity"; duration: 120; easing.type: Easing.OutQuad }
+            },
+            Transition {
+                from: "shown"
+                NumberAnimation { property: "opacity"; duration: 200; easing.type: Easing.OutQuad }
+            }
+        ]
+        MouseArea { anchors.fill: parent }
         Text {
             id: hudText
+            objectName: "hudText"
             x: 18
             y: 10
             text: playerModel.hudFeedback
@@ -187,195 +232,52 @@ ScreenRoot {
         anchors.rightMargin: 28
         anchors.topMargin: 38
         anchors.bottomMargin: 24
-        opacity: playerModel.showOSD || playerModel.activeDrawer !== PlayerDrawerTab.None ? 1 : 0
+        opacity: 1
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
-
-        // top bar
-        LiquidGlassPanel {
-            id: titlePanel
-            anchors.left: parent.left
-            anchors.top: parent.top
-            dockStyle: true
-            width: titleRow.implicitWidth + 28
-            height: titleRow.implicitHeight + 18
-            Row {
-                id: titleRow
-                x: 14
-                y: 9
-                spacing: 10
-                Rectangle {
-                    objectName: "backButton"
-                    width: 28
-                    height: 28
-                    radius: 2
-                    color: Qt.rgba(1, 1, 1, 0.1)
-                    SymbolIcon {
-                        anchors.centerIn: parent
-                        name: "chevron.left"
-                        color: "white"
-                        size: 13
-                        width: 13
-                        height: 13
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: playerModel.leave()
-                    }
-                    ToolTip.visible: false
-                }
-                Text {
-                    objectName: "titleLine"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: playerModel.titleLine
-                    textFormat: Text.PlainText
-                    color: QuorlinColors.textPrimary
-                    font.family: "Noto Sans CJK SC"
-                    font.pixelSize: 16
-                    font.bold: true
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-            }
+        // In ease-out over 0.16 s, out ease-in-out over 0.25 s.
+        states: State {
+            name: "hidden"
+            when: !playerModel.showOSD && playerModel.activeDrawer === PlayerDrawerTab.None
+            PropertyChanges { target: controls; opacity: 0 }
         }
+        transitions: [
+            Transition {
+                to: "hidden"
+                NumberAnimation { property: "opacity"; duration: 250; easing.type: Easing.InOutQuad }
+            },
+            Transition {
+                from: "hidden"
+                NumberAnimation { property: "opacity"; duration: 160; easing.type: Easing.OutQuad }
+            }
+        ]
 
-        Row {
+        PlayerTopBar {
+            anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            spacing: 10
-            LiquidGlassPanel {
-                dockStyle: true
-                width: statusLabel.implicitWidth + 24
-                height: statusLabel.implicitHeight + 16
-                Text {
-                    id: statusLabel
-                    objectName: "statusChip"
-                    x: 12
-                    y: 8
-                    text: playerModel.statusText
-                    textFormat: Text.PlainText
-                    color: QuorlinColors.textPrimary
-                    font.family: "Noto Sans CJK SC"
-                    font.pixelSize: 13
-                }
-            }
-            MacOutlineButton {
-                objectName: "pipButton"
-                visible: playerModel.isPiPSupported
-                title: "画中画"
-                systemImage: "pip.enter"
-                compact: true
-                onClicked: playerModel.togglePictureInPicture()
-            }
-            MacOutlineButton {
-                objectName: "fullScreenButton"
-                title: "全屏"
-                systemImage: "arrow.up.left.and.arrow.down.right"
-                compact: true
-                onClicked: root.toggleFullScreen()
-            }
+            model: playerModel
         }
 
-        // bottom dock
-        LiquidGlassPanel {
-            id: dock
+        PlayerDock {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            dockStyle: true
-            height: dockColumn.implicitHeight + 28
-            MouseArea { anchors.fill: parent } // clicks stay on the dock
-            Column {
-                id: dockColumn
-                x: 20
-                y: 14
-                width: parent.width - 40
-                spacing: 12
-
-                Item {
-                    id: scrubber
-                    objectName: "scrubber"
-                    width: parent.width
-                    height: 18
-                    readonly property real fraction: playerModel.playedFraction
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 4
-                        radius: 2
-                        color: Qt.rgba(1, 1, 1, 0.24)
-                    }
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.max(parent.width * scrubber.fraction, 4)
-                        height: 4
-                        radius: 2
-                        color: QuorlinColors.goldPrimary
-                    }
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: Math.max(parent.width * scrubber.fraction - 6.5, 0)
-                        width: 13
-                        height: 13
-                        radius: 6.5
-                        color: QuorlinColors.goldLight
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        function fractionAt(x) { return x / Math.max(width, 1) }
-                        onPressed: (mouse) => {
-                            playerModel.isScrubbing = true
-                            playerModel.scrubFraction = fractionAt(mouse.x)
-                            playerModel.bumpOSD()
-                        }
-                        onPositionChanged: (mouse) => {
-                            if (!pressed)
-                                return
-                            playerModel.scrubFraction = fractionAt(mouse.x)
-                            playerModel.bumpOSD()
-                        }
-                        onReleased: (mouse) => playerModel.finishScrub(fractionAt(mouse.x))
-                    }
-                }
-
-                Row {
-                    spacing: 14
-                    Rectangle {
-                        objectName: "playPauseButton"
-                        width: 42
-                        height: 42
-                        radius: 21
-                        color: Qt.rgba(1, 1, 1, 0.08)
-                        border.width: 1.4
-                        border.color: QuorlinColors.goldLight
-                        SymbolIcon {
-                            anchors.centerIn: parent
-                            name: playerModel.isPlaying ? "pause.fill" : "play.fill"
-                            color: QuorlinColors.goldLight
-                            size: 16
-                            width: 16
-                            height: 16
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: playerModel.togglePlayPause()
-                        }
-                    }
-                    Text {
-                        objectName: "timeLabel"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: playerModel.timeText
-                        textFormat: Text.PlainText
-                        color: QuorlinColors.textPrimary
-                        font.family: "monospace"
-                        font.pixelSize: 13
-                    }
-                }
-            }
+            model: playerModel
         }
+    }
+
+    // 7. drawer
+    PlayerDrawer {
+        objectName: "drawer"
+        visible: playerModel.activeDrawer !== PlayerDrawerTab.None
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 28
+        anchors.topMargin: 88
+        anchors.bottomMargin: 126
+        width: 340
+        model: playerModel
     }
 
     // Picture in picture

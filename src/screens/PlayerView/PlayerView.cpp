@@ -1,32 +1,25 @@
 #include "PlayerView.h"
 
 #include "AppState.h"
+#include "PlayerFormat.h"
 #include "QuorlinClient.h"
 #include "RecordsQml.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-const QString PlayerView::invalidAddressText = QStringLiteral("播放地址无效");
-const QString PlayerView::playbackFailedText =
-    QStringLiteral("当前源播放失败，可重试或切换其他资源站");
-const QString PlayerView::noEpisodesText = QStringLiteral("暂无可播放的剧集");
-
-namespace {
-QString siteName(const VodMatchResult &m)
-{
-    return m.sourceName.isEmpty() ? m.sourceKey : m.sourceName;
-}
-} // namespace
+namespace fmt = quorlin::player;
 
 PlayerView::PlayerView(QObject *parent) : ScreenModel(parent)
 {
     m_hideOSDTask = new QTimer(this);
+    m_hideOSDTask->setObjectName(QStringLiteral("hideOSDTask"));
     m_hideOSDTask->setSingleShot(true);
     m_hideOSDTask->setTimerType(Qt::PreciseTimer);
     m_hideOSDTask->setInterval(osdHideMs);
@@ -35,6 +28,13 @@ PlayerView::PlayerView(QObject *parent) : ScreenModel(parent)
         if (m_isPlaying && m_activeDrawer == PlayerDrawerTab::None && !m_isScrubbing)
             setShowOSD(false);
     });
+    // Derived values that follow more than one field.
+    connect(this, &PlayerView::episodesChanged, this, &PlayerView::episodeNavigationChanged);
+    connect(this, &PlayerView::currentEpIdxChanged, this, &PlayerView::episodeNavigationChanged);
+    connect(this, &PlayerView::requestChanged, this, &PlayerView::sourceChipsChanged);
+    connect(this, &PlayerView::currentSourceIdxChanged, this, &PlayerView::sourceChipsChanged);
+    connect(this, &PlayerView::activeDrawerChanged, this, &PlayerView::drawerTitleChanged);
+    connect(this, &PlayerView::episodesChanged, this, &PlayerView::drawerTitleChanged);
 }
 
 PlayerView::~PlayerView()
@@ -87,27 +87,76 @@ QVariant PlayerView::currentEpisodeValue() const
 
 QString PlayerView::titleLine() const
 {
-    QString line = m_request.film.title;
-    if (const auto e = currentEpisode(); e && !e->name.isEmpty())
-        line += QStringLiteral(" · ") + e->name;
-    return line;
+    const auto e = currentEpisode();
+    return fmt::titleLine(m_request.film.title, e ? e->name : QString());
 }
 
 QString PlayerView::statusText() const
 {
-    return m_resolutionLabel + QStringLiteral(" · ")
-           + (m_isPlaying ? QStringLiteral("播放中") : QStringLiteral("已暂停"));
+    return fmt::statusText(m_resolutionLabel, m_isPlaying);
 }
 
 QString PlayerView::timeText() const
 {
     const double shown = m_isScrubbing ? m_duration * m_scrubFraction : m_currentTime;
-    return formatTime(shown) + QStringLiteral(" / ") + formatTime(m_duration);
+    return fmt::timeText(shown, m_duration);
 }
 
 QString PlayerView::speedText() const
 {
-    return formatSpeed("%.2gx", m_playbackSpeed);
+    return fmt::speedChip(m_playbackSpeed);
+}
+
+QString PlayerView::sourceChipText() const
+{
+    return fmt::sourceChipLabel(activeMatch());
+}
+
+QString PlayerView::episodesChipText() const
+{
+    return fmt::episodesChipLabel(m_episodes.size());
+}
+
+QString PlayerView::drawerTitle() const
+{
+    return fmt::drawerTitle(m_activeDrawer, m_episodes.size());
+}
+
+namespace {
+QVariantMap chip(const QString &label, bool selected)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("selected"), selected}};
+}
+} // namespace
+
+QVariantList PlayerView::episodeChips() const
+{
+    QVariantList out;
+    out.reserve(m_episodes.size());
+    for (qsizetype i = 0; i < m_episodes.size(); ++i)
+        out.append(chip(fmt::episodeChipLabel(m_episodes.at(i).name, i), i == m_currentEpIdx));
+    return out;
+}
+
+QVariantList PlayerView::sourceChips() const
+{
+    QVariantList out;
+    for (qsizetype i = 0; i < m_request.matches.size(); ++i)
+        out.append(chip(fmt::siteName(m_request.matches.at(i)), i == m_currentSourceIdx));
+    return out;
+}
+
+QVariantList PlayerView::speedChips() const
+{
+    QVariantList out;
+    for (float rate : speeds)
+        out.append(chip(fmt::speedOption(rate), m_playbackSpeed == rate));
+    return out;
+}
+
+QVariantList PlayerView::drawerRelated() const
+{
+    return quorlin::toVariantList(m_relatedFilms.mid(0, 12));
 }
 
 double PlayerView::playedFraction() const
@@ -308,6 +357,9 @@ void PlayerView::shown()
     emit playerChanged();
 
     setupObservers();
+    m_keys = new PlayerKeys([this](PlayerKeys::Key key) { handleKey(key); }, this);
+    m_keys->install();
+    emit keysInstalledChanged();
     bumpOSD();
 
     // Quitting while playing saves first, like leaving the player.
@@ -345,10 +397,8 @@ QCoro::Task<> PlayerView::loadCurrentEpisode()
     const auto episode = currentEpisode();
     if (!episode) {
         // An empty list would otherwise leave an endless buffering panel.
-        if (m_episodes.isEmpty()) {
-            setIsBuffering(false);
-            setErrorMessage(noEpisodesText);
-        }
+        if (m_episodes.isEmpty())
+            stopWithError(fmt::noEpisodesText());
         co_return;
     }
     const Flow flow = startFlow(m_pickGeneration);
@@ -386,8 +436,7 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
     if (m_tornDown || !m_player)
         return;
     if (!MpvSession::isPlayableAddress(urlString)) {
-        setErrorMessage(invalidAddressText);
-        setIsBuffering(false);
+        stopWithError(fmt::invalidAddressText());
         return;
     }
     // Only the new entry is observed from here on.
@@ -402,8 +451,7 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
                              [this, shouldSeekInitial] { onFailed(shouldSeekInitial); });
     m_endObserver = connect(m_player, &MpvSession::ended, this, &PlayerView::onEnded);
     if (m_player->load(urlString) == 0) {
-        setErrorMessage(playbackFailedText);
-        setIsBuffering(false);
+        stopWithError(fmt::playbackFailedText());
         return;
     }
     m_streamLive = true;
@@ -416,10 +464,7 @@ void PlayerView::onReady(double duration, int height, bool shouldSeekInitial)
     setErrorMessage(std::nullopt);
     if (std::isfinite(duration) && duration > 0)
         setDuration(duration);
-    setResolutionLabel(height >= 2000   ? QStringLiteral("4K")
-                       : height >= 1000 ? QStringLiteral("1080P")
-                       : height >= 700  ? QStringLiteral("720P")
-                                        : QStringLiteral("HD"));
+    setResolutionLabel(fmt::resolutionLabel(height));
     if (shouldSeekInitial)
         seek(m_request.startPositionSeconds);
     m_player->setVolume(m_volume);
@@ -435,9 +480,16 @@ void PlayerView::onFailed(bool shouldSeekInitial)
         startStream(m_fallbackProxyURL, shouldSeekInitial);
         return;
     }
+    stopWithError(fmt::playbackFailedText());
+}
+
+void PlayerView::stopWithError(const QString &text)
+{
+    // Nothing plays any more: the status chip, the dock and the hide rule follow.
     m_streamLive = false;
+    setIsPlaying(false);
     setIsBuffering(false);
-    setErrorMessage(playbackFailedText);
+    setErrorMessage(text);
 }
 
 void PlayerView::onEnded()
@@ -472,51 +524,20 @@ void PlayerView::onTick(double position)
     setIsBuffering(status == MpvSession::TimeControl::Waiting);
     ++m_syncTick;
     emit syncTickChanged();
-    if (m_syncTick % ticksPerSave == 0 && m_isPlaying)
+    if (PlayerProgress::savesOnTick(m_syncTick, m_isPlaying))
         saveCurrentProgress();
 }
 
 WatchHistoryItem PlayerView::progressEntry() const
 {
-    const auto m = activeMatch();
-    const auto e = currentEpisode();
-    const FilmCard &film = m_request.film;
-    const double t = m_currentTime;
-    const double d = m_duration;
-    WatchHistoryItem item;
-    const QString vodId = m ? QString::number(m->vodId) : QString();
-    item.id = QString::number(film.id) + QLatin1Char('-') + (m ? m->sourceKey : QString())
-              + QLatin1Char('-') + vodId;
-    item.serverId = 0;
-    item.contentId = film.id;
-    item.vodId = vodId;
-    item.sourceKey = m ? m->sourceKey : QString();
-    item.title = film.title;
-    item.cover = film.poster.isEmpty() ? film.backdrop : film.poster;
-    item.episode = m_currentEpIdx;
-    item.episodeLabel = e ? e->name : QString();
-    item.sourceName = m ? siteName(*m) : QString();
-    item.url = e ? e->url : QString();
-    item.progress = t;
-    item.duration = d;
-    if (d <= 0) {
-        item.percent = 0;
-    } else {
-        const double p = std::clamp(t / d * 100.0, 0.0, 100.0);
-        item.percent = std::isfinite(p) ? qint64(std::trunc(p)) : 0;
-    }
-    double minutes = (d - t) / 60.0;
-    if (!std::isfinite(minutes) || minutes < 0)
-        minutes = 0;
-    minutes = std::min(minutes, double(std::numeric_limits<qint32>::max()));
-    item.remainingMinutes = qint64(std::trunc(minutes));
-    item.timestamp = QDateTime::currentMSecsSinceEpoch();
-    return item;
+    return PlayerProgress::entry({m_request.film, activeMatch(), currentEpisode(), m_currentEpIdx,
+                                  m_currentTime, m_duration},
+                                 QDateTime::currentMSecsSinceEpoch());
 }
 
 void PlayerView::saveCurrentProgress()
 {
-    if (!(m_currentTime >= saveThreshold))
+    if (!PlayerProgress::worthSaving(m_currentTime))
         return;
     const WatchHistoryItem item = progressEntry();
     emit progressSaved(item);
@@ -537,8 +558,10 @@ QCoro::Task<> PlayerView::switchSource(int to)
     setIsBuffering(true);
     setActiveDrawer(PlayerDrawerTab::None);
     QuorlinClient *c = client();
-    if (!c)
+    if (!c) {
+        setIsBuffering(false);
         co_return;
+    }
     auto answer = co_await c->getVodDetail(m.sourceKey, QString::number(m.vodId), m.vodName);
     if (!flow)
         co_return;
@@ -548,12 +571,12 @@ QCoro::Task<> PlayerView::switchSource(int to)
         emit episodesChanged();
         setCurrentEpIdx(std::min(int(m_episodes.size()) - 1, m_currentEpIdx));
         emit titleLineChanged();
-        showHUD(QStringLiteral("已切换至 ") + siteName(m));
+        showHUD(fmt::switchedMessage(fmt::siteName(m)));
         co_await loadCurrentEpisode();
         co_return;
     }
     setIsBuffering(false);
-    setErrorMessage(QStringLiteral("切换「") + siteName(m) + QStringLiteral("」失败，暂无剧集"));
+    setErrorMessage(fmt::switchFailedText(fmt::siteName(m)));
 }
 
 QCoro::Task<> PlayerView::loadRelatedIfNeeded()
@@ -604,6 +627,10 @@ void PlayerView::teardown()
     for (const auto &c : m_appConnections)
         disconnect(c);
     m_appConnections.clear();
+    if (m_keys) {
+        m_keys->remove();
+        emit keysInstalledChanged();
+    }
     m_streamLive = false;
     setPipActive(false);
     if (m_player) {
@@ -635,9 +662,7 @@ void PlayerView::seekBy(double offset)
     target = std::max(target, 0.0);
     seek(target);
     bumpOSD();
-    const qint64 whole = qint64(std::trunc(std::fabs(offset)));
-    showHUD((offset > 0 ? QStringLiteral("快进") : QStringLiteral("快退")) + QLatin1Char(' ')
-            + QString::number(whole) + QStringLiteral("秒 · ") + formatTime(target));
+    showHUD(fmt::seekMessage(offset, target));
 }
 
 void PlayerView::bumpOSD()
@@ -659,26 +684,7 @@ void PlayerView::showHUD(const QString &text)
 
 QString PlayerView::formatTime(double x)
 {
-    if (!std::isfinite(x) || x < 0)
-        return QStringLiteral("00:00");
-    const double capped = std::min(x, 9.2233720368547748e18);
-    const qint64 s = capped >= 9.2233720368547748e18 ? std::numeric_limits<qint64>::max()
-                                                      : qint64(std::trunc(capped));
-    char buf[64];
-    if (s < 3600)
-        std::snprintf(buf, sizeof buf, "%02lld:%02lld", (long long)((s % 3600) / 60),
-                      (long long)(s % 60));
-    else
-        std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", (long long)(s / 3600),
-                      (long long)((s % 3600) / 60), (long long)(s % 60));
-    return QString::fromLatin1(buf);
-}
-
-QString PlayerView::formatSpeed(const char *format, float speed)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, double(speed));
-    return QString::fromUtf8(buf);
+    return fmt::formatTime(x);
 }
 
 // ---- what the controls call ---------------------------------------------------------------
@@ -691,12 +697,12 @@ void PlayerView::togglePlayPause()
         m_player->pause();
         setIsPlaying(false);
         saveCurrentProgress();
-        showHUD(QStringLiteral("已暂停"));
+        showHUD(fmt::pausedMessage());
     } else {
         m_player->play();
         m_player->setSpeed(m_playbackSpeed);
         setIsPlaying(true);
-        showHUD(QStringLiteral("继续播放"));
+        showHUD(fmt::resumedMessage());
     }
 }
 
@@ -746,7 +752,7 @@ void PlayerView::pickSpeed(float rate)
     emit playbackSpeedChanged();
     if (m_isPlaying && m_player)
         m_player->setSpeed(rate);
-    showHUD(formatSpeed("倍速 %.2gx", rate));
+    showHUD(fmt::speedMessage(rate));
     setActiveDrawer(PlayerDrawerTab::None);
 }
 
@@ -778,9 +784,7 @@ void PlayerView::adjustVolume(float step)
     if (m_player)
         m_player->setVolume(m_volume);
     bumpOSD();
-    const float percent = m_volume * 100.0f;
-    showHUD(QStringLiteral("音量 ") + QString::number(qint64(std::trunc(percent)))
-            + QLatin1Char('%'));
+    showHUD(fmt::volumeMessage(m_volume));
 }
 
 void PlayerView::finishScrub(double fraction)
@@ -794,8 +798,121 @@ void PlayerView::finishScrub(double fraction)
 void PlayerView::leave()
 {
     saveCurrentProgress();
+    QPointer<PlayerView> self(this);
     if (appState())
         appState()->pop();
+    // Gone from the stack: the screen goes now (saving once more), not when its view is
+    // deleted a moment later; keys pressed meanwhile reach the windows again.
+    if (self)
+        self->disappear();
+}
+
+void PlayerView::pointerMoved(double x, double y)
+{
+    const QPointF at(x, y);
+    if (m_lastPointer && *m_lastPointer == at)
+        return;
+    m_lastPointer = at;
+    bumpOSD();
+}
+
+void PlayerView::clickVideo()
+{
+    if (m_activeDrawer != PlayerDrawerTab::None)
+        setActiveDrawer(PlayerDrawerTab::None);
+    else
+        togglePlayPause();
+    bumpOSD();
+}
+
+void PlayerView::toggleDrawer(int tab)
+{
+    setActiveDrawer(m_activeDrawer == tab ? int(PlayerDrawerTab::None) : tab);
+}
+
+void PlayerView::showSourcesDrawer()
+{
+    setActiveDrawer(PlayerDrawerTab::Sources);
+    setShowOSD(true);
+}
+
+void PlayerView::pickSpeedOption(int index)
+{
+    if (index >= 0 && index < int(std::size(speeds)))
+        pickSpeed(speeds[index]);
+}
+
+void PlayerView::pickRelated(FilmCard film)
+{
+    QPointer<AppState> app(appState());
+    if (!app)
+        return;
+    leave();
+    app->openDetail(film);
+}
+
+void PlayerView::setPlayerWindow(QWindow *window)
+{
+    if (m_window == window)
+        return;
+    m_window = window;
+    emit playerWindowChanged();
+}
+
+bool PlayerView::isFullScreen() const
+{
+    return m_window && (m_window->windowStates() & Qt::WindowFullScreen);
+}
+
+void PlayerView::toggleFullScreen()
+{
+    if (!m_window)
+        return;
+    if (isFullScreen()) {
+        if (m_stateBeforeFullScreen & Qt::WindowMaximized)
+            m_window->showMaximized();
+        else
+            m_window->showNormal();
+        return;
+    }
+    m_stateBeforeFullScreen = m_window->windowStates();
+    m_window->showFullScreen();
+}
+
+void PlayerView::handleKey(PlayerKeys::Key key)
+{
+    if (m_tornDown)
+        return;
+    switch (key) {
+    case PlayerKeys::Key::FullScreen:
+        toggleFullScreen();
+        break;
+    case PlayerKeys::Key::PlayPause:
+        togglePlayPause();
+        bumpOSD();
+        break;
+    case PlayerKeys::Key::Escape:
+        // The first that applies: close the drawer, leave full screen, leave the player.
+        if (m_activeDrawer != PlayerDrawerTab::None)
+            setActiveDrawer(PlayerDrawerTab::None);
+        else if (isFullScreen())
+            toggleFullScreen();
+        else
+            leave();
+        break;
+    case PlayerKeys::Key::SeekBack:
+        seekBy(-seekStep);
+        break;
+    case PlayerKeys::Key::SeekForward:
+        seekBy(seekStep);
+        break;
+    case PlayerKeys::Key::VolumeDown:
+        adjustVolume(-volumeStep);
+        break;
+    case PlayerKeys::Key::VolumeUp:
+        adjustVolume(volumeStep);
+        break;
+    }
 }
 
 void PlayerView::togglePictureInPicture()

@@ -15,14 +15,11 @@
 #include <optional>
 
 #include "ScreenModel.h"
-
-// The tabs of the player's side drawer; `activeDrawer` holds one, or -1 while it is closed.
-namespace PlayerDrawerTab {
-Q_NAMESPACE
-QML_ELEMENT
-enum Tab { None = -1, Episodes = 0, Sources, Speed, Related };
-Q_ENUM_NS(Tab)
-} // namespace PlayerDrawerTab
+#include "AppState.h"
+#include "PlayerDrawerTab.h"
+#include "PlayerKeys.h"
+#include "PlayerProgress.h"
+#include <QWindow>
 
 // The player screen's model: plays one PlaybackRequest. Built idle (no player, no I/O); when
 // the screen is shown it resolves the current episode's address through the server, plays it
@@ -76,16 +73,32 @@ class PlayerView : public ScreenModel
     Q_PROPERTY(QString timeText READ timeText NOTIFY timeTextChanged)
     Q_PROPERTY(QString speedText READ speedText NOTIFY playbackSpeedChanged)
     Q_PROPERTY(double playedFraction READ playedFraction NOTIFY timeTextChanged)
+    Q_PROPERTY(bool isMuted READ isMuted NOTIFY volumeChanged)
+    Q_PROPERTY(bool canGoPrevious READ canGoPrevious NOTIFY currentEpIdxChanged)
+    Q_PROPERTY(bool canGoNext READ canGoNext NOTIFY episodeNavigationChanged)
+    Q_PROPERTY(bool canSwitchSource READ canSwitchSource NOTIFY requestChanged)
+    Q_PROPERTY(QString sourceChipText READ sourceChipText NOTIFY sourceChipsChanged)
+    Q_PROPERTY(QString episodesChipText READ episodesChipText NOTIFY episodesChanged)
+    Q_PROPERTY(QString drawerTitle READ drawerTitle NOTIFY drawerTitleChanged)
+    // The drawer's chips: {label, selected} each, in order; the related tab's titles (12 at most).
+    Q_PROPERTY(QVariantList episodeChips READ episodeChips NOTIFY episodeNavigationChanged)
+    Q_PROPERTY(QVariantList sourceChips READ sourceChips NOTIFY sourceChipsChanged)
+    Q_PROPERTY(QVariantList speedChips READ speedChips NOTIFY playbackSpeedChanged)
+    Q_PROPERTY(QVariantList drawerRelated READ drawerRelated NOTIFY relatedFilmsChanged)
+
+    // The window the player is shown in: full screen acts on it, whichever window has the focus.
+    Q_PROPERTY(QWindow *playerWindow READ playerWindow WRITE setPlayerWindow NOTIFY playerWindowChanged)
+    Q_PROPERTY(bool keysInstalled READ keysInstalled NOTIFY keysInstalledChanged)
 
 public:
     static constexpr double initialSeekThreshold = 3.0;
-    static constexpr double saveThreshold = 3.0;
-    static constexpr int ticksPerSave = 30;
     static constexpr int hudMs = 1200;
     static constexpr int osdHideMs = 3500;
-    static const QString invalidAddressText;
-    static const QString playbackFailedText;
-    static const QString noEpisodesText;
+    // The drawer's speeds, in order.
+    static constexpr float speeds[] = {0.75f, 1.0f, 1.25f, 1.5f, 2.0f};
+    // How far the arrows seek and step the volume.
+    static constexpr double seekStep = 10.0;
+    static constexpr float volumeStep = 0.1f;
 
     explicit PlayerView(QObject *parent = nullptr);
     ~PlayerView() override;
@@ -138,6 +151,21 @@ public:
     QString timeText() const;
     QString speedText() const;
     double playedFraction() const;
+    bool isMuted() const { return !(m_volume > 0.01f); }
+    bool canGoPrevious() const { return m_currentEpIdx >= 1; }
+    bool canGoNext() const { return m_currentEpIdx + 1 < m_episodes.size(); }
+    bool canSwitchSource() const { return m_request.matches.size() >= 2; }
+    QString sourceChipText() const;
+    QString episodesChipText() const;
+    QString drawerTitle() const;
+    QVariantList episodeChips() const;
+    QVariantList sourceChips() const;
+    QVariantList speedChips() const;
+    QVariantList drawerRelated() const;
+    QWindow *playerWindow() const { return m_window; }
+    void setPlayerWindow(QWindow *window);
+    bool keysInstalled() const { return m_keys && m_keys->isInstalled(); }
+    bool isFullScreen() const;
 
     // ---- life of the screen -------------------------------------------------------------
     // The screen is shown: picks the site and episode, installs the observers, shows the
@@ -165,8 +193,6 @@ public:
     Q_INVOKABLE void bumpOSD();
     Q_INVOKABLE void showHUD(const QString &text);
     Q_INVOKABLE static QString formatTime(double seconds);
-    // "%.2g" with the C library's rounding: 1.25 gives "1.2".
-    static QString formatSpeed(const char *format, float speed);
 
     // ---- what the controls call -----------------------------------------------------------
     Q_INVOKABLE void togglePlayPause();
@@ -182,6 +208,26 @@ public:
     Q_INVOKABLE void finishScrub(double fraction);
     // Back: saves the position and leaves the player.
     Q_INVOKABLE void leave();
+    // The pointer reported over the screen: a report at a new position shows the controls (the
+    // scene repeats the last position every frame while nothing moves).
+    Q_INVOKABLE void pointerMoved(double x, double y);
+    // A single click on the video: closes an open drawer, else plays or pauses; then shows
+    // the controls.
+    Q_INVOKABLE void clickVideo();
+    // A drawer chip: opens its tab, or closes it when it is the open one.
+    Q_INVOKABLE void toggleDrawer(int tab);
+    // The error panel's "切换资源站": the sites' drawer and the controls together, no hide timer.
+    Q_INVOKABLE void showSourcesDrawer();
+    // Drawer picks by position.
+    Q_INVOKABLE void pickSpeedOption(int index);
+    // A related title: saves the position, leaves the player and opens the title's detail
+    // screen in its place. The card is a copy: leaving ends this screen.
+    Q_INVOKABLE void pickRelated(FilmCard film);
+    // Full screen for the player's own window; leaving it restores the window's earlier state
+    // (maximised or normal).
+    Q_INVOKABLE void toggleFullScreen();
+    // What a player key does (the keyboard filter calls it).
+    void handleKey(PlayerKeys::Key key);
     // Picture in picture: the small window of its own takes the video over while open.
     Q_INVOKABLE void togglePictureInPicture();
     Q_INVOKABLE void closePictureInPicture();
@@ -214,6 +260,11 @@ signals:
     void titleLineChanged();
     void statusTextChanged();
     void timeTextChanged();
+    void episodeNavigationChanged();
+    void sourceChipsChanged();
+    void drawerTitleChanged();
+    void playerWindowChanged();
+    void keysInstalledChanged();
     // A stream was handed to mpv (tests follow the road of a playback with it).
     void streamStarted(const QString &url, bool shouldSeekInitial);
     // A progress entry was handed to the client.
@@ -227,6 +278,8 @@ private:
     QCoro::Task<> loadOpening();
     void onReady(double duration, int height, bool shouldSeekInitial);
     void onFailed(bool shouldSeekInitial);
+    // Playback has ended in an error: not playing, not buffering, the text shown.
+    void stopWithError(const QString &text);
     void onEnded();
     void onTick(double position);
     void setIsPlaying(bool v);
@@ -287,4 +340,9 @@ private:
     bool m_tornDown = false;
     bool m_disappeared = false;
     QList<QMetaObject::Connection> m_appConnections;
+    QPointer<QWindow> m_window;
+    PlayerKeys *m_keys = nullptr;
+    // The window's state before full screen, given back when it leaves full screen.
+    Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowNoState;
+    std::optional<QPointF> m_lastPointer;
 };

@@ -51,6 +51,16 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+QJsonObject fetchJson(const QString &url)
+{
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
+    waitUntil([reply] { return reply->isFinished(); }, 10000);
+    const QJsonObject o = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return o;
+}
+
 // ---- content server --------------------------------------------------------------------
 
 ContentServer::ContentServer(QString workDir) : m_workDir(std::move(workDir))

@@ -39,6 +39,10 @@ QString requestHeader(const QJsonObject &request, const QString &name);
 // Waits up to `timeoutMs` for `condition`, running the event loop in between.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 
+// The JSON object a GET of `url` answers with (10 s at most; empty on failure), for reading
+// what a server holds independently of the client under test.
+QJsonObject fetchJson(const QString &url);
+
 class ContentServer
 {
 public:

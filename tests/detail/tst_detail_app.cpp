@@ -1,0 +1,128 @@
+// The detail screen inside the whole application, against the local content server, under
+// Xvfb: a poster on home opens its title's overview with the server's title, facts and
+// related titles, and a related title replaces the content.
+
+#include "../app/ShellTestApp.h"
+#include "QuickTestSupport.h"
+#include "AppState.h"
+#include "DetailView.h"
+#include "E2eSupport.h"
+#include "GuiTest.h"
+#include "MacRouteKind.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using quorlin::e2e::ContentServer;
+using quorlin::e2e::testDir;
+using quorlin::e2e::waitUntil;
+using namespace quorlin::test;
+
+namespace {
+
+QJsonObject fetchData(const QString &url) { return quorlin::e2e::fetchJson(url).value("data").toObject(); }
+
+QString textOf(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+
+} // namespace
+
+class TestDetailApp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void posterOpensOverviewAndRelatedTitleReplacesIt()
+    {
+        ContentServer server(testDir("detail-app"));
+        QVERIFY2(server.start({"--no-media"}), qPrintable(server.errorString()));
+        auto app = shell_test::makeApp("detail-app-client", server.baseUrl());
+        QVERIFY(app->open());
+        QQuickWindow *window = app->window();
+        QVERIFY(window);
+        window->resize(1360, 840);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        AppState *state = app->appState();
+        state->setShowSplash(false);
+        QQuickItem *root = window->contentItem();
+
+        // Home: the first poster of a shelf inside the window (shelves further down are built
+        // in the background and may be found first).
+        QQuickItem *poster = nullptr;
+        QVERIFY(waitUntil([&] {
+            poster = nullptr;
+            for (QQuickItem *card : shownItems(root, "posterCard0")) {
+                const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+                if (centre.y() > 0 && centre.y() < window->height() - 20) {
+                    poster = card;
+                    break;
+                }
+            }
+            return poster != nullptr;
+        }, 20000));
+        const qint64 filmId = poster->property("film").value<FilmCard>().id;
+        QVERIFY(filmId >= 1);
+        QTest::qWait(300); // the row settles before the click
+        click(window, poster);
+        QTRY_COMPARE_WITH_TIMEOUT(state->currentRouteKind(), int(MacRouteKind::Detail), 5000);
+
+        const QJsonObject expected = fetchData(server.baseUrl() + "/api/tv/film/" + QString::number(filmId));
+        const QJsonObject film = expected.value("film").toObject();
+        QVERIFY(!film.value("title").toString().isEmpty());
+        QVERIFY(!expected.value("related").toArray().isEmpty());
+
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = findItem(root, "detailScreen")), 5000);
+        auto *view = screen->property("view").value<DetailView *>();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(screen, "detailOverview")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(findItem(screen, "detailTitle")), film.value("title").toString(), 10000);
+        QVERIFY(shown(findItem(screen, "detailTitle")));
+        // The facts as the server sent them: its rating and year lead the line.
+        const QString facts = textOf(findItem(screen, "detailFactLine"));
+        QVERIFY2(facts.startsWith(QStringLiteral("★ ") + film.value("rate").toString().trimmed()
+                                  + QStringLiteral(" · ") + film.value("year").toString()),
+                 qPrintable(facts));
+        QVERIFY(shown(findItem(screen, "detailFactLine")));
+        QVERIFY(shown(findItem(screen, "detailPlayButton")));
+        QVERIFY(shown(findItem(screen, "detailRail")));
+        QCOMPARE(findItem(screen, "detailRail")->width(), 196.0);
+        // The content server lists three resource sites.
+        QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(screen, "railSite_xinghe")), 5000);
+
+        QQuickItem *related = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((related = shownItems(screen, "relatedCard0").value(0)), 10000);
+        QCOMPARE(related->width(), 170.0);
+        const QString relatedTitle =
+            expected.value("related").toArray().first().toObject().value("title").toString();
+        QCOMPARE(related->property("film").value<FilmCard>().title, relatedTitle);
+
+        // The title's backdrop behind everything, blurred and dimmed.
+        QQuickItem *backdrop = findItem(screen, "detailBackdropImage");
+        QVERIFY(shown(backdrop));
+        QTRY_VERIFY_WITH_TIMEOUT(backdrop->property("hasImage").toBool(), 10000);
+        QCOMPARE(backdrop->property("urlString").toString(), film.value("backdrop").toString());
+        QCOMPARE(backdrop->property("blurRadius").toReal(), 20.0);
+        QCOMPARE(backdrop->opacity(), 0.32);
+
+        QTest::qWait(500); // images in
+        const QString artifacts = QStringLiteral(QUORLIN_BINARY_DIR "/test-artifacts");
+        QDir().mkpath(artifacts);
+        QVERIFY(window->grabWindow().save(artifacts + "/detail-overview.png"));
+
+        // A related title: a new detail route on the same screen, whose content it replaces.
+        const int routes = state->routeCount();
+        click(window, related);
+        QTRY_COMPARE_WITH_TIMEOUT(state->routeCount(), routes + 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(findItem(screen, "detailTitle")), relatedTitle, 10000);
+        QCOMPARE(findItem(root, "detailScreen"), screen);
+        QVERIFY(view->playEnabled());
+        QVERIFY(!view->hasActiveSource());
+    }
+};
+
+QUORLIN_GUI_TEST_MAIN(TestDetailApp)
+#include "tst_detail_app.moc"
