@@ -101,7 +101,7 @@ Item {
                     anchors.fill: parent
                     hoverEnabled: true
                     onClicked: {
-                        input.text = ""
+                        input.clear() // an edit, like typing: a binding on text stays
                         input.forceActiveFocus()
                         root.cleared()
                     }

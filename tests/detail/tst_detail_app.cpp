@@ -8,7 +8,9 @@
 #include "DetailView.h"
 #include "E2eSupport.h"
 #include "GuiTest.h"
+#include "CinemaVideoSurface.h"
 #include "MacRouteKind.h"
+#include "PlayerView.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -122,7 +124,73 @@ private slots:
         QVERIFY(view->playEnabled());
         QVERIFY(!view->hasActiveSource());
     }
-};
+    // The play button finds a source by itself and the video plays; a title no site carries
+    // shows why nothing plays.
+    void playButtonPlaysOrSaysWhyNot()
+    {
+        ContentServer server(testDir("detail-app-play"));
+        QVERIFY2(server.start({"--sourceless-title"}, 120000), qPrintable(server.errorString()));
+        auto app = shell_test::makeApp("detail-app-play-client", server.baseUrl());
+        QVERIFY(app->open());
+        QQuickWindow *window = app->window();
+        QVERIFY(window);
+        window->resize(1360, 840);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        AppState *state = app->appState();
+        state->setShowSplash(false);
+        QQuickItem *root = window->contentItem();
 
+        // A catalogue title the server has matches for.
+        FilmCard film;
+        for (int id = 1; id <= 60 && film.id == 0; ++id) {
+            const QJsonObject d = fetchData(server.baseUrl() + "/api/tv/film/" + QString::number(id));
+            if (!d.value("vod_matches").toArray().isEmpty()) {
+                film.id = id;
+                film.title = d.value("film").toObject().value("title").toString();
+            }
+        }
+        QVERIFY(film.id > 0);
+        state->openDetail(film);
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = findItem(root, "detailScreen")), 5000);
+        auto *view = screen->property("view").value<DetailView *>();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->playEnabled(), 10000);
+        QQuickItem *play = findItem(screen, "detailPlayButton");
+        QVERIFY(shown(play));
+        click(window, play);
+        QTRY_COMPARE_WITH_TIMEOUT(state->currentRouteKind(), int(MacRouteKind::Player), 15000);
+        QQuickItem *player = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((player = findItem(root, "playerScreen")), 5000);
+        auto *model = player->property("model").value<PlayerView *>();
+        auto *surface = player->findChild<CinemaVideoSurface *>("videoSurface");
+        QVERIFY(model && surface);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() >= 3 && model->currentTime() > 0.3, 30000);
+        state->pop();
+        QTRY_COMPARE_WITH_TIMEOUT(state->currentRouteKind(), int(MacRouteKind::Detail), 5000);
+
+        // The title no site carries.
+        FilmCard orphan;
+        orphan.id = 9000;
+        orphan.title = QStringLiteral("无源孤影");
+        state->openDetail(orphan);
+        // Back from the player the detail screen is a new one.
+        QTRY_VERIFY_WITH_TIMEOUT((screen = findItem(root, "detailScreen")), 5000);
+        view = screen->property("view").value<DetailView *>();
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(findItem(screen, "detailTitle")), orphan.title, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->playEnabled(), 10000);
+        click(window, findItem(screen, "detailPlayButton"));
+        QQuickItem *error = findItem(screen, "detailQuickPlayError");
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(error),
+                                  QStringLiteral("暂未在可用资源站找到可播放片源，可从左侧手动切换资源站查看"), 15000);
+        QVERIFY(shown(error));
+        QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Detail));
+        QVERIFY(view->playEnabled());
+        const QString artifacts = QStringLiteral(QUORLIN_BINARY_DIR "/test-artifacts");
+        QDir().mkpath(artifacts);
+        QVERIFY(window->grabWindow().save(artifacts + "/detail-no-source.png"));
+    }
+};
 QUORLIN_GUI_TEST_MAIN(TestDetailApp)
 #include "tst_detail_app.moc"

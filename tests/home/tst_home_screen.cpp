@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 #include "QuickTestSupport.h"
+#include "ScreenWindow.h"
 
 #include "AppState.h"
 #include "E2eSupport.h"
@@ -62,20 +63,9 @@ class TestHomeScreen : public QObject
         m_store->setServerURL(m_server->baseUrl());
         m_client = std::make_unique<QuorlinClient>(m_store);
         m_state = std::make_unique<AppState>(m_client.get());
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setColor(QColor("#07090E"));
-        m_view->resize(1360, 840);
-        m_view->setInitialProperties({{"appState", QVariant::fromValue(m_state.get())},
-                                      {"route", QVariant::fromValue(MacRoute::home())}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/HomeView/HomeScreen.qml")));
-        if (m_view->status() != QQuickView::Ready) {
-            qWarning() << m_view->errors();
-            return false;
-        }
-        m_view->show();
-        return QTest::qWaitForWindowExposed(m_view.get());
+        m_view = showScreen(QStringLiteral("qrc:/Quorlin/screens/HomeView/HomeScreen.qml"), m_state.get(),
+                            MacRoute::home());
+        return m_view != nullptr;
     }
 
     QQuickItem *root() const { return m_view->rootObject(); }

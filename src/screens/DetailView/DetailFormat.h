@@ -103,4 +103,15 @@ QString actorsLine(const QStringList &actors);
 // watch-history entry past 5 s; else "立即播放". A position that is not a number is not past 5 s.
 QString playButtonLabel(bool quickPlaying, const std::optional<WatchHistoryItem> &history);
 
+// ---- the automatic source search ------------------------------------------------------------
+
+// The keyword of the automatic search's per-site title search: the title trimmed of white
+// space and newlines at both ends. (A site chosen by hand is searched with the title as it is.)
+QString quickPlayKeyword(const QString &title);
+
+// The one item of a site's search list the automatic search tries: the first whose name,
+// trimmed, equals the keyword ignoring case, else the first item; nothing for an empty list.
+// Points into `items`.
+const VodDramaItem *pickSearchItem(const QList<VodDramaItem> &items, const QString &keyword);
+
 } // namespace quorlin::detail
