@@ -7,27 +7,26 @@
 // placeholders.
 
 #include "AppState.h"
+#include "ContentServerProcess.h"
+#include "MacRoute.h"
+#include "ScrollFrames.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMutex>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <memory>
-#include <vector>
+
+using namespace quorlin::bench;
 
 namespace {
 
@@ -38,13 +37,6 @@ public:
     using AppState::setHomeData;
     using AppState::setHomeLoading;
 };
-
-double peakRssMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
 
 QString g_imageBase; // "http://127.0.0.1:PORT" when the content server runs
 
@@ -90,84 +82,6 @@ HomeData bigFeed(int shelves, int perShelf)
         d.shelves << shelf;
     }
     return d;
-}
-
-struct FrameStats {
-    double medianMs = 0;
-    double p95Ms = 0;
-    double worstMs = 0;
-    int over50 = 0;
-    int frames = 0;
-};
-
-// Moves the view's scroll `step` pixels down on every frame until its end; returns the
-// intervals between swapped frames.
-FrameStats scrollToEnd(QQuickView &view, QQuickItem *flickable, qreal step)
-{
-    std::vector<qint64> swaps;
-    QMutex lock;
-    QElapsedTimer clock;
-    clock.start();
-    auto swapped = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        QMutexLocker l(&lock);
-        swaps.push_back(clock.nsecsElapsed());
-    }, Qt::DirectConnection);
-    bool done = false;
-    auto animate = QObject::connect(&view, &QQuickWindow::afterAnimating, flickable, [&] {
-        if (done)
-            return;
-        const qreal end = flickable->property("contentHeight").toReal()
-                          + flickable->property("originY").toReal()
-                          + flickable->property("bottomMargin").toReal() - flickable->height();
-        const qreal y = flickable->property("contentY").toReal();
-        if (y >= end - 0.5) {
-            done = true;
-            return;
-        }
-        flickable->setProperty("contentY", std::min(end, y + step));
-    }, Qt::DirectConnection);
-    view.update();
-    QElapsedTimer guard;
-    guard.start();
-    while (!done && guard.elapsed() < 120000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        view.update();
-    }
-    QCoreApplication::processEvents();
-    QObject::disconnect(swapped);
-    QObject::disconnect(animate);
-
-    std::vector<double> intervals;
-    {
-        QMutexLocker l(&lock);
-        for (size_t i = 1; i < swaps.size(); ++i) {
-            intervals.push_back((swaps[i] - swaps[i - 1]) / 1e6);
-            if (qEnvironmentVariableIsSet("BENCH_TRACE") && intervals.back() > 30)
-                std::fprintf(stderr, "slow frame %zu of %zu: %.1f ms\n", i, swaps.size(), intervals.back());
-        }
-    }
-    FrameStats s;
-    if (intervals.empty())
-        return s;
-    s.frames = int(intervals.size());
-    s.over50 = int(std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 50; }));
-    std::sort(intervals.begin(), intervals.end());
-    s.worstMs = intervals.back();
-    s.medianMs = intervals[intervals.size() / 2];
-    s.p95Ms = intervals[std::min(intervals.size() - 1, intervals.size() * 95 / 100)];
-    return s;
-}
-
-void report(benchmark::State &state, const FrameStats &s, qreal height)
-{
-    state.SetIterationTime(s.medianMs / 1000.0);
-    state.counters["median_ms"] = s.medianMs;
-    state.counters["p95_ms"] = s.p95Ms;
-    state.counters["worst_ms"] = s.worstMs;
-    state.counters["frames_over_50ms"] = s.over50;
-    state.counters["frames"] = s.frames;
-    state.counters["scroll_px"] = height;
-    state.counters["peak_rss_MiB"] = peakRssMiB();
 }
 
 constexpr qreal stepPx = 16; // about 1000 px/s at 60 frames per second
@@ -224,7 +138,8 @@ void BM_HomeScroll(benchmark::State &state)
     appState.setHomeLoading(false);
     for (auto _ : state) {
         auto view = makeView();
-        view->setInitialProperties({{"appState", QVariant::fromValue(static_cast<AppState *>(&appState))}});
+        view->setInitialProperties({{"appState", QVariant::fromValue(static_cast<AppState *>(&appState))},
+                                    {"route", QVariant::fromValue(MacRoute::home())}});
         view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/HomeView/HomeScreen.qml")));
         if (view->status() != QQuickView::Ready) {
             state.SkipWithError("HomeScreen.qml did not load");
@@ -235,10 +150,7 @@ void BM_HomeScroll(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         auto *scroll = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("homeScroll"));
         // Let the first rows and the hero settle before measuring.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1500)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        settle(1500);
         const FrameStats s = scrollToEnd(*view, scroll, stepPx);
         report(state, s, scroll->property("contentHeight").toReal());
     }
@@ -257,24 +169,8 @@ int main(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
 
     QProcess server;
-    const QString serverExe = QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server");
-    if (QFile::exists(serverExe)) {
-        server.setProgram(serverExe);
-        server.setArguments({"--port", "0", "--no-media"});
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start();
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        static const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:[0-9]+)"));
-        while (t.elapsed() < 20000 && g_imageBase.isEmpty() && server.state() != QProcess::NotRunning) {
-            server.waitForReadyRead(100);
-            out += server.readAll();
-            const auto m = listening.match(QString::fromUtf8(out));
-            if (m.hasMatch())
-                g_imageBase = QStringLiteral("http://") + m.captured(1);
-        }
-    }
+    g_imageBase = startContentServer(server, QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server"),
+                                     {"--no-media"});
     std::fprintf(stderr, "posters: %s\n", g_imageBase.isEmpty() ? "placeholders only" : qPrintable(g_imageBase));
 
     // The baseline runs first, so the process's peak memory after it is the baseline's own.

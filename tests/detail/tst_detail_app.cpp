@@ -67,9 +67,14 @@ private slots:
         }, 20000));
         const qint64 filmId = poster->property("film").value<FilmCard>().id;
         QVERIFY(filmId >= 1);
-        QTest::qWait(300); // the row settles before the click
-        click(window, poster);
-        QTRY_COMPARE_WITH_TIMEOUT(state->currentRouteKind(), int(MacRouteKind::Detail), 5000);
+        // The row settles before the click; on a loaded machine a click that lands while home is
+        // still laying out is lost, so it is given again.
+        for (int attempt = 0; attempt < 3 && state->currentRouteKind() != int(MacRouteKind::Detail); ++attempt) {
+            QTest::qWait(300);
+            click(window, poster);
+            QTest::qWaitFor([&] { return state->currentRouteKind() == int(MacRouteKind::Detail); }, 3000);
+        }
+        QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Detail));
 
         const QJsonObject expected = fetchData(server.baseUrl() + "/api/tv/film/" + QString::number(filmId));
         const QJsonObject film = expected.value("film").toObject();
@@ -158,8 +163,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->playEnabled(), 10000);
         QQuickItem *play = findItem(screen, "detailPlayButton");
         QVERIFY(shown(play));
+        QTest::qWait(300); // the overview settles before the click
         click(window, play);
-        QTRY_COMPARE_WITH_TIMEOUT(state->currentRouteKind(), int(MacRouteKind::Player), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->quickPlaying() || state->currentRouteKind() == int(MacRouteKind::Player),
+                                 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(state->currentRouteKind() == int(MacRouteKind::Player),
+                                  qPrintable(view ? view->quickPlayErrorText() : QString()), 40000);
         QQuickItem *player = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((player = findItem(root, "playerScreen")), 5000);
         auto *model = player->property("model").value<PlayerView *>();

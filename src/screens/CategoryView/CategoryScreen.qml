@@ -1,21 +1,240 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Quorlin
 
-// The channel screen of a "category" route, showing the route's channel.
+// The channel screen of a "category" route: the genre sidebar on glass at the left; at the
+// right the header (channel title, the count, the year, region and sort menus and "重置") over
+// the content: the loading view, the error view with "重试", the poster grid, or the empty
+// view. The grid asks its model for the next page whenever its last card is on screen: when it
+// is scrolled into view, and after each page while the end is still visible (a tall window).
 ScreenRoot {
     id: screen
+    objectName: "categoryScreen"
 
     model: CategoryView {
-        id: category
+        id: view
         appState: screen.appState
         channelPath: screen.route.channelPath
         channelTitle: screen.route.title
     }
 
-    ScreenPlaceholder {
-        anchors.fill: parent
+    // ---- the genre sidebar ------------------------------------------------------------------
+    LiquidGlassPanel {
+        id: sidebarPanel
+        objectName: "genreSidebar"
+        anchors.left: parent.left
+        anchors.leftMargin: 24
+        anchors.top: parent.top
+        anchors.topMargin: QuorlinMetrics.topBarHeight + 16
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        width: 176
+        dockStyle: true
+        goldRim: false
+        cornerRadius: 2
+
+        Flickable {
+            id: sidebar
+            objectName: "genreScroll"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: genreColumn.height + 24
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Column {
+                id: genreColumn
+                x: 12
+                y: 12
+                width: sidebar.width - 24
+                spacing: 6
+
+                SidebarFilterButton {
+                    objectName: "genreAll"
+                    width: parent.width
+                    title: "全部"
+                    active: view.selectedGenre === ""
+                    onClicked: view.chooseGenre("")
+                }
+                Repeater {
+                    model: view.genreList
+                    delegate: SidebarFilterButton {
+                        required property string modelData
+                        objectName: "genre:" + modelData
+                        width: genreColumn.width
+                        title: modelData
+                        active: view.selectedGenre === modelData
+                        onClicked: view.chooseGenre(modelData)
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- the main column --------------------------------------------------------------------
+    Item {
+        id: main
+        anchors.left: sidebarPanel.right
+        anchors.right: parent.right
+        anchors.top: parent.top
         anchors.topMargin: QuorlinMetrics.topBarHeight
-        heading: "频道"
-        lines: category.argumentLines
+        anchors.bottom: parent.bottom
+
+        RowLayout {
+            id: header
+            objectName: "categoryHeader"
+            x: 24
+            y: 16
+            width: main.width - 48
+            spacing: 10
+
+            Text {
+                objectName: "channelTitle"
+                text: view.channelTitle
+                textFormat: Text.PlainText
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                Layout.maximumWidth: Math.max(80, header.width * 0.3)
+                font.family: "Noto Sans CJK SC"
+                font.pixelSize: 22
+                font.weight: Font.Bold
+                color: QuorlinColors.textPrimary
+            }
+            Text {
+                objectName: "countText"
+                visible: view.countText !== ""
+                text: view.countText
+                textFormat: Text.PlainText
+                font.family: "Noto Sans CJK SC"
+                font.pixelSize: 13
+                color: QuorlinColors.textMuted
+            }
+            Item { implicitWidth: 8; implicitHeight: 1 }
+            CategoryFilterMenu {
+                objectName: "yearMenu"
+                title: view.yearTitle
+                active: view.selectedYear !== ""
+                entries: view.yearEntries
+                onChosen: entry => view.chooseYear(entry)
+            }
+            CategoryFilterMenu {
+                objectName: "regionMenu"
+                title: view.regionTitle
+                active: view.selectedRegion !== ""
+                entries: view.regionEntries
+                onChosen: entry => view.chooseRegion(entry)
+            }
+            CategoryFilterMenu {
+                objectName: "sortMenu"
+                title: view.sortTitle
+                active: view.selectedSort !== ""
+                entries: view.sortEntries
+                onChosen: entry => view.chooseSort(entry)
+            }
+            Item { Layout.fillWidth: true; implicitHeight: 1 }
+            MacOutlineButton {
+                objectName: "resetButton"
+                visible: view.hasSelection
+                title: "重置"
+                systemImage: "arrow.counterclockwise"
+                active: false
+                compact: true
+                fullWidth: false
+                onClicked: view.resetFilters()
+            }
+        }
+
+        Item {
+            id: content
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: header.bottom
+            anchors.topMargin: 14
+            anchors.bottom: parent.bottom
+
+            MacLoadingView {
+                objectName: "categoryLoading"
+                anchors.fill: parent
+                visible: view.contentState === CategoryView.Loading
+                message: "正在加载精彩内容…"
+            }
+
+            MacStatusView {
+                objectName: "categoryError"
+                anchors.fill: parent
+                visible: view.contentState === CategoryView.Error
+                text: view.errorMsg
+                retryTitle: "重试"
+                onRetry: view.retry()
+            }
+
+            MacStatusView {
+                objectName: "categoryEmpty"
+                anchors.fill: parent
+                visible: view.contentState === CategoryView.Empty
+                symbol: "film.stack"
+                text: "当前筛选条件下暂无影片"
+                retryTitle: ""
+            }
+
+            MacPosterGrid {
+                id: grid
+                objectName: "categoryGrid"
+                // 24 at each side, of which the grid keeps its own side room.
+                anchors.fill: parent
+                anchors.leftMargin: 24 - sideRoom
+                anchors.rightMargin: 24 - sideRoom
+                visible: view.contentState === CategoryView.Grid
+                model: view.films
+                rowSpacing: 20
+                topMargin: 16
+                clip: true
+                onFilmTapped: (film, index) => view.openFilm(index)
+
+                footer: Item {
+                    width: grid.width
+                    height: view.loadingMore ? 32 + 24 + 12 : 32
+                    MacLoadingView {
+                        objectName: "loadingMore"
+                        visible: view.loadingMore
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 12
+                        message: ""
+                    }
+                }
+
+                ScrollBar.vertical: ScrollBar {
+                    objectName: "gridScrollBar"
+                    parent: content
+                    x: content.width - width
+                    y: 0
+                    height: content.height
+                    policy: ScrollBar.AsNeeded
+                }
+
+                // The last card is on screen: the model decides whether a next page is due.
+                function checkEnd() {
+                    if (!visible || count === 0)
+                        return
+                    const last = itemAtIndex(count - 1)
+                    if (!last)
+                        return
+                    const top = last.y - contentY
+                    if (top < height && top + last.height > 0)
+                        view.cardShown(last.record.stableId)
+                }
+                function scheduleCheck() { Qt.callLater(checkEnd) }
+                onContentYChanged: scheduleCheck()
+                onHeightChanged: scheduleCheck()
+                onCountChanged: scheduleCheck()
+                onContentHeightChanged: scheduleCheck()
+                onVisibleChanged: scheduleCheck()
+                Connections {
+                    target: view
+                    function onGridSettled() { grid.scheduleCheck() }
+                }
+            }
+        }
     }
 }

@@ -1,6 +1,22 @@
 #include "CategoryView.h"
 
-CategoryView::CategoryView(QObject *parent) : ScreenModel(parent) {}
+#include "AppState.h"
+#include "CatalogQuery.h"
+#include "CategoryRules.h"
+#include "QuorlinClient.h"
+#include "TextRules.h"
+
+#include <limits>
+#include <utility>
+
+namespace rules = quorlin::category;
+
+// ---- the screen -------------------------------------------------------------------------------
+
+CategoryView::CategoryView(QObject *parent)
+    : ScreenModel(parent), m_films(new RecordList<FilmCard>({}, this))
+{
+}
 
 void CategoryView::setChannelPath(const QString &path)
 {
@@ -8,7 +24,6 @@ void CategoryView::setChannelPath(const QString &path)
         return;
     m_channelPath = path;
     emit channelPathChanged();
-    emit channelChanged();
 }
 
 void CategoryView::setChannelTitle(const QString &title)
@@ -17,11 +32,283 @@ void CategoryView::setChannelTitle(const QString &title)
         return;
     m_channelTitle = title;
     emit channelTitleChanged();
-    emit channelChanged();
 }
 
-QStringList CategoryView::argumentLines() const
+void CategoryView::onBecameCurrent()
 {
-    return {QStringLiteral("频道名称：%1").arg(m_channelTitle),
-            QStringLiteral("频道路径：%1").arg(m_channelPath)};
+    if (!m_startedPath || *m_startedPath != m_channelPath)
+        startChannel();
+}
+
+void CategoryView::startChannel()
+{
+    clearForChannel();
+    m_startedPath = m_channelPath;
+    loadMetaAndFilms();
+}
+
+void CategoryView::clearForChannel()
+{
+    // Answers still on their way belong to the old channel.
+    ++m_channelGeneration;
+    ++m_gridGeneration;
+    m_genre.clear();
+    m_year.clear();
+    m_region.clear();
+    m_sort.clear();
+    m_filters = {};
+    m_subCategories.clear();
+    m_films->setRecords({});
+    m_total = 0;
+    m_page = 1;
+    m_totalPages = 1;
+    m_loading = true;
+    m_loadingMore = false;
+    m_errorMsg.reset();
+    emit selectionChanged();
+    emit optionsChanged();
+    emit sortTitleChanged();
+    emit pagingChanged();
+    emit loadStateChanged();
+    updateContentState();
+}
+
+QCoro::Task<> CategoryView::loadMetaAndFilms()
+{
+    const Flow flow = startFlow(m_channelGeneration);
+    const quint64 gridGeneration = m_gridGeneration;
+    setLoading(true);
+    if (QuorlinClient *client = this->client()) {
+        const Result<ChannelsData> channels = co_await client->getChannels();
+        if (!flow)
+            co_return;
+        if (channels) {
+            // A failed list leaves the presets and sub-categories as they were.
+            m_filters = channels.value().filters;
+            m_subCategories.clear();
+            for (const TvChannel &c : channels.value().channels) {
+                if (quorlin::text::textEquals(c.path, m_channelPath)) {
+                    m_subCategories = c.subCategories;
+                    break;
+                }
+            }
+            emit optionsChanged();
+            emit sortTitleChanged();
+        }
+        // A filter chosen meanwhile has already asked for the first page.
+        if (m_gridGeneration != gridGeneration)
+            co_return;
+    }
+    co_await loadFilms(true);
+}
+
+QCoro::Task<> CategoryView::loadFilms(bool reset)
+{
+    const Flow flow = startFlow(m_gridGeneration);
+    qint64 pageToFetch = 1;
+    if (reset) {
+        // A next page still on its way is superseded by this load.
+        m_loadingMore = false;
+        setLoading(true);
+        setErrorMsg(std::nullopt);
+    } else {
+        pageToFetch = m_page + 1;
+        setLoadingMore(true);
+    }
+    QuorlinClient *client = this->client();
+    if (!client || pageToFetch > std::numeric_limits<int>::max()) {
+        setLoading(false);
+        setLoadingMore(false);
+        setErrorMsg(QuorlinError::invalidURL().description());
+        co_return;
+    }
+    FilmQuery query;
+    query.channel = m_channelPath;
+    query.genre = m_genre;
+    query.region = m_region;
+    query.year = m_year;
+    query.sort = m_sort;
+    const Result<FilmPageData> answer = co_await client->getFilms(query, int(pageToFetch), pageSize);
+    if (!flow)
+        co_return;
+    if (!answer) {
+        // The grid and the paging stay as they were.
+        setLoading(false);
+        setLoadingMore(false);
+        setErrorMsg(answer.error().description());
+        co_return;
+    }
+    const FilmPageData &data = answer.value();
+    const qint64 pageBefore = m_page;
+    const qsizetype countBefore = m_films->records().size();
+    m_total = data.total;
+    m_page = data.page;
+    m_totalPages = data.totalPages;
+    m_loading = false;
+    m_loadingMore = false;
+    if (reset) {
+        m_films->setRecords(data.items);
+    } else {
+        QList<FilmCard> grown = m_films->records();
+        rules::appendPage(grown, data.items);
+        m_films->setRecords(std::move(grown));
+    }
+    emit pagingChanged();
+    emit loadStateChanged();
+    updateContentState();
+    // Only a page that moved the grid on lets the view ask again by itself; a server that
+    // answers the same page over and over is not asked in a loop.
+    if (reset || m_films->records().size() > countBefore || m_page > pageBefore)
+        emit gridSettled();
+}
+
+void CategoryView::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadStateChanged();
+    updateContentState();
+}
+
+void CategoryView::setLoadingMore(bool loadingMore)
+{
+    if (m_loadingMore == loadingMore)
+        return;
+    m_loadingMore = loadingMore;
+    emit loadStateChanged();
+}
+
+void CategoryView::setErrorMsg(std::optional<QString> msg)
+{
+    if (m_errorMsg == msg)
+        return;
+    m_errorMsg = std::move(msg);
+    emit loadStateChanged();
+    updateContentState();
+}
+
+void CategoryView::updateContentState()
+{
+    const bool empty = m_films->records().isEmpty();
+    ContentState next = Empty;
+    if (m_loading && empty)
+        next = Loading;
+    else if (m_errorMsg && empty)
+        next = Error;
+    else if (!empty)
+        next = Grid;
+    if (next == m_contentState)
+        return;
+    m_contentState = next;
+    emit contentStateChanged();
+}
+
+// ---- options and selections -------------------------------------------------------------------
+
+QStringList CategoryView::genreList() const { return rules::genreList(m_subCategories, m_filters); }
+
+QStringList CategoryView::yearEntries() const
+{
+    QStringList entries;
+    for (const QString &y : rules::yearOptions(m_filters))
+        entries << rules::entryTitle(y);
+    return entries;
+}
+
+QStringList CategoryView::regionEntries() const
+{
+    QStringList entries{rules::entryTitle({})};
+    entries += rules::regionOptions(m_filters);
+    return entries;
+}
+
+QStringList CategoryView::sortEntries() const
+{
+    QStringList entries{QStringLiteral("默认排序")};
+    for (const SortOption &s : rules::sortOptions(m_filters.sorts))
+        entries << s.label;
+    return entries;
+}
+
+QString CategoryView::yearTitle() const { return rules::menuTitle(m_year, QStringLiteral("年份")); }
+
+QString CategoryView::regionTitle() const { return rules::menuTitle(m_region, QStringLiteral("地区")); }
+
+QString CategoryView::sortTitle() const
+{
+    return rules::sortLabel(m_sort, rules::sortOptions(m_filters.sorts));
+}
+
+bool CategoryView::hasSelection() const
+{
+    return !m_genre.isEmpty() || !m_year.isEmpty() || !m_region.isEmpty() || !m_sort.isEmpty();
+}
+
+QString CategoryView::countText() const { return rules::countText(m_total); }
+
+void CategoryView::reloadGrid()
+{
+    emit selectionChanged();
+    emit sortTitleChanged();
+    loadFilms(true);
+}
+
+void CategoryView::chooseGenre(const QString &genre)
+{
+    m_genre = genre;
+    reloadGrid();
+}
+
+void CategoryView::chooseYear(int entry)
+{
+    const QStringList years = rules::yearOptions(m_filters);
+    if (entry < 0 || entry >= years.size())
+        return;
+    m_year = years.at(entry);
+    reloadGrid();
+}
+
+void CategoryView::chooseRegion(int entry)
+{
+    // Entry 0 is "全部".
+    const QStringList regions = rules::regionOptions(m_filters);
+    if (entry < 0 || entry > regions.size())
+        return;
+    m_region = entry == 0 ? QString() : regions.at(entry - 1);
+    reloadGrid();
+}
+
+void CategoryView::chooseSort(int entry)
+{
+    // Entry 0 is "默认排序".
+    const QList<SortOption> sorts = rules::sortOptions(m_filters.sorts);
+    if (entry < 0 || entry > sorts.size())
+        return;
+    m_sort = entry == 0 ? QString() : sorts.at(entry - 1).value;
+    reloadGrid();
+}
+
+void CategoryView::resetFilters()
+{
+    m_genre.clear();
+    m_year.clear();
+    m_region.clear();
+    m_sort.clear();
+    reloadGrid();
+}
+
+void CategoryView::retry() { loadFilms(true); }
+
+void CategoryView::cardShown(const QString &stableId)
+{
+    if (rules::shouldLoadMore(stableId, m_films->records(),
+                              rules::Paging{m_page, m_totalPages, m_loadingMore, m_loading}))
+        loadFilms(false);
+}
+
+void CategoryView::openFilm(int row)
+{
+    if (appState() && row >= 0 && row < m_films->records().size())
+        appState()->openDetail(m_films->at(row));
 }

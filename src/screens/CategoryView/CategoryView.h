@@ -1,27 +1,73 @@
 #pragma once
 
+#include "ApiModels.h"
+#include "RecordListModel.h"
 #include "ScreenModel.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-// The channel screen's model: the channel given by the route, with a fresh view state (no
-// filters chosen, nothing loaded yet, page 1 of 1). Building it does no input or output; the
-// channel's filters and films are loaded by the screen itself once it is shown.
+#include <QCoroTask>
+
+#include <optional>
+
+// The channel screen's model: one channel of the catalogue as a paged grid of titles, filtered
+// by genre (the sidebar), year, region and sort order (the header's menus).
+//
+// Each time the screen's route becomes current for a channel it has not loaded, it clears the four selections, asks for the channel
+// list (its filter presets and this channel's sub-categories) and, once that has answered (a
+// failure is ignored), for the first page. Further pages of 25 are appended as the end of the
+// grid comes on screen; a page's titles already in the grid are dropped.
+//
+// Every load of the grid (first page after a channel or filter change, next page) takes a new
+// generation; an answer whose generation is no longer the current one is dropped, so the grid
+// always shows the last channel and filters asked for. No next page is asked for while the
+// first page is being loaded again. Another channel path clears the grid, the sidebar and the
+// paging at once and shows the loading view until the new answers arrive.
 class CategoryView : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString channelPath READ channelPath WRITE setChannelPath NOTIFY channelPathChanged)
     Q_PROPERTY(QString channelTitle READ channelTitle WRITE setChannelTitle NOTIFY channelTitleChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY viewStateChanged)
-    Q_PROPERTY(int page READ page NOTIFY viewStateChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY viewStateChanged)
-    Q_PROPERTY(int total READ total NOTIFY viewStateChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY viewStateChanged)
-    Q_PROPERTY(QStringList argumentLines READ argumentLines NOTIFY channelChanged)
+
+    // The sidebar and the header's menus.
+    Q_PROPERTY(QStringList genreList READ genreList NOTIFY optionsChanged)
+    Q_PROPERTY(QStringList yearEntries READ yearEntries NOTIFY optionsChanged)
+    Q_PROPERTY(QStringList regionEntries READ regionEntries NOTIFY optionsChanged)
+    Q_PROPERTY(QStringList sortEntries READ sortEntries NOTIFY optionsChanged)
+    Q_PROPERTY(QString selectedGenre READ selectedGenre NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedYear READ selectedYear NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedRegion READ selectedRegion NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedSort READ selectedSort NOTIFY selectionChanged)
+    Q_PROPERTY(QString yearTitle READ yearTitle NOTIFY selectionChanged)
+    Q_PROPERTY(QString regionTitle READ regionTitle NOTIFY selectionChanged)
+    Q_PROPERTY(QString sortTitle READ sortTitle NOTIFY sortTitleChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
+
+    // The grid and its paging.
+    // The titles loaded so far, in the server's order (records: FilmCard).
+    Q_PROPERTY(RecordListModel *films READ filmsModel CONSTANT)
+    Q_PROPERTY(qint64 total READ total NOTIFY pagingChanged)
+    Q_PROPERTY(QString countText READ countText NOTIFY pagingChanged)
+    Q_PROPERTY(qint64 page READ page NOTIFY pagingChanged)
+    Q_PROPERTY(qint64 totalPages READ totalPages NOTIFY pagingChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadStateChanged)
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY loadStateChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY loadStateChanged)
+    Q_PROPERTY(QString errorMsg READ errorMsg NOTIFY loadStateChanged)
+    Q_PROPERTY(ContentState contentState READ contentState NOTIFY contentStateChanged)
+
 public:
+    // What the content area shows, the first that holds: the loading view (loading, no
+    // titles), the error view (a failure, no titles), the grid (titles), the empty view.
+    enum ContentState { Loading = 0, Error = 1, Grid = 2, Empty = 3 };
+    Q_ENUM(ContentState)
+
+    static constexpr int pageSize = 25;
+
     explicit CategoryView(QObject *parent = nullptr);
 
     QString channelPath() const { return m_channelPath; }
@@ -29,25 +75,99 @@ public:
     QString channelTitle() const { return m_channelTitle; }
     void setChannelTitle(const QString &title);
 
+    QStringList genreList() const;
+    QStringList yearEntries() const;
+    QStringList regionEntries() const;
+    QStringList sortEntries() const;
+    QString selectedGenre() const { return m_genre; }
+    QString selectedYear() const { return m_year; }
+    QString selectedRegion() const { return m_region; }
+    QString selectedSort() const { return m_sort; }
+    QString yearTitle() const;
+    QString regionTitle() const;
+    QString sortTitle() const;
+    bool hasSelection() const;
+
+    const RecordList<FilmCard> &films() const { return *m_films; }
+    RecordListModel *filmsModel() const { return m_films; }
+    qint64 total() const { return m_total; }
+    QString countText() const;
+    qint64 page() const { return m_page; }
+    qint64 totalPages() const { return m_totalPages; }
     bool loading() const { return m_loading; }
-    int page() const { return m_page; }
-    int totalPages() const { return m_totalPages; }
-    int total() const { return m_total; }
-    QString errorText() const { return m_errorText; }
-    QStringList argumentLines() const;
+    bool loadingMore() const { return m_loadingMore; }
+    bool hasError() const { return m_errorMsg.has_value(); }
+    QString errorMsg() const { return m_errorMsg.value_or(QString()); }
+    ContentState contentState() const { return m_contentState; }
+
+    // The sidebar ("" is "全部") and the menus (the entry's position in its entries).
+    Q_INVOKABLE void chooseGenre(const QString &genre);
+    Q_INVOKABLE void chooseYear(int entry);
+    Q_INVOKABLE void chooseRegion(int entry);
+    Q_INVOKABLE void chooseSort(int entry);
+    // "重置": all four selections back to all, then the first page again.
+    Q_INVOKABLE void resetFilters();
+    // "重试": the first page again (the channel list is not asked for again).
+    Q_INVOKABLE void retry();
+
+    // A card came on screen (or is still on screen after the grid changed): the next page is
+    // asked for when it is the last card and the guard allows.
+    Q_INVOKABLE void cardShown(const QString &stableId);
+    Q_INVOKABLE void openFilm(int row);
+
+    // The loads, also for tests (they run on their own once the screen is shown).
+    QCoro::Task<> loadMetaAndFilms();
+    QCoro::Task<> loadFilms(bool reset);
 
 signals:
     void channelPathChanged();
     void channelTitleChanged();
-    void channelChanged();
-    void viewStateChanged();
+    void optionsChanged();
+    void selectionChanged();
+    void sortTitleChanged();
+    void pagingChanged();
+    void loadStateChanged();
+    void contentStateChanged();
+    // A page was applied: the view checks whether the grid's end is still on screen (a tall
+    // window asks for more pages without any scrolling).
+    void gridSettled();
+
+protected:
+    // Loads the channel unless it is already loaded (or loading) for the route's path.
+    void onBecameCurrent() override;
 
 private:
+    void startChannel();
+    void clearForChannel();
+    void reloadGrid();
+    void setLoading(bool loading);
+    void setLoadingMore(bool loadingMore);
+    void setErrorMsg(std::optional<QString> msg);
+    void updateContentState();
+
     QString m_channelPath;
     QString m_channelTitle;
+    // The path the loaded (or loading) state belongs to; unset before the first start.
+    std::optional<QString> m_startedPath;
+
+    FilterPresets m_filters;
+    QList<TvSubCategory> m_subCategories;
+    QString m_genre;
+    QString m_year;
+    QString m_region;
+    QString m_sort;
+
+    RecordList<FilmCard> *m_films = nullptr;
+    qint64 m_total = 0;
+    qint64 m_page = 1;
+    qint64 m_totalPages = 1;
     bool m_loading = true;
-    int m_page = 1;
-    int m_totalPages = 1;
-    int m_total = 0;
-    QString m_errorText;
+    bool m_loadingMore = false;
+    std::optional<QString> m_errorMsg;
+    ContentState m_contentState = Loading;
+
+    // Grid loads and channel loads each count their starts (flow generations); an answer is
+    // applied only while its count is the current one. Another channel moves both on.
+    quint64 m_gridGeneration = 0;
+    quint64 m_channelGeneration = 0;
 };
