@@ -8,12 +8,17 @@
 #include <QCoreApplication>
 #include <QPromise>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+#include <limits>
+#include <optional>
 
 using quorlin::text::trimmed;
 
@@ -148,9 +153,12 @@ RedirectStep redirectStep(const QUrl &origin, const QUrl &from, const QUrl &to, 
 
 QCoro::Task<Result<Done>> QuorlinClientCore::postVoid(QuorlinClient *client, QString path, std::optional<QByteArray> body)
 {
-    Result<QuorlinClient::RawAnswer> raw = co_await client->send("POST", std::move(path), {}, std::move(body));
+    Result<QuorlinClient::RawAnswer> raw = co_await client->send(client->m_network, {}, "POST", std::move(path), {},
+                                                                 std::move(body));
     if (!raw)
         co_return raw.error();
+    if (raw->body.size() < quorlin::wire::inlineDecodeLimit)
+        co_return quorlin::wire::evaluateVoid(raw.value());
     co_return co_await QtConcurrent::run(&quorlin::wire::evaluateVoid, std::move(raw.value()));
 }
 
@@ -163,11 +171,24 @@ QuorlinError QuorlinClientCore::gone()
 // ---- client ---------------------------------------------------------------------------------
 
 QuorlinClient::QuorlinClient(LocalStore *store, QObject *parent)
-    : QObject(parent), m_store(store), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_store(store), m_network(new QNetworkAccessManager(this)),
+      m_lane(this, [this](QNetworkAccessManager *manager) { configureManager(manager); })
 {
     if (m_store && !m_store->parent())
         m_store->setParent(this);
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    configureManager(m_network);
+}
+
+void QuorlinClient::configureManager(QNetworkAccessManager *manager) const
+{
+    // Redirects are the client's own (send()); the limits are the client's own timers.
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setTransferTimeout(0);
+    if (manager != m_network) {
+        // One cookie jar for every manager, kept by the client's own.
+        manager->setCookieJar(m_network->cookieJar());
+        m_network->cookieJar()->setParent(m_network);
+    }
 }
 
 QuorlinClient::~QuorlinClient()
@@ -179,10 +200,8 @@ QuorlinClient::~QuorlinClient()
 void QuorlinClient::abortAll()
 {
     const QSet<QNetworkReply *> replies = m_replies;
-    for (QNetworkReply *reply : replies) {
-        reply->setProperty("quorlinAborted", true);
+    for (QNetworkReply *reply : replies)
         reply->abort();
-    }
 }
 
 QString QuorlinClient::resolveURL(const QString &text) const
@@ -244,6 +263,89 @@ private:
 
 namespace {
 
+// The limits of one call: the idle limit, and the whole-transfer deadline, which starts when
+// the call's first request has been sent.
+struct CallClock {
+    CallClock(std::chrono::milliseconds idle, std::chrono::milliseconds whole) : idle(idle), whole(whole) {}
+    std::chrono::milliseconds idle;
+    std::chrono::milliseconds whole;
+    std::optional<QDeadlineTimer> deadline;
+};
+
+// Watches one request of a call and aborts it when a limit is reached:
+// - until the request has been sent, the idle limit guards its wait for a connection; it
+//   starts again whenever the manager finishes another request (a connection came free) or a
+//   connection for this request starts;
+// - from requestSent on, the idle limit between signs of life (sent, headers, body bytes),
+//   and the call's whole-transfer deadline.
+// A sign of life only notes the time; the one timer, when it fires, sees how much of each
+// limit is left and waits for the rest, so a request costs one timer start however many
+// signs of life it gives. The timer and the connections are the reply's children: they end
+// with it.
+class RequestLimits
+{
+public:
+    RequestLimits(QNetworkReply *reply, QNetworkAccessManager *manager, std::shared_ptr<CallClock> clock)
+        : m_state(std::make_shared<State>())
+    {
+        State *state = m_state.get();
+        state->reply = reply;
+        state->clock = std::move(clock);
+        state->sinceLife.start();
+        state->timer = new QTimer(reply);
+        state->timer->setSingleShot(true);
+        state->timer->setTimerType(Qt::PreciseTimer);
+        std::shared_ptr<State> keep = m_state;
+        QObject::connect(state->timer, &QTimer::timeout, reply, [keep] { keep->check(); });
+        const auto alive = [keep] { keep->sinceLife.start(); };
+        state->queueMoved = QObject::connect(manager, &QNetworkAccessManager::finished, state->timer, alive);
+        QObject::connect(reply, &QNetworkReply::socketStartedConnecting, state->timer, alive);
+        QObject::connect(reply, &QNetworkReply::requestSent, state->timer, [keep] {
+            QObject::disconnect(keep->queueMoved);
+            keep->sinceLife.start();
+            if (!keep->clock->deadline) {
+                keep->clock->deadline = QDeadlineTimer(keep->clock->whole);
+                if (keep->clock->whole < keep->clock->idle)
+                    keep->check(); // the deadline comes before the timer would fire
+            }
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, state->timer, alive);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, state->timer, alive);
+        state->timer->start(int(std::min<qint64>(state->clock->idle.count(), std::numeric_limits<int>::max())));
+    }
+
+    // A limit ended the request.
+    bool ended() const { return m_state->ended; }
+    void stop() const { m_state->timer->stop(); }
+
+private:
+    struct State {
+        QNetworkReply *reply = nullptr;
+        QTimer *timer = nullptr;
+        std::shared_ptr<CallClock> clock;
+        QMetaObject::Connection queueMoved;
+        QElapsedTimer sinceLife;
+        bool ended = false;
+
+        // Ends the request when a limit is used up, else waits for what is left of them.
+        void check()
+        {
+            if (reply->isFinished())
+                return;
+            qint64 left = clock->idle.count() - sinceLife.elapsed();
+            if (clock->deadline)
+                left = std::min(left, clock->deadline->remainingTime());
+            if (left <= 0) {
+                ended = true;
+                reply->abort();
+                return;
+            }
+            timer->start(int(std::min<qint64>(left, std::numeric_limits<int>::max())));
+        }
+    };
+    std::shared_ptr<State> m_state;
+};
+
 QByteArray percentEncoded(const QString &text)
 {
     // Everything but the unreserved characters, so "+", "&", "=", "#" and "%" arrive as sent.
@@ -252,14 +354,17 @@ QByteArray percentEncoded(const QString &text)
 
 } // namespace
 
-QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray verb, QString path, Query query,
+QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QNetworkAccessManager *manager, CancelToken cancel,
+                                                                  QByteArray verb, QString path, Query query,
                                                                   std::optional<QByteArray> body)
 {
     std::shared_ptr<bool> alive = m_alive;
     const auto gone = &QuorlinClientCore::gone;
+    if (cancel.isCancelled())
+        co_return gone();
     if (!m_store->tokenKnown()) {
         co_await m_store->tokenReady();
-        if (!*alive)
+        if (!*alive || cancel.isCancelled())
             co_return gone();
     }
 
@@ -293,8 +398,9 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
     const QUrl origin = url;
     const bool carriesBody = verb == "POST";
     bool withToken = true;
-    const QDeadlineTimer deadline(m_timeouts.resource);
-    const auto idle = std::min(m_timeouts.request, m_timeouts.idle);
+    // The whole-transfer limit runs from the first request of the call being sent; it spans
+    // the redirects that follow.
+    const auto clock = std::make_shared<CallClock>(std::min(m_timeouts.request, m_timeouts.idle), m_timeouts.resource);
 
     for (int redirects = 0;; ++redirects) {
         QNetworkRequest request(url);
@@ -302,25 +408,17 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
         request.setRawHeader("User-Agent", userAgent);
         if (!token.isEmpty() && withToken)
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        request.setTransferTimeout(int(idle.count()));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *reply;
         if (verb == "POST") {
             request.setRawHeader("Content-Type", "application/json");
-            reply = m_network->post(request, *body);
+            reply = manager->post(request, *body);
         } else {
-            reply = m_network->get(request);
+            reply = manager->get(request);
         }
         m_replies.insert(reply);
-        bool wholeTimedOut = false;
-        auto *limit = new QTimer(reply);
-        limit->setSingleShot(true);
-        limit->setTimerType(Qt::PreciseTimer);
-        QObject::connect(limit, &QTimer::timeout, reply, [reply, &wholeTimedOut] {
-            wholeTimedOut = true;
-            reply->abort();
-        });
-        limit->start(std::max<qint64>(0, deadline.remainingTime()));
+        cancel.watch(reply);
+        const RequestLimits limits(reply, manager, clock);
         QPointer<QNetworkReply> guard(reply);
         ReplyFinished finished(reply);
         co_await finished;
@@ -328,23 +426,18 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
             m_replies.remove(reply);
         if (!guard || !*alive)
             co_return gone();
-        limit->stop();
+        limits.stop();
         reply->deleteLater();
+        if (cancel.isCancelled())
+            co_return gone();
+        if (limits.ended())
+            co_return QuorlinError::transport(QNetworkReply::TimeoutError, timeoutText());
 
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
         const QNetworkReply::NetworkError error = reply->error();
-        RawAnswer answer;
-        if (wholeTimedOut) {
-            co_return QuorlinError::transport(QNetworkReply::TimeoutError, timeoutText());
-        }
-        if (error != QNetworkReply::NoError && !(status > 0 && isHttpStatusError(error))) {
-            if (error == QNetworkReply::OperationCanceledError && reply->property("quorlinAborted").isNull()) {
-                // The idle limit (setTransferTimeout) ends a request as cancelled.
-                co_return QuorlinError::transport(QNetworkReply::TimeoutError, timeoutText());
-            }
+        if (error != QNetworkReply::NoError && !(status > 0 && isHttpStatusError(error)))
             co_return QuorlinError::transport(error, reply->errorString());
-        }
         if (status >= 300 && status <= 399 && status != 304 && reply->hasRawHeader("Location")) {
             if (redirects >= maxRedirects)
                 co_return QuorlinError::transport(QNetworkReply::TooManyRedirectsError,
@@ -366,6 +459,7 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QByteArray ver
             url = next;
             continue;
         }
+        RawAnswer answer;
         answer.status = status;
         answer.body = reply->readAll();
         co_return answer;

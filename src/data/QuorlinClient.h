@@ -5,23 +5,39 @@
 // `Result<T>` (the record or a QuorlinError); the member's other operations never fail (they
 // fall back to the local data, see below).
 //
-// Transport: one QNetworkAccessManager. Every request carries "Accept: application/json",
+// Transport: one QNetworkAccessManager, and a fan-out lane of further managers
+// (FanOutLane.h) for the resource-site searches, which go out to every site at once: one
+// manager opens at most six connections to a host, so the lane adds managers until each search
+// has a connection of its own, and lets them go (closing their connections) once no search is
+// left. Every manager is configured alike and every request, on whichever manager, is built
+// and sent by the one private send(). Every request carries "Accept: application/json",
 // "User-Agent: QuorlinMac/1.0.1 (macOS)", "Authorization: Bearer <token>" while a token is
 // stored (trimmed; no header for a blank token) and, on POST, "Content-Type: application/json".
 // The address is the stored server address, "/" and the path without its outer slashes, read
-// anew for every request. Time-outs: the idle limit (18 s; the request's own 60 s is longer) and
-// a whole-transfer limit of 30 s; a call either limit ends fails as "请求超时". Redirects are
-// followed by the client itself (wire::redirectStep): a call without a body follows to another
-// origin (scheme, host or port) without the Authorization header; a call with a body fails
-// there, and any step from https down to http fails, with nothing sent; the same host moving
-// from http to https on the default ports keeps the token and the body. The first request
-// waits for the start-up read of the token.
+// anew for every request.
+//
+// Time limits: the idle limit (18 s; the request's own 60 s is longer) and a whole-transfer
+// limit of 30 s, both counted from the moment the request has been sent
+// (QNetworkReply::requestSent), so a call waiting for a free connection behind others does not
+// use them up. While it waits, the idle limit guards the wait itself: it restarts whenever its
+// manager finishes another request (the queue moved) or a connection for it starts, so a
+// server that accepts nothing still fails in time. A call either limit ends fails as "请求超时".
+//
+// Redirects are followed by the client itself (wire::redirectStep): a call without a body
+// follows to another origin (scheme, host or port) without the Authorization header; a call
+// with a body fails there, and any step from https down to http fails, with nothing sent; the
+// same host moving from http to https on the default ports keeps the token and the body. The
+// first request waits for the start-up read of the token.
 //
 // Answers: an HTTP status outside 200-299 gives serverError with the envelope's error text, or
 // "HTTP <status>" when the body is no envelope; a success status needs an envelope with code 0
 // or 200 and a payload, else serverError (or decodingError for a body that is no JSON object).
-// Decoding runs on the thread pool; the store and the network manager are used on the thread
-// of the client (the GUI thread).
+// A body below wire::inlineDecodeLimit is decoded on the calling thread (the hop to the thread
+// pool would cost more than the decoding); larger ones (the home feed) on the thread pool. The
+// store and the network managers are used on the thread of the client (the GUI thread).
+//
+// Cancelling: the screen calls take a CancelToken (CancelScope.h); cancelling it aborts their
+// requests and ends them as cancelled.
 //
 // Member operations change the local copy first, call the server only while a token is
 // stored, and ignore server failures. A list answer (history or favourites) replaces the local
@@ -30,7 +46,9 @@
 // Destroying the client aborts its requests; a coroutine whose client is gone ends at once.
 
 #include "ApiModels.h"
+#include "CancelScope.h"
 #include "CatalogQuery.h"
+#include "FanOutLane.h"
 #include "QuorlinError.h"
 
 #include <QByteArray>
@@ -74,6 +92,7 @@ public:
 
     LocalStore *store() const { return m_store; }
     QNetworkAccessManager *network() const { return m_network; }
+    const FanOutLane &fanOutLane() const { return m_lane; }
 
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
     Timeouts timeouts() const { return m_timeouts; }
@@ -89,15 +108,18 @@ public:
     QCoro::Task<Result<HomeData>> getHome();
     QCoro::Task<Result<HomeData>> fetchHome() { return getHome(); }
     QCoro::Task<Result<ChannelsData>> getChannels();
-    QCoro::Task<Result<FilmPageData>> getFilms(FilmQuery query, int page, int limit);
-    QCoro::Task<Result<FilmPageData>> searchFilms(QString keyword, int page, int limit);
-    QCoro::Task<Result<FilmDetailData>> getFilmDetail(qint64 id, QString doubanId, QString title);
+    QCoro::Task<Result<FilmPageData>> getFilms(FilmQuery query, int page, int limit, CancelToken cancel = {});
+    QCoro::Task<Result<FilmPageData>> searchFilms(QString keyword, int page, int limit, CancelToken cancel = {});
+    QCoro::Task<Result<FilmDetailData>> getFilmDetail(qint64 id, QString doubanId, QString title,
+                                                      CancelToken cancel = {});
     QCoro::Task<Result<QList<VodSourceInfo>>> getVodSources();
     QCoro::Task<Result<QList<VodMatchResult>>> matchVod(qint64 contentId, QString doubanId, QString title,
                                                         QString year, MatchMode::Mode mode);
+    // Goes out through the fan-out lane: as many of these at once each get a connection.
     QCoro::Task<Result<QList<VodDramaItem>>> searchVodBySource(QString sourceKey, QString keyword, int page,
-                                                               int limit);
-    QCoro::Task<Result<VodDetailData>> getVodDetail(QString sourceKey, QString vodId, QString vodName);
+                                                               int limit, CancelToken cancel = {});
+    QCoro::Task<Result<VodDetailData>> getVodDetail(QString sourceKey, QString vodId, QString vodName,
+                                                    CancelToken cancel = {});
     QCoro::Task<Result<VodParseData>> parseVod(QString sourceKey, QString url);
     QCoro::Task<Result<AppUpdateInfo>> getAppVersion(QString platform);
 
@@ -127,13 +149,19 @@ public:
 private:
     friend struct QuorlinClientCore;
 
-    QCoro::Task<Result<RawAnswer>> send(QByteArray verb, QString path, Query query, std::optional<QByteArray> body);
+    // The one place a request is built and sent, on the manager given (the client's own or one
+    // of the lane's).
+    QCoro::Task<Result<RawAnswer>> send(QNetworkAccessManager *manager, CancelToken cancel, QByteArray verb,
+                                        QString path, Query query, std::optional<QByteArray> body);
+    // What every manager of the client is set up with.
+    void configureManager(QNetworkAccessManager *manager) const;
     QCoro::Task<void> syncHistoryItems(QList<WatchHistoryItem> items);
     QCoro::Task<void> syncLocalDataToCloud();
     bool hasToken() const;
 
     LocalStore *m_store;
     QNetworkAccessManager *m_network;
+    FanOutLane m_lane;
     Timeouts m_timeouts;
     QSet<QNetworkReply *> m_replies;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -58,7 +58,7 @@ QCoro::Task<Result<ChannelsData>> QuorlinClient::getChannels()
     return Core::get<ChannelsData>(this, QString::fromUtf8("api/tv/channels"), {});
 }
 
-QCoro::Task<Result<FilmPageData>> QuorlinClient::getFilms(FilmQuery query, int page, int limit)
+QCoro::Task<Result<FilmPageData>> QuorlinClient::getFilms(FilmQuery query, int page, int limit, CancelToken cancel)
 {
     return Core::get<FilmPageData>(this, QString::fromUtf8("api/tv/films"),
                                    {{QString::fromUtf8("channel"), query.channel},
@@ -67,18 +67,21 @@ QCoro::Task<Result<FilmPageData>> QuorlinClient::getFilms(FilmQuery query, int p
                                     {QString::fromUtf8("year"), query.year},
                                     {QString::fromUtf8("sort"), query.sort},
                                     {QString::fromUtf8("page"), QString::number(page)},
-                                    {QString::fromUtf8("limit"), QString::number(limit)}});
+                                    {QString::fromUtf8("limit"), QString::number(limit)}},
+                                   cancel);
 }
 
-QCoro::Task<Result<FilmPageData>> QuorlinClient::searchFilms(QString keyword, int page, int limit)
+QCoro::Task<Result<FilmPageData>> QuorlinClient::searchFilms(QString keyword, int page, int limit, CancelToken cancel)
 {
     return Core::get<FilmPageData>(this, QString::fromUtf8("api/tv/search"),
                                    {{QString::fromUtf8("q"), keyword},
                                     {QString::fromUtf8("page"), QString::number(page)},
-                                    {QString::fromUtf8("limit"), QString::number(limit)}});
+                                    {QString::fromUtf8("limit"), QString::number(limit)}},
+                                   cancel);
 }
 
-QCoro::Task<Result<FilmDetailData>> QuorlinClient::getFilmDetail(qint64 id, QString doubanId, QString title)
+QCoro::Task<Result<FilmDetailData>> QuorlinClient::getFilmDetail(qint64 id, QString doubanId, QString title,
+                                                                 CancelToken cancel)
 {
     std::shared_ptr<bool> alive = m_alive;
     QString path = QString::fromUtf8("api/tv/film");
@@ -87,8 +90,8 @@ QCoro::Task<Result<FilmDetailData>> QuorlinClient::getFilmDetail(qint64 id, QStr
         path += QLatin1Char('/') + QString::number(id);
     else
         query = filmQuery(doubanId, title);
-    Result<FilmDetailData> result = co_await Core::get<FilmDetailData>(this, path, query);
-    if (!*alive)
+    Result<FilmDetailData> result = co_await Core::get<FilmDetailData>(this, path, query, cancel);
+    if (!*alive || cancel.isCancelled())
         co_return Core::gone();
     if (!result)
         co_return result;
@@ -134,7 +137,7 @@ QCoro::Task<Result<QList<VodMatchResult>>> QuorlinClient::matchVod(qint64 conten
 }
 
 QCoro::Task<Result<QList<VodDramaItem>>> QuorlinClient::searchVodBySource(QString sourceKey, QString keyword,
-                                                                          int page, int limit)
+                                                                          int page, int limit, CancelToken cancel)
 {
     const auto body = BodyWriter()
                           .add("source_key", sourceKey)
@@ -142,16 +145,21 @@ QCoro::Task<Result<QList<VodDramaItem>>> QuorlinClient::searchVodBySource(QStrin
                           .add("page", page)
                           .add("limit", limit)
                           .result();
-    Result<VodSearchData> result = co_await Core::post<VodSearchData>(this, QString::fromUtf8("api/tv/vod/search"), body);
+    // A connection of its own while the other sites' searches run (the slot is held until the
+    // answer is decoded).
+    FanOutLane::Slot slot = m_lane.acquire();
+    Result<VodSearchData> result = co_await Core::post<VodSearchData>(this, QString::fromUtf8("api/tv/vod/search"), body,
+                                                                      cancel, slot.manager());
     if (!result)
         co_return result.error();
     co_return result->list;
 }
 
-QCoro::Task<Result<VodDetailData>> QuorlinClient::getVodDetail(QString sourceKey, QString vodId, QString vodName)
+QCoro::Task<Result<VodDetailData>> QuorlinClient::getVodDetail(QString sourceKey, QString vodId, QString vodName,
+                                                               CancelToken cancel)
 {
     const auto body = BodyWriter().add("source_key", sourceKey).add("vod_id", vodId).add("vod_name", vodName).result();
-    return Core::post<VodDetailData>(this, QString::fromUtf8("api/tv/vod/detail"), body);
+    return Core::post<VodDetailData>(this, QString::fromUtf8("api/tv/vod/detail"), body, cancel);
 }
 
 QCoro::Task<Result<VodParseData>> QuorlinClient::parseVod(QString sourceKey, QString url)

@@ -70,30 +70,60 @@ Result<Done> evaluateVoid(const QuorlinClient::RawAnswer &raw);
 enum class RedirectStep { Follow, FollowWithoutToken, Refuse };
 RedirectStep redirectStep(const QUrl &origin, const QUrl &from, const QUrl &to, bool carriesBody);
 
+// Bodies shorter than this are decoded on the calling thread, longer ones on the thread pool.
+// Below it, decoding costs the calling thread less than handing the work to the pool and
+// taking the result back: bench/http measured the round trip at 45-62 µs and decoding at
+// about 6.5 µs per KB, so the two meet at 7-8 KB. The channel list and a search page fall
+// below, the home feed above.
+inline constexpr qsizetype inlineDecodeLimit = 8 * 1024;
+
+// Evaluates raw on the calling thread or on the pool, by the size of its body.
+template <typename T>
+QCoro::Task<Result<T>> decodeAnswer(QuorlinClient::RawAnswer raw)
+{
+    if (raw.body.size() < inlineDecodeLimit)
+        co_return evaluatePayload<T>(raw);
+    co_return co_await QtConcurrent::run(&evaluatePayload<T>, std::move(raw));
+}
+
 } // namespace quorlin::wire
 
 // The core operations (a struct so that the templates can reach the client's private send()).
+// A call goes out on the client's own manager unless given one of the fan-out lane's.
 struct QuorlinClientCore {
     template <typename T>
-    static QCoro::Task<Result<T>> get(QuorlinClient *client, QString path, QuorlinClient::Query query)
+    static QCoro::Task<Result<T>> get(QuorlinClient *client, QString path, QuorlinClient::Query query,
+                                      CancelToken cancel = {}, QNetworkAccessManager *manager = nullptr)
     {
-        Result<QuorlinClient::RawAnswer> raw = co_await client->send("GET", std::move(path), std::move(query), std::nullopt);
-        if (!raw)
-            co_return raw.error();
-        co_return co_await QtConcurrent::run(&quorlin::wire::evaluatePayload<T>, std::move(raw.value()));
+        Result<QuorlinClient::RawAnswer> raw = co_await client->send(manager ? manager : client->m_network, cancel, "GET",
+                                                                     std::move(path), std::move(query), std::nullopt);
+        co_return co_await finish<T>(std::move(raw), cancel);
     }
 
     template <typename T>
-    static QCoro::Task<Result<T>> post(QuorlinClient *client, QString path, std::optional<QByteArray> body)
+    static QCoro::Task<Result<T>> post(QuorlinClient *client, QString path, std::optional<QByteArray> body,
+                                       CancelToken cancel = {}, QNetworkAccessManager *manager = nullptr)
     {
-        Result<QuorlinClient::RawAnswer> raw = co_await client->send("POST", std::move(path), {}, std::move(body));
-        if (!raw)
-            co_return raw.error();
-        co_return co_await QtConcurrent::run(&quorlin::wire::evaluatePayload<T>, std::move(raw.value()));
+        Result<QuorlinClient::RawAnswer> raw = co_await client->send(manager ? manager : client->m_network, cancel,
+                                                                     "POST", std::move(path), {}, std::move(body));
+        co_return co_await finish<T>(std::move(raw), cancel);
     }
 
-    // What an operation gives when its client went away while it waited.
+    // What an operation gives when its client went away, or its token was cancelled, while it
+    // waited.
     static QuorlinError gone();
 
     static QCoro::Task<Result<Done>> postVoid(QuorlinClient *client, QString path, std::optional<QByteArray> body);
+
+private:
+    template <typename T>
+    static QCoro::Task<Result<T>> finish(Result<QuorlinClient::RawAnswer> raw, CancelToken cancel)
+    {
+        if (!raw)
+            co_return raw.error();
+        Result<T> result = co_await quorlin::wire::decodeAnswer<T>(std::move(raw.value()));
+        if (cancel.isCancelled())
+            co_return gone();
+        co_return result;
+    }
 };

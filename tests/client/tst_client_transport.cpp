@@ -1,6 +1,7 @@
 // The client's transport against a real server on 127.0.0.1: the wire form of requests, the
 // evaluation of answers, time-outs, redirects and the end of requests whose client goes away.
 #include "QuorlinClientCore.h"
+#include "ClientTestSupport.h"
 #include "TestStore.h"
 
 #include <QCoroTask>
@@ -12,20 +13,14 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
 using namespace quorlin::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray envelope(const QByteArray &data)
-{
-    return R"({"code":0,"msg":"","data":)" + data + "}";
-}
-
-QJsonObject bodyOf(const Request &r)
-{
-    return QJsonDocument::fromJson(r.body).object();
-}
 
 // A loopback certificate that this process's client trusts.
 TlsIdentity trustedLoopbackTls(const QString &name)
@@ -312,6 +307,39 @@ private slots:
         QCOMPARE(slow.error().networkError(), int(QNetworkReply::TimeoutError));
         QCOMPARE(slow.error().description(), QString::fromUtf8("请求超时"));
         QVERIFY2(slowMs >= 3900 && slowMs < 9000, qPrintable(QString::number(slowMs)));
+    }
+
+    void limitsStartWhenSent()
+    {
+        // 18 calls to one host: six go out at once, the others wait for a connection. Each
+        // wave's answers are held for less than the idle limit after their requests arrive,
+        // but the later waves wait longer than the idle limit (and the last one longer than
+        // the whole-transfer limit) from the moment they were made.
+        constexpr int waves = 3, perWave = 6;
+        constexpr int holdMs = 1300;
+        TestHttpServer server;
+        auto arrived = std::make_shared<std::atomic<int>>(0);
+        server.route("GET", "/api/tv/films", [arrived](const Request &) {
+            const int wave = arrived->fetch_add(1) / perWave;
+            return Reply::json(envelope(R"({"items":[],"total":0})")).held("wave" + QByteArray::number(wave));
+        });
+        TestClient t(server, "transport_limits_sent");
+        t.client->setTimeouts({60000ms, 2000ms, 3000ms});
+        std::vector<QCoro::Task<Result<FilmPageData>>> calls;
+        for (int i = 0; i < waves * perWave; ++i)
+            calls.push_back(t.client->getFilms(FilmQuery{.channel = "c"}, i + 1, 25));
+        for (int wave = 0; wave < waves; ++wave) {
+            const QByteArray name = "wave" + QByteArray::number(wave);
+            QVERIFY2(server.waitForHeld(name, perWave, 10000), name.constData());
+            QTest::qWait(holdMs);
+            // The calls behind are still waiting for a connection.
+            QCOMPARE(server.requestCount(), (wave + 1) * perWave);
+            server.release(name);
+        }
+        for (auto &call : calls) {
+            const Result<FilmPageData> page = QCoro::waitFor(std::move(call));
+            QVERIFY2(page.ok(), qPrintable(page.error().description()));
+        }
     }
 
     void redirectsKeepTokenOnlyOnOrigin()

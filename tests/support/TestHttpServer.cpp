@@ -160,6 +160,7 @@ struct TestHttpServer::Private {
     QList<QPair<QByteArray, QString>> mounts;
     QList<Request> log;
     int connections = 0;
+    QSet<int> closed; // serials of connections that ended
     QHash<QByteArray, QList<std::function<void()>>> held; // name -> sends waiting for release
     QSet<QByteArray> released;
 
@@ -309,6 +310,10 @@ public:
         : QObject(socket), m_socket(socket), m_d(d), m_serial(serial)
     {
         connect(socket, &QTcpSocket::readyRead, this, [this] { pump(); });
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            QMutexLocker lock(&m_d->mutex);
+            m_d->closed.insert(m_serial);
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 
@@ -693,6 +698,17 @@ int TestHttpServer::connectionCount() const
 {
     QMutexLocker lock(&d->mutex);
     return d->connections;
+}
+
+QSet<int> TestHttpServer::closedConnections() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->closed;
+}
+
+bool TestHttpServer::waitForClosed(const QSet<int> &serials, int timeoutMs) const
+{
+    return spinUntil([&] { return closedConnections().contains(serials); }, timeoutMs);
 }
 
 } // namespace quorlin::test

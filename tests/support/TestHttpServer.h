@@ -40,6 +40,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
@@ -161,6 +162,10 @@ public:
 
     // Number of TCP connections accepted so far.
     int connectionCount() const;
+    // Serial numbers (Request::connection) of the connections closed so far, by either side.
+    QSet<int> closedConnections() const;
+    // Spins the caller's event loop until every connection of serials is closed.
+    bool waitForClosed(const QSet<int> &serials, int timeoutMs = 5000) const;
 
     struct Private;
 
