@@ -490,6 +490,11 @@ void play1080pPlayer(benchmark::State &state)
         const Frames f1 = mpvFrames(session->handle());
         report1080p(state, "player", wall, cpu, double(s->framesShown() - shown0),
                     f1.decoded - f0.decoded, peak - base);
+        // Which decoder the player's own options (hwdec=auto-safe) ended up with.
+        if (char *hw = mpv_get_property_string(session->handle(), "hwdec-current")) {
+            std::fprintf(stderr, "player hwdec-current: %s\n", hw);
+            mpv_free(hw);
+        }
         s->setSession(nullptr);
         delete session;
     }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QMetaObject>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -129,7 +130,7 @@ class MpvRenderHost::Worker : public QObject
 public:
     explicit Worker(MpvRenderHost *host) : m_host(host) {}
 
-    bool init(QOpenGLContext *context, QOffscreenSurface *surface)
+    bool init(QOpenGLContext *context, QOffscreenSurface *surface, void *x11Display)
     {
         m_context = context;
         m_surface = surface;
@@ -142,6 +143,9 @@ public:
             {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
             {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
             {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+            // Hardware decoding hands its frames to GL through the window system's display;
+            // without it mpv decodes in software.
+            {x11Display ? MPV_RENDER_PARAM_X11_DISPLAY : MPV_RENDER_PARAM_INVALID, x11Display},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         if (mpv_render_context_create(&m_render, m_host->m_mpv, params) < 0) {
@@ -360,10 +364,18 @@ bool MpvRenderHost::start()
     context->moveToThread(&m_thread);
     m_worker->moveToThread(&m_thread);
     bool ok = false;
+    void *x11Display = nullptr;
+#if QT_CONFIG(xcb)
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        x11Display = x11->display();
+#endif
     QOffscreenSurface *surface = m_surface.get();
     Worker *worker = m_worker;
     QMetaObject::invokeMethod(
-        m_worker, [&ok, worker, context, surface] { ok = worker->init(context, surface); },
+        m_worker,
+        [&ok, worker, context, surface, x11Display] {
+            ok = worker->init(context, surface, x11Display);
+        },
         Qt::BlockingQueuedConnection);
     if (!ok) {
         QMetaObject::invokeMethod(m_worker, [worker] { worker->shutdown(); },
