@@ -1,8 +1,16 @@
-// Press play -> first video frame, for a local HLS and MP4 stream: the player (mpv session,
-// render host, video surface in a window) beside libmpv alone with vo=null opening the same
-// address. Both clocks start at the loadfile: the player makes its session and render host when
-// the screen is shown, while the address is still being resolved, as mpv alone is made first. Then CPU share and resident memory while playing 1080p for 30 s, the same way.
-// Media are made with ffmpeg at start and served from 127.0.0.1.
+// Press play -> first picture on screen, and CPU per shown frame and resident memory while
+// playing 1080p, for the player (session, render host, video surface in a Qt Quick window) and
+// three baselines run in the same process, on the same display, the same addresses and window
+// size:
+//   (a) libmpv drawing its own window (vo=gpu, gpu-sw=yes, hwdec=no, the player's other
+//       options); its window is made (idle=yes, force-window=yes) before the clock starts;
+//   (b) a minimal libmpv render-API program drawing into a bare Qt Quick window;
+//   (c) libmpv with vo=null: decode only, nothing is drawn.
+// "cold" is the first loadfile of a newly made core (and window), "warm" the next loadfile of
+// the same core. The player's clock and (b)'s stop at the swap of the first window frame that
+// holds the picture; mpv's at its first PLAYBACK_RESTART. llvmpipe gets the same thread count
+// everywhere (LP_NUM_THREADS, 4 unless set). Media are made with ffmpeg at start and served
+// from 127.0.0.1.
 
 #include "CinemaVideoSurface.h"
 #include "MpvSession.h"
@@ -12,25 +20,38 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 #include <mpv/client.h>
+#include <mpv/render_gl.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kFirstFrameRuns = 5;
+constexpr double kPlaySeconds = 20;
 
 quorlin::test::TestHttpServer *g_server = nullptr;
 QQuickView *g_view = nullptr;
@@ -74,38 +95,17 @@ double rssMiB()
     return parts.size() > 1 ? parts[1].toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 CinemaVideoSurface *surface()
 {
     return g_view->rootObject()->findChild<CinemaVideoSurface *>("surface");
-}
-
-// libmpv alone: the options that matter for opening a stream, no output at all.
-mpv_handle *bareMpv()
-{
-    std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *mpv = mpv_create();
-    for (auto [k, v] : {std::pair{"vo", "null"}, {"config", "no"},
-                        {"ytdl", "no"}, {"load-scripts", "no"}, {"terminal", "no"},
-                        {"keep-open", "yes"}, {"stream-lavf-o", "icy=0"}})
-        mpv_set_option_string(mpv, k, v);
-    mpv_set_option_string(mpv, "user-agent", MpvSession::userAgent());
-    mpv_initialize(mpv);
-    return mpv;
-}
-
-// Waits for the first video frame of mpv alone: playback has (re)started after loading.
-bool waitPlaybackStart(mpv_handle *mpv, double timeoutS)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutS * 1000) {
-        mpv_event *e = mpv_wait_event(mpv, 0.05);
-        if (e->event_id == MPV_EVENT_PLAYBACK_RESTART)
-            return true;
-        if (e->event_id == MPV_EVENT_END_FILE)
-            return false;
-    }
-    return false;
 }
 
 QString address(const std::string &kind, const char *clip)
@@ -114,60 +114,357 @@ QString address(const std::string &kind, const char *clip)
                              + (kind == "hls" ? "/index.m3u8" : "/clip.mp4"));
 }
 
-void firstFramePlayer(benchmark::State &state, std::string kind)
+// The options of the player's own core that bear on opening and decoding a stream.
+void commonOptions(mpv_handle *mpv)
+{
+    for (auto [k, v] : {std::pair{"config", "no"}, {"ytdl", "no"}, {"load-scripts", "no"},
+                        {"terminal", "no"}, {"msg-level", "all=no"}, {"keep-open", "yes"},
+                        {"idle", "yes"}, {"stream-lavf-o", "icy=0"}, {"cookies", "no"},
+                        {"input-default-bindings", "no"}, {"osc", "no"}, {"osd-level", "0"},
+                        {"sub-auto", "no"}, {"audio-file-auto", "no"}, {"hwdec", "no"}})
+        mpv_set_option_string(mpv, k, v);
+    mpv_set_option_string(mpv, "user-agent", MpvSession::userAgent());
+}
+
+enum class Baseline { OwnWindow, DecodeOnly };
+
+mpv_handle *baselineMpv(Baseline kind)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *mpv = mpv_create();
+    commonOptions(mpv);
+    if (kind == Baseline::OwnWindow) {
+        mpv_set_option_string(mpv, "vo", "gpu");
+        mpv_set_option_string(mpv, "gpu-sw", "yes");
+        mpv_set_option_string(mpv, "force-window", "yes");
+        mpv_set_option_string(mpv, "geometry", "1280x720");
+        mpv_set_option_string(mpv, "autofit", "1280x720");
+    } else {
+        mpv_set_option_string(mpv, "vo", "null");
+    }
+    mpv_initialize(mpv);
+    return mpv;
+}
+
+// Waits until mpv's own window is up (idle, force-window), so it is not made on the clock.
+void waitWindow(mpv_handle *mpv)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        int configured = 0;
+        if (mpv_get_property(mpv, "vo-configured", MPV_FORMAT_FLAG, &configured) >= 0 && configured)
+            break;
+        mpv_wait_event(mpv, 0.05);
+    }
+    // The window is mapped and drawn once.
+    const qint64 until = t.elapsed() + 300;
+    while (t.elapsed() < until)
+        mpv_wait_event(mpv, 0.05);
+}
+
+// The first PLAYBACK_RESTART of the entry: its first frame is out.
+bool waitPlaybackStart(mpv_handle *mpv, double timeoutS)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutS * 1000) {
+        mpv_event *e = mpv_wait_event(mpv, 0.05);
+        if (e->event_id == MPV_EVENT_PLAYBACK_RESTART)
+            return true;
+        if (e->event_id == MPV_EVENT_END_FILE) {
+            const auto *end = static_cast<mpv_event_end_file *>(e->data);
+            if (end->reason == MPV_END_FILE_REASON_ERROR)
+                return false;
+        }
+    }
+    return false;
+}
+
+void stopAndSettle(mpv_handle *mpv)
+{
+    const char *stop[] = {"stop", nullptr};
+    mpv_command(mpv, stop);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300)
+        mpv_wait_event(mpv, 0.05);
+}
+
+// ---- (b): a minimal render-API program in a bare Qt Quick window -------------------------
+
+class BareRenderWindow
+{
+public:
+    BareRenderWindow()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        m_mpv = mpv_create();
+        commonOptions(m_mpv);
+        mpv_set_option_string(m_mpv, "vo", "libmpv");
+        mpv_initialize(m_mpv);
+        m_window->setColor(Qt::black);
+        m_window->resize(kWidth, kHeight);
+        QObject::connect(m_window.get(), &QQuickWindow::beforeRenderPassRecording, m_window.get(),
+                         [this] { draw(); }, Qt::DirectConnection);
+        QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, m_window.get(),
+                         [this] { swapped(); }, Qt::DirectConnection);
+        QObject::connect(m_window.get(), &QQuickWindow::sceneGraphInvalidated, m_window.get(),
+                         [this] { freeRender(); }, Qt::DirectConnection);
+        m_window->show();
+        (void)QTest::qWaitForWindowExposed(m_window.get());
+        (void)QTest::qWaitFor([this] { return m_render.load() != nullptr; }, 5000);
+        QTest::qWait(200);
+    }
+
+    ~BareRenderWindow()
+    {
+        // The render context goes on the render thread, before its core.
+        m_window.reset();
+        if (m_render.load())
+            std::fprintf(stderr, "the render context outlived its window\n");
+        else
+            mpv_terminate_destroy(m_mpv);
+    }
+
+    mpv_handle *mpv() const { return m_mpv; }
+
+    // Loads the address and returns seconds to the swap of the first frame with the picture.
+    double firstPicture(const QByteArray &url)
+    {
+        m_shownAt.store(-1);
+        m_waitingFirst.store(true);
+        m_clock.start();
+        const char *args[] = {"loadfile", url.constData(), nullptr};
+        mpv_command(m_mpv, args);
+        (void)QTest::qWaitFor([this] { return m_shownAt.load() >= 0; }, 20000);
+        return m_shownAt.load() < 0 ? -1 : m_shownAt.load() / 1e9;
+    }
+
+    quint64 framesShown() const { return m_frames.load(); }
+
+private:
+    void draw()
+    {
+        if (!m_render.load()) {
+            mpv_opengl_init_params gl{[](void *, const char *name) -> void * {
+                                          return reinterpret_cast<void *>(
+                                              QOpenGLContext::currentContext()->getProcAddress(name));
+                                      },
+                                      nullptr};
+            mpv_render_param params[] = {
+                {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+                {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                {MPV_RENDER_PARAM_INVALID, nullptr},
+            };
+            mpv_render_context *rc = nullptr;
+            if (mpv_render_context_create(&rc, m_mpv, params) < 0)
+                return;
+            mpv_render_context_set_update_callback(
+                rc,
+                [](void *ctx) {
+                    QMetaObject::invokeMethod(static_cast<QQuickWindow *>(ctx), "update",
+                                              Qt::QueuedConnection);
+                },
+                m_window.get());
+            m_render.store(rc);
+        }
+        mpv_render_context *rc = m_render.load();
+        const uint64_t flags = mpv_render_context_update(rc);
+        mpv_render_frame_info info{};
+        const bool picture = (flags & MPV_RENDER_UPDATE_FRAME)
+                             && mpv_render_context_get_info(rc, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info}) >= 0
+                             && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
+                             && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+        m_window->beginExternalCommands();
+        const QSize size = m_window->size() * m_window->devicePixelRatio();
+        mpv_opengl_fbo fbo{int(QOpenGLContext::currentContext()->defaultFramebufferObject()),
+                           size.width(), size.height(), 0};
+        int flip = 1;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                                     {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_context_render(rc, params);
+        m_window->endExternalCommands();
+        if (picture)
+            m_pictureDrawn = true;
+    }
+
+    void swapped()
+    {
+        if (mpv_render_context *rc = m_render.load())
+            mpv_render_context_report_swap(rc);
+        if (!m_pictureDrawn)
+            return;
+        m_pictureDrawn = false;
+        m_frames.fetch_add(1);
+        if (m_waitingFirst.exchange(false))
+            m_shownAt.store(m_clock.nsecsElapsed());
+    }
+
+    void freeRender()
+    {
+        if (mpv_render_context *rc = m_render.exchange(nullptr))
+            mpv_render_context_free(rc);
+    }
+
+    mpv_handle *m_mpv = nullptr;
+    std::unique_ptr<QQuickWindow> m_window = std::make_unique<QQuickWindow>();
+    std::atomic<mpv_render_context *> m_render{nullptr};
+    bool m_pictureDrawn = false;
+    std::atomic<quint64> m_frames{0};
+    std::atomic<bool> m_waitingFirst{false};
+    std::atomic<qint64> m_shownAt{-1};
+    QElapsedTimer m_clock;
+};
+
+// ---- first frame ------------------------------------------------------------------------
+
+// Seconds from load to the swap of the first window frame that holds the picture.
+double playerFirstPicture(MpvSession *session, const QString &url)
+{
+    CinemaVideoSurface *s = surface();
+    const quint64 before = s->framesShown();
+    qint64 shownAt = -1;
+    const qint64 start = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+    QMetaObject::Connection c = QObject::connect(s, &CinemaVideoSurface::framesShownChanged, [&] {
+        if (shownAt < 0 && s->framesShown() > before)
+            shownAt = s->lastShownAt() - start;
+    });
+    session->load(url);
+    (void)QTest::qWaitFor([&] { return shownAt >= 0; }, 20000);
+    QObject::disconnect(c);
+    return shownAt < 0 ? -1 : shownAt / 1e9;
+}
+
+void record(benchmark::State &state, const std::string &key, const std::vector<double> &all)
+{
+    const double m = median(all);
+    g_results[key] = m;
+    state.counters["median_ms"] = m * 1e3;
+}
+
+void firstFramePlayer(benchmark::State &state, std::string kind, bool warm)
 {
     const QString url = address(kind, "c720");
     std::vector<double> all;
     for (auto _ : state) {
         auto *session = new MpvSession(MpvSession::Output::Video);
         session->renderHost();
-        CinemaVideoSurface *s = surface();
-        s->setSession(session);
-        const quint64 before = s->framesShown();
-        QElapsedTimer t;
-        double loaded = 0, drawn = 0;
-        QObject::connect(session, &MpvSession::ready, [&] { loaded = t.nsecsElapsed() / 1e6; });
-        QObject::connect(session, &MpvSession::firstFrame, [&] { drawn = t.nsecsElapsed() / 1e6; });
-        t.start();
-        session->load(url);
-        const bool ok = QTest::qWaitFor([&] { return s->framesShown() > before; }, 20000);
-        const double secs = t.nsecsElapsed() / 1e9;
-        state.counters["loaded_ms"] += loaded / 7;
-        state.counters["drawn_ms"] += drawn / 7;
-        state.SetIterationTime(secs);
+        surface()->setSession(session);
+        QTest::qWait(200);
+        double secs = playerFirstPicture(session, url);
+        if (warm && secs > 0) {
+            session->stop();
+            QTest::qWait(300);
+            secs = playerFirstPicture(session, url);
+        }
+        state.SetIterationTime(std::max(secs, 0.0));
         all.push_back(secs);
-        if (!ok)
-            state.SkipWithError("no frame on screen");
-        s->setSession(nullptr);
+        if (secs < 0)
+            state.SkipWithError("no picture on screen");
+        surface()->setSession(nullptr);
         delete session;
     }
-    std::sort(all.begin(), all.end());
-    g_results["player_" + kind] = all.empty() ? 0 : all[all.size() / 2];
+    record(state, std::string("player_") + (warm ? "warm_" : "cold_") + kind, all);
 }
 
-void firstFrameMpvAlone(benchmark::State &state, std::string kind)
+void firstFrameBareRender(benchmark::State &state, std::string kind, bool warm)
 {
     const QByteArray url = address(kind, "c720").toUtf8();
+    g_view->hide();
     std::vector<double> all;
     for (auto _ : state) {
-        mpv_handle *mpv = bareMpv();
+        BareRenderWindow w;
+        double secs = w.firstPicture(url);
+        if (warm && secs > 0) {
+            stopAndSettle(w.mpv());
+            QTest::qWait(100);
+            secs = w.firstPicture(url);
+        }
+        state.SetIterationTime(std::max(secs, 0.0));
+        all.push_back(secs);
+        if (secs < 0)
+            state.SkipWithError("no picture on screen");
+    }
+    g_view->show();
+    (void)QTest::qWaitForWindowExposed(g_view);
+    record(state, std::string("bare_") + (warm ? "warm_" : "cold_") + kind, all);
+}
+
+void firstFrameMpv(benchmark::State &state, std::string kind, Baseline baseline, bool warm)
+{
+    const QByteArray url = address(kind, "c720").toUtf8();
+    if (baseline == Baseline::OwnWindow)
+        g_view->hide();
+    std::vector<double> all;
+    for (auto _ : state) {
+        mpv_handle *mpv = baselineMpv(baseline);
+        if (baseline == Baseline::OwnWindow)
+            waitWindow(mpv);
+        const char *args[] = {"loadfile", url.constData(), nullptr};
         QElapsedTimer t;
         t.start();
-        const char *args[] = {"loadfile", url.constData(), nullptr};
         mpv_command(mpv, args);
-        const bool ok = waitPlaybackStart(mpv, 20);
-        const double secs = t.nsecsElapsed() / 1e9;
+        bool ok = waitPlaybackStart(mpv, 20);
+        double secs = t.nsecsElapsed() / 1e9;
+        if (warm && ok) {
+            stopAndSettle(mpv);
+            t.start();
+            mpv_command(mpv, args);
+            ok = waitPlaybackStart(mpv, 20);
+            secs = t.nsecsElapsed() / 1e9;
+        }
         state.SetIterationTime(secs);
-        all.push_back(secs);
+        all.push_back(ok ? secs : -1);
         if (!ok)
             state.SkipWithError("mpv did not start");
         mpv_terminate_destroy(mpv);
     }
-    std::sort(all.begin(), all.end());
-    g_results["mpv_" + kind] = all.empty() ? 0 : all[all.size() / 2];
+    if (baseline == Baseline::OwnWindow) {
+        g_view->show();
+        (void)QTest::qWaitForWindowExposed(g_view);
+    }
+    record(state,
+           std::string(baseline == Baseline::OwnWindow ? "own_" : "null_") + (warm ? "warm_" : "cold_")
+               + kind,
+           all);
 }
 
-constexpr double kPlaySeconds = 30;
+// ---- 1080p playing ----------------------------------------------------------------------
+
+struct Frames
+{
+    double decoded = 0;
+    double dropped = 0;
+};
+
+Frames mpvFrames(mpv_handle *mpv)
+{
+    int64_t est = 0, drop = 0, decDrop = 0;
+    mpv_get_property(mpv, "estimated-frame-number", MPV_FORMAT_INT64, &est);
+    mpv_get_property(mpv, "frame-drop-count", MPV_FORMAT_INT64, &drop);
+    mpv_get_property(mpv, "decoder-frame-drop-count", MPV_FORMAT_INT64, &decDrop);
+    return {double(est), double(drop + decDrop)};
+}
+
+void report1080p(benchmark::State &state, const std::string &key, double wall, double cpu,
+                 double shown, double decoded, double rssGrowth)
+{
+    state.SetIterationTime(wall);
+    state.counters["cpu_pct"] = 100.0 * cpu / wall;
+    state.counters["cpu_ms_per_shown_frame"] = shown > 0 ? 1e3 * cpu / shown : 0;
+    state.counters["frames_shown"] = shown;
+    state.counters["frames_decoded"] = decoded;
+    state.counters["rss_growth_MiB"] = rssGrowth;
+    g_results["cpu_" + key] = 100.0 * cpu / wall;
+    g_results["cpuf_" + key] = shown > 0 ? 1e3 * cpu / shown : 0;
+    g_results["shown_" + key] = shown;
+    g_results["decoded_" + key] = decoded;
+    g_results["rss_" + key] = rssGrowth;
+}
 
 void play1080pPlayer(benchmark::State &state)
 {
@@ -177,57 +474,95 @@ void play1080pPlayer(benchmark::State &state)
         CinemaVideoSurface *s = surface();
         s->setSession(session);
         session->load(address("mp4", "c1080"));
-        QTest::qWaitFor([&] { return s->framesShown() > 0; }, 20000);
-        const double rss0 = rssMiB();
+        (void)QTest::qWaitFor([&] { return s->framesShown() > 0; }, 20000);
         const double cpu0 = cpuSeconds();
-        const quint64 frames0 = s->framesShown();
+        const quint64 shown0 = s->framesShown();
+        const Frames f0 = mpvFrames(session->handle());
         QElapsedTimer t;
         t.start();
-        double peak = rss0;
+        double peak = rssMiB();
         while (t.elapsed() < kPlaySeconds * 1000) {
             QTest::qWait(250);
             peak = std::max(peak, rssMiB());
         }
         const double wall = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(wall);
-        state.counters["cpu_pct"] = 100.0 * (cpuSeconds() - cpu0) / wall;
-        state.counters["rss_MiB"] = peak;
-        state.counters["rss_growth_MiB"] = peak - base;
-        state.counters["fps_shown"] = (s->framesShown() - frames0) / wall;
-        g_results["cpu_player"] = state.counters["cpu_pct"];
-        g_results["rss_player"] = peak - base;
+        const double cpu = cpuSeconds() - cpu0;
+        const Frames f1 = mpvFrames(session->handle());
+        report1080p(state, "player", wall, cpu, double(s->framesShown() - shown0),
+                    f1.decoded - f0.decoded, peak - base);
+        // Which decoder the player's own options (hwdec=auto-safe) ended up with.
+        if (char *hw = mpv_get_property_string(session->handle(), "hwdec-current")) {
+            std::fprintf(stderr, "player hwdec-current: %s\n", hw);
+            mpv_free(hw);
+        }
         s->setSession(nullptr);
         delete session;
     }
 }
 
-void play1080pMpvAlone(benchmark::State &state)
+void play1080pMpv(benchmark::State &state, Baseline baseline)
 {
     const QByteArray url = address("mp4", "c1080").toUtf8();
+    if (baseline == Baseline::OwnWindow)
+        g_view->hide();
     for (auto _ : state) {
         const double base = rssMiB();
-        mpv_handle *mpv = bareMpv();
+        mpv_handle *mpv = baselineMpv(baseline);
+        if (baseline == Baseline::OwnWindow)
+            waitWindow(mpv);
         const char *args[] = {"loadfile", url.constData(), nullptr};
         mpv_command(mpv, args);
         waitPlaybackStart(mpv, 20);
-        const double rss0 = rssMiB();
         const double cpu0 = cpuSeconds();
+        const Frames f0 = mpvFrames(mpv);
         QElapsedTimer t;
         t.start();
-        double peak = rss0;
+        double peak = rssMiB();
         while (t.elapsed() < kPlaySeconds * 1000) {
             mpv_wait_event(mpv, 0.25);
             peak = std::max(peak, rssMiB());
         }
         const double wall = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(wall);
-        state.counters["cpu_pct"] = 100.0 * (cpuSeconds() - cpu0) / wall;
-        state.counters["rss_MiB"] = peak;
-        state.counters["rss_growth_MiB"] = peak - base;
-        g_results["cpu_mpv"] = state.counters["cpu_pct"];
-        g_results["rss_mpv"] = peak - base;
+        const double cpu = cpuSeconds() - cpu0;
+        const Frames f1 = mpvFrames(mpv);
+        const double decoded = f1.decoded - f0.decoded;
+        const double shown = decoded - (f1.dropped - f0.dropped);
+        report1080p(state, baseline == Baseline::OwnWindow ? "own" : "null", wall, cpu, shown,
+                    decoded, peak - base);
         mpv_terminate_destroy(mpv);
     }
+    if (baseline == Baseline::OwnWindow) {
+        g_view->show();
+        (void)QTest::qWaitForWindowExposed(g_view);
+    }
+}
+
+void play1080pBare(benchmark::State &state)
+{
+    const QByteArray url = address("mp4", "c1080").toUtf8();
+    g_view->hide();
+    for (auto _ : state) {
+        const double base = rssMiB();
+        BareRenderWindow w;
+        w.firstPicture(url);
+        const double cpu0 = cpuSeconds();
+        const quint64 shown0 = w.framesShown();
+        const Frames f0 = mpvFrames(w.mpv());
+        QElapsedTimer t;
+        t.start();
+        double peak = rssMiB();
+        while (t.elapsed() < kPlaySeconds * 1000) {
+            QTest::qWait(250);
+            peak = std::max(peak, rssMiB());
+        }
+        const double wall = t.nsecsElapsed() / 1e9;
+        const double cpu = cpuSeconds() - cpu0;
+        const Frames f1 = mpvFrames(w.mpv());
+        report1080p(state, "bare", wall, cpu, double(w.framesShown() - shown0),
+                    f1.decoded - f0.decoded, peak - base);
+    }
+    g_view->show();
+    (void)QTest::qWaitForWindowExposed(g_view);
 }
 
 const char *kScene = R"(
@@ -235,6 +570,12 @@ import QtQuick
 import Quorlin
 Item { CinemaVideoSurface { objectName: "surface"; anchors.fill: parent } }
 )";
+
+double loadAverage()
+{
+    double l[3] = {0, 0, 0};
+    return getloadavg(l, 3) > 0 ? l[0] : -1;
+}
 
 } // namespace
 
@@ -244,13 +585,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_player needs a display (scripts/bench.sh starts Xvfb)\n");
         return 0;
     }
+    // The same software rasteriser threads for the player and every baseline.
+    if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", "4");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
     QTemporaryDir dir;
     std::fprintf(stderr, "making media with ffmpeg...\n");
-    if (!makeClip(dir.path(), "c720", "1280x720", 8) || !makeClip(dir.path(), "c1080", "1920x1080", 35)) {
+    if (!makeClip(dir.path(), "c720", "1280x720", 8) || !makeClip(dir.path(), "c1080", "1920x1080", 28)) {
         std::fprintf(stderr, "ffmpeg failed\n");
         return 1;
     }
@@ -265,35 +609,68 @@ int main(int argc, char **argv)
     QQuickView view;
     view.engine()->addImportPath("qrc:/");
     view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setColor(Qt::black);
     view.setSource(QUrl::fromLocalFile(scene.fileName()));
-    view.resize(1280, 720);
+    view.resize(kWidth, kHeight);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    (void)QTest::qWaitForWindowExposed(&view);
     g_view = &view;
 
+    const double loadBefore = loadAverage();
     for (const std::string kind : {"hls", "mp4"}) {
-        benchmark::RegisterBenchmark(("FirstFrame/player/" + kind).c_str(), firstFramePlayer, kind)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-        benchmark::RegisterBenchmark(("FirstFrame/mpv_alone/" + kind).c_str(), firstFrameMpvAlone, kind)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+        for (const bool warm : {false, true}) {
+            const std::string tail = std::string(warm ? "warm/" : "cold/") + kind;
+            benchmark::RegisterBenchmark(("FirstPicture/player/" + tail).c_str(), firstFramePlayer,
+                                         kind, warm)
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+            benchmark::RegisterBenchmark(("FirstPicture/a_mpv_own_window/" + tail).c_str(),
+                                         firstFrameMpv, kind, Baseline::OwnWindow, warm)
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+            benchmark::RegisterBenchmark(("FirstPicture/b_bare_render_api/" + tail).c_str(),
+                                         firstFrameBareRender, kind, warm)
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+            benchmark::RegisterBenchmark(("FirstPicture/c_decode_only/" + tail).c_str(),
+                                         firstFrameMpv, kind, Baseline::DecodeOnly, warm)
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+        }
     }
-    benchmark::RegisterBenchmark("Play1080p30s/player", play1080pPlayer)
+    benchmark::RegisterBenchmark("Play1080p/player", play1080pPlayer)
         ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-    benchmark::RegisterBenchmark("Play1080p30s/mpv_alone", play1080pMpvAlone)
+    benchmark::RegisterBenchmark("Play1080p/a_mpv_own_window", play1080pMpv, Baseline::OwnWindow)
+        ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Play1080p/b_bare_render_api", play1080pBare)
+        ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Play1080p/c_decode_only", play1080pMpv, Baseline::DecodeOnly)
         ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nfirst frame (median)      player     mpv alone   ratio\n");
-    for (const std::string kind : {"hls", "mp4"}) {
-        const double p = g_results["player_" + kind], m = g_results["mpv_" + kind];
-        std::printf("  %-4s                   %7.1f ms  %7.1f ms   %.2fx\n", kind.c_str(), p * 1e3,
-                    m * 1e3, m > 0 ? p / m : 0.0);
-    }
-    std::printf("1080p for %.0f s            player     mpv alone\n", kPlaySeconds);
-    std::printf("  CPU (%% of one core)   %7.1f     %7.1f\n", g_results["cpu_player"], g_results["cpu_mpv"]);
-    std::printf("  RSS growth (MiB)       %7.1f     %7.1f\n", g_results["rss_player"], g_results["rss_mpv"]);
+    auto r = [](const std::string &k) { return g_results.count(k) ? g_results[k] : 0.0; };
+    std::printf("\nload average %.1f before, %.1f after; LP_NUM_THREADS=%s; window %dx%d\n",
+                loadBefore, loadAverage(), qgetenv("LP_NUM_THREADS").constData(), kWidth, kHeight);
+    std::printf("first picture, median ms   player  (a) own window  (b) bare render  (c) decode only"
+                "   player/(a)\n");
+    for (const std::string kind : {"hls", "mp4"})
+        for (const std::string w : {"cold", "warm"}) {
+            const std::string t = w + "_" + kind;
+            const double p = r("player_" + t), a = r("own_" + t);
+            std::printf("  %-4s %-4s               %7.1f  %14.1f  %15.1f  %15.1f   %9.2fx\n",
+                        kind.c_str(), w.c_str(), p * 1e3, a * 1e3, r("bare_" + t) * 1e3,
+                        r("null_" + t) * 1e3, a > 0 ? p / a : 0.0);
+        }
+    std::printf("1080p in the %dx%d window for %.0f s\n", kWidth, kHeight, kPlaySeconds);
+    std::printf("                           player  (a) own window  (b) bare render  (c) decode only\n");
+    std::printf("  CPU %% of one core       %7.1f  %14.1f  %15.1f  %15.1f\n", r("cpu_player"),
+                r("cpu_own"), r("cpu_bare"), r("cpu_null"));
+    std::printf("  CPU ms per shown frame  %7.2f  %14.2f  %15.2f  %15.2f   player/(a) %.2fx\n",
+                r("cpuf_player"), r("cpuf_own"), r("cpuf_bare"), r("cpuf_null"),
+                r("cpuf_own") > 0 ? r("cpuf_player") / r("cpuf_own") : 0.0);
+    std::printf("  frames shown / decoded  %4.0f/%-4.0f  %8.0f/%-4.0f  %10.0f/%-4.0f  %10.0f/%-4.0f\n",
+                r("shown_player"), r("decoded_player"), r("shown_own"), r("decoded_own"),
+                r("shown_bare"), r("decoded_bare"), r("shown_null"), r("decoded_null"));
+    std::printf("  RSS added (MiB)         %7.1f  %14.1f  %15.1f  %15.1f\n", r("rss_player"),
+                r("rss_own"), r("rss_bare"), r("rss_null"));
     return 0;
 }

@@ -171,6 +171,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ticks.isEmpty() && qAbs(session.position() - 3.52) < 0.05, 10000);
     }
 
+    // A start position opens the stream there: the first positions reported are the start's,
+    // never the beginning's; a start past the end plays from the beginning without an end in
+    // between.
+    void aStartPositionOpensTheStreamThere_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<bool>("fromStart");
+        QTest::newRow("mp4, between keyframes") << "/media/clip.mp4" << 3.5 << true;
+        QTest::newRow("hls, second segment") << "/media/hls/index.m3u8" << 2.25 << true;
+        QTest::newRow("past the end") << "/media/clip.mp4" << 9.0 << false;
+    }
+
+    void aStartPositionOpensTheStreamThere()
+    {
+        QFETCH(QString, path);
+        QFETCH(double, start);
+        QFETCH(bool, fromStart);
+        MpvSession session(MpvSession::Output::HeadlessRealTime);
+        QSignalSpy ready(&session, &MpvSession::ready);
+        QSignalSpy ended(&session, &MpvSession::ended);
+        QList<double> positions;
+        connect(&session, &MpvSession::tick, &session, [&](double t) { positions << t; });
+        QVERIFY(session.load(m_server.baseUrl(path), start) > 0);
+        QVERIFY(ready.wait(10000));
+        QCOMPARE(ready.first().at(1).toInt(), 180);
+        const double from = fromStart ? start : 0.0;
+        QTRY_VERIFY_WITH_TIMEOUT(session.position() > from + 0.6, 10000);
+        QCOMPARE(ended.count(), 0);
+        // Still playing: not held at an end the core reached on its way.
+        QVERIFY(!session.isPausedFlag());
+        QVERIFY(!positions.isEmpty());
+        const double lowest = *std::min_element(positions.begin(), positions.end());
+        const double highest = *std::max_element(positions.begin(), positions.end());
+        if (fromStart) {
+            QVERIFY2(lowest >= start - 0.05, qPrintable(QString::number(lowest)));
+        } else {
+            // Where the stream plays: from the beginning once it has started.
+            QVERIFY2(positions.last() < 2.0, qPrintable(QString::number(positions.last())));
+            QVERIFY2(highest <= start, qPrintable(QString::number(highest)));
+        }
+    }
+
     // mpv's volume is cubic in gain: a linear model volume v becomes 100·∛v, so that the gain
     // mpv plays at, (volume / 100)³, is v itself.
     void volumeReachesMpvOnItsCubicScale_data()

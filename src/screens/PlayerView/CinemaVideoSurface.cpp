@@ -3,103 +3,175 @@
 #include "MpvRenderHost.h"
 #include "MpvSession.h"
 
-#include <QOpenGLExtraFunctions>
-#include <QOpenGLFramebufferObject>
+#include <QGuiApplication>
 #include <QQuickWindow>
+#include <QSGSimpleRectNode>
+#include <QSGSimpleTextureNode>
+#include <QSGTexture>
+#include <QtQuick/qsgtexture_platform.h>
+#include <QtMath>
 
 #include <algorithm>
+#include <chrono>
 
-// Draws on Qt Quick's render thread. It keeps shared ownership of the frames it copies from,
-// never a pointer into the session or the item: the GUI thread may delete the player's model
-// (its session and render host) and the item while a frame is being drawn. What it has to
-// report to the item waits for the next synchronize(), when the GUI thread is blocked.
-class CinemaVideoRenderer : public QQuickFramebufferObject::Renderer
+namespace {
+
+// Lives on Qt Quick's render thread. It keeps shared ownership of the frames it shows, never a
+// pointer into the session or the item: the GUI thread may delete the player's model (its
+// session and render host) and the item while a frame is being drawn. While it shows a frame
+// the render host leaves that texture alone; it lets go of it when it takes a newer one, when
+// the surface stops holding the video and when it is deleted (on the render thread, with the
+// window's context current).
+class VideoNode : public QSGNode
 {
 public:
-    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
+    VideoNode()
     {
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
-        return new QOpenGLFramebufferObject(size, format);
+        m_black.setColor(Qt::black);
+        m_black.setFlag(QSGNode::OwnedByParent, false);
+        m_picture.setFlag(QSGNode::OwnedByParent, false);
+        m_picture.setOwnsTexture(false);
+        m_picture.setFiltering(QSGTexture::Linear);
+        appendChildNode(&m_black);
     }
 
-    void synchronize(QQuickFramebufferObject *item) override
+    ~VideoNode() override
     {
-        auto *surface = static_cast<CinemaVideoSurface *>(item);
-        if (m_framesToReport > 0) {
-            surface->addFramesShown(m_framesToReport);
-            m_framesToReport = 0;
+        removeAllChildNodes();
+        letGo();
+    }
+
+    void update(QQuickWindow *window, const std::shared_ptr<quorlin::MpvFrameStore> &store,
+                const QRectF &bounds, QSize pixels, CinemaVideoSurface::SwapCounter &counter)
+    {
+        if (store != m_store) {
+            letGo();
+            m_store = store;
         }
-        MpvSession *session = surface->m_session.data();
-        m_store = session && surface->m_holdsVideo ? session->frameStore() : nullptr;
-    }
-
-    void render() override
-    {
-        auto *gl = QOpenGLContext::currentContext()->extraFunctions();
-        QOpenGLFramebufferObject *target = framebufferObject();
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, target->handle());
-        gl->glClearColor(0, 0, 0, 1);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-        if (!m_store)
-            return;
-        m_store->setTargetSize(target->size());
-        QMutexLocker lock(&m_store->lock());
-        const quorlin::MpvFrameStore::Frame frame = m_store->frontLocked();
-        if (!frame.texture || frame.size.isEmpty())
-            return;
-        if (!m_readFbo)
-            gl->glGenFramebuffers(1, &m_readFbo);
-        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-        gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                   frame.texture, 0);
-        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->handle());
-        // Aspect fit: the whole picture, letterboxed.
-        const QSize out = target->size();
-        const double scale = std::min(double(out.width()) / frame.size.width(),
-                                      double(out.height()) / frame.size.height());
-        const int w = std::max(1, int(frame.size.width() * scale + 0.5));
-        const int h = std::max(1, int(frame.size.height() * scale + 0.5));
-        const int x = (out.width() - w) / 2;
-        const int y = (out.height() - h) / 2;
-        gl->glBlitFramebuffer(0, 0, frame.size.width(), frame.size.height(), x, y, x + w, y + h,
-                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        // The read framebuffer lets go of the texture before the lock does: the host may
-        // delete the texture as soon as it can take the lock.
-        gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, target->handle());
-        // The copy is done before the render thread may draw into that texture again.
-        gl->glFinish();
-        if (frame.serial != m_lastSerial) {
-            m_lastSerial = frame.serial;
-            ++m_framesToReport;
+        quorlin::MpvFrameStore::Frame frame;
+        if (m_store) {
+            m_store->setTargetSize(pixels);
+            frame = m_store->acquire(m_held);
+            m_held = frame.index;
         }
-    }
-
-    // Runs on the render thread with its context current: the read framebuffer is its own.
-    ~CinemaVideoRenderer() override
-    {
-        if (m_readFbo && QOpenGLContext::currentContext())
-            QOpenGLContext::currentContext()->extraFunctions()->glDeleteFramebuffers(1, &m_readFbo);
+        if (!frame.texture || frame.size.isEmpty()) {
+            show(false, bounds, bounds);
+            return;
+        }
+        Wrapped &w = m_wrapped[frame.index];
+        if (!w.texture || w.id != frame.texture || w.size != frame.size) {
+            w.texture.reset(QNativeInterface::QSGOpenGLTexture::fromNative(
+                frame.texture, window, frame.size, QQuickWindow::TextureIsOpaque));
+            w.id = frame.texture;
+            w.size = frame.size;
+        }
+        if (m_picture.texture() != w.texture.get())
+            m_picture.setTexture(w.texture.get());
+        // mpv drew the frame at the surface's size; until it has drawn one at a new size the
+        // last one is fitted in, letterboxed.
+        QRectF place = bounds;
+        if (frame.size != pixels) {
+            const double scale = std::min(bounds.width() / frame.size.width(),
+                                          bounds.height() / frame.size.height());
+            const QSizeF fit(frame.size.width() * scale, frame.size.height() * scale);
+            place = QRectF(bounds.center() - QPointF(fit.width() / 2, fit.height() / 2), fit);
+        }
+        show(true, bounds, place);
+        if (frame.serial != m_serial || m_store.get() != m_counted) {
+            m_serial = frame.serial;
+            m_counted = m_store.get();
+            m_picture.markDirty(QSGNode::DirtyMaterial);
+            {
+                QMutexLocker lock(&counter.lock);
+                counter.store = m_store;
+            }
+            counter.drawnSerial.fetch_add(1);
+        }
     }
 
 private:
+    struct Wrapped
+    {
+        std::unique_ptr<QSGTexture> texture;
+        unsigned id = 0;
+        QSize size;
+    };
+
+    void letGo()
+    {
+        if (m_store)
+            m_store->release(m_held);
+        m_held = -1;
+        m_store.reset();
+        // The texture node keeps its last texture pointer (it takes no null one) but leaves the
+        // tree until it is given a new texture.
+        if (m_picture.parent())
+            removeChildNode(&m_picture);
+        for (Wrapped &w : m_wrapped)
+            w = {};
+    }
+
+    // The black rectangle only where the picture does not cover the surface.
+    void show(bool picture, const QRectF &bounds, const QRectF &place)
+    {
+        const bool black = !picture || place != bounds;
+        if (picture) {
+            if (m_picture.rect() != place)
+                m_picture.setRect(place);
+            if (!m_picture.parent())
+                appendChildNode(&m_picture);
+        } else if (m_picture.parent()) {
+            removeChildNode(&m_picture);
+        }
+        if (black) {
+            if (m_black.rect() != bounds)
+                m_black.setRect(bounds);
+            if (!m_black.parent())
+                prependChildNode(&m_black);
+        } else if (m_black.parent()) {
+            removeChildNode(&m_black);
+        }
+    }
+
+    QSGSimpleRectNode m_black;
+    QSGSimpleTextureNode m_picture;
     std::shared_ptr<quorlin::MpvFrameStore> m_store;
-    GLuint m_readFbo = 0;
-    quint64 m_lastSerial = 0;
-    quint64 m_framesToReport = 0;
+    int m_held = -1;
+    Wrapped m_wrapped[quorlin::MpvFrameStore::kBuffers];
+    quint64 m_serial = 0;
+    const void *m_counted = nullptr; // compared only, never followed
 };
 
-CinemaVideoSurface::CinemaVideoSurface(QQuickItem *parent) : QQuickFramebufferObject(parent)
+} // namespace
+
+CinemaVideoSurface::CinemaVideoSurface(QQuickItem *parent) : QQuickItem(parent)
 {
-    // A resize re-creates the frame at the new size at once.
-    setTextureFollowsItemSize(true);
+    setFlag(ItemHasContents, true);
+    m_counter->item = this;
+    connect(this, &QQuickItem::windowChanged, this, &CinemaVideoSurface::watchWindow);
 }
 
-QQuickFramebufferObject::Renderer *CinemaVideoSurface::createRenderer() const
+CinemaVideoSurface::~CinemaVideoSurface()
 {
-    return new CinemaVideoRenderer;
+    disconnect(m_swapConnection);
+    m_counter->item = nullptr;
+}
+
+QSGNode *CinemaVideoSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    // The GUI thread is blocked here: the session and the flag can be read.
+    auto *node = static_cast<VideoNode *>(old);
+    if (!node)
+        node = new VideoNode;
+    QQuickWindow *w = window();
+    const qreal dpr = w ? w->effectiveDevicePixelRatio() : 1.0;
+    const QRectF bounds = boundingRect();
+    const QSize pixels(std::max(1, qCeil(bounds.width() * dpr)),
+                       std::max(1, qCeil(bounds.height() * dpr)));
+    MpvSession *session = m_session.data();
+    node->update(w, session && m_holdsVideo ? session->frameStore() : nullptr, bounds, pixels,
+                 *m_counter);
+    return node;
 }
 
 void CinemaVideoSurface::setSession(MpvSession *session)
@@ -127,10 +199,45 @@ void CinemaVideoSurface::setHoldsVideo(bool holds)
     update();
 }
 
-void CinemaVideoSurface::addFramesShown(quint64 count)
+quint64 CinemaVideoSurface::framesShown() const
 {
-    // Called from the render thread while the GUI thread waits in the sync: the signal itself
-    // goes out on the GUI thread.
-    m_framesShown.fetch_add(count);
-    QMetaObject::invokeMethod(this, [this] { emit framesShownChanged(); }, Qt::QueuedConnection);
+    return m_counter->frames.load();
+}
+
+qint64 CinemaVideoSurface::lastShownAt() const
+{
+    return m_counter->lastShownAt.load();
+}
+
+void CinemaVideoSurface::watchWindow(QQuickWindow *window)
+{
+    disconnect(m_swapConnection);
+    if (!window)
+        return;
+    // Runs where the window swaps (the render thread, or the GUI thread with the basic loop):
+    // it touches only the counter and the frame store, and the signal goes out on the GUI
+    // thread, if the item is still there.
+    m_swapConnection = connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [counter = m_counter] {
+            const quint64 drawn = counter->drawnSerial.load();
+            if (drawn == 0 || counter->swappedSerial.exchange(drawn) == drawn)
+                return;
+            counter->lastShownAt.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count());
+            counter->frames.fetch_add(1);
+            std::shared_ptr<quorlin::MpvFrameStore> store;
+            {
+                QMutexLocker lock(&counter->lock);
+                store = counter->store.lock();
+            }
+            if (store)
+                store->reportSwap();
+            QMetaObject::invokeMethod(qApp, [weak = std::weak_ptr<SwapCounter>(counter)] {
+                if (auto c = weak.lock(); c && c->item)
+                    emit c->item->framesShownChanged();
+            });
+        },
+        Qt::DirectConnection);
 }

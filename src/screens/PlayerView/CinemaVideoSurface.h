@@ -1,16 +1,25 @@
 #pragma once
 
+#include <QMutex>
 #include <QPointer>
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+
+#include <atomic>
+#include <memory>
 
 #include "MpvSession.h"
 
-// The player's video surface: shows the newest frame of its session's render host, letterboxed
-// to fit (the whole picture is shown), and follows every resize at once without animating.
-// Only the surface that holds the video draws it; the other one (the main surface while
-// picture in picture runs) stays black.
-class CinemaVideoSurface : public QQuickFramebufferObject
+namespace quorlin {
+class MpvFrameStore;
+}
+
+// The player's video surface: shows the newest frame of its session's render host as its own
+// scene graph texture (mpv draws it at the surface's size, letterboxed, so Qt composites it
+// without another pass), and follows every resize at once without animating. Only the surface
+// that holds the video shows it; the other one (the main surface while picture in picture
+// runs) stays black.
+class CinemaVideoSurface : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,27 +29,44 @@ class CinemaVideoSurface : public QQuickFramebufferObject
 
 public:
     explicit CinemaVideoSurface(QQuickItem *parent = nullptr);
-    Renderer *createRenderer() const override;
+    ~CinemaVideoSurface() override;
 
     MpvSession *session() const { return m_session; }
     void setSession(MpvSession *session);
     bool holdsVideo() const { return m_holdsVideo; }
     void setHoldsVideo(bool holds);
-    quint64 framesShown() const { return m_framesShown.load(); }
+    // Window frames swapped with a new picture of this surface in them.
+    quint64 framesShown() const;
+    // When the window last swapped such a frame (steady clock, ns).
+    qint64 lastShownAt() const;
 
-    // Frames the renderer copied since the last scene graph sync; called by the renderer in
-    // synchronize().
-    void addFramesShown(quint64 count);
+    // Counts the window frames that carry a new picture, at their swap, and tells mpv about
+    // them; shared by the item, its scene graph node and the window's swap handler, so it
+    // outlives the item.
+    struct SwapCounter
+    {
+        std::atomic<quint64> drawnSerial{0};
+        std::atomic<quint64> swappedSerial{0};
+        std::atomic<quint64> frames{0};
+        std::atomic<qint64> lastShownAt{0};
+        QMutex lock;
+        std::weak_ptr<quorlin::MpvFrameStore> store; // guarded by lock
+        CinemaVideoSurface *item = nullptr; // GUI thread only
+    };
 
 signals:
     void sessionChanged();
     void holdsVideoChanged();
     void framesShownChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
 private:
+    void watchWindow(QQuickWindow *window);
     QPointer<MpvSession> m_session;
     bool m_holdsVideo = true;
-    std::atomic<quint64> m_framesShown{0};
+    std::shared_ptr<SwapCounter> m_counter = std::make_shared<SwapCounter>();
     QMetaObject::Connection m_frameConnection;
-    friend class CinemaVideoRenderer;
+    QMetaObject::Connection m_swapConnection;
 };

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QMetaObject>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QTimer>
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
@@ -26,14 +28,109 @@ void *procAddress(void *ctx, const char *name)
     auto *gl = static_cast<QOpenGLContext *>(ctx);
     return reinterpret_cast<void *>(gl->getProcAddress(QByteArray(name)));
 }
+
+GLsync sync(void *p)
+{
+    return static_cast<GLsync>(p);
+}
+
+QOpenGLExtraFunctions *currentGl()
+{
+    QOpenGLContext *c = QOpenGLContext::currentContext();
+    return c ? c->extraFunctions() : nullptr;
+}
 } // namespace
+
+// ---- the store ----------------------------------------------------------------------------
+
+MpvFrameStore::Frame MpvFrameStore::acquire(int held)
+{
+    QOpenGLExtraFunctions *gl = currentGl();
+    QMutexLocker lock(&m_lock);
+    const int front = m_front;
+    if (front < 0) {
+        if (held >= 0)
+            releaseLocked(held, gl);
+        return {};
+    }
+    Buffer &b = m_buffers[front];
+    if (front != held) {
+        if (held >= 0)
+            releaseLocked(held, gl);
+        ++b.holders;
+        // This context's use of the texture comes after mpv's drawing of it, in the GPU.
+        if (gl && b.ready)
+            gl->glWaitSync(sync(b.ready), 0, GL_TIMEOUT_IGNORED);
+    }
+    return {b.texture, b.size, m_serial.load(), front};
+}
+
+void MpvFrameStore::release(int held)
+{
+    if (held < 0)
+        return;
+    QOpenGLExtraFunctions *gl = currentGl();
+    QMutexLocker lock(&m_lock);
+    releaseLocked(held, gl);
+}
+
+void MpvFrameStore::releaseLocked(int index, QOpenGLExtraFunctions *gl)
+{
+    Buffer &b = m_buffers[index];
+    if (b.holders <= 0)
+        return;
+    --b.holders;
+    if (b.orphaned) {
+        if (b.holders == 0)
+            deleteBuffer(b, gl);
+        return;
+    }
+    if (gl) {
+        // Everything this context has issued so far (the frames that showed the texture) is
+        // read before the host may draw into it again.
+        b.released.push_back(gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+        gl->glFlush();
+    }
+}
+
+void MpvFrameStore::deleteBuffer(Buffer &b, QOpenGLExtraFunctions *gl)
+{
+    if (gl) {
+        if (b.texture)
+            gl->glDeleteTextures(1, &b.texture);
+        if (b.ready)
+            gl->glDeleteSync(sync(b.ready));
+        for (void *f : b.released)
+            gl->glDeleteSync(sync(f));
+    }
+    b = {};
+}
+
+void MpvFrameStore::setTargetSize(QSize size)
+{
+    const int w = size.width(), h = size.height();
+    if ((m_targetW.exchange(w) != w) | (m_targetH.exchange(h) != h)) {
+        QMutexLocker lock(&m_lock);
+        if (m_redraw)
+            m_redraw();
+    }
+}
+
+void MpvFrameStore::reportSwap()
+{
+    QMutexLocker lock(&m_lock);
+    if (m_swapped)
+        m_swapped();
+}
+
+// ---- the GL thread ------------------------------------------------------------------------
 
 class MpvRenderHost::Worker : public QObject
 {
 public:
     explicit Worker(MpvRenderHost *host) : m_host(host) {}
 
-    bool init(QOpenGLContext *context, QOffscreenSurface *surface)
+    bool init(QOpenGLContext *context, QOffscreenSurface *surface, void *x11Display)
     {
         m_context = context;
         m_surface = surface;
@@ -46,6 +143,9 @@ public:
             {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
             {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
             {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+            // Hardware decoding hands its frames to GL through the window system's display;
+            // without it mpv decodes in software.
+            {x11Display ? MPV_RENDER_PARAM_X11_DISPLAY : MPV_RENDER_PARAM_INVALID, x11Display},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         if (mpv_render_context_create(&m_render, m_host->m_mpv, params) < 0) {
@@ -63,6 +163,9 @@ public:
             this);
         QMutexLocker lock(&m_host->m_store->m_lock);
         m_host->m_store->m_redraw = [this] { forceRender(); };
+        m_host->m_store->m_swapped = [this] {
+            QMetaObject::invokeMethod(this, [this] { reportSwap(); }, Qt::QueuedConnection);
+        };
         return true;
     }
 
@@ -88,21 +191,31 @@ public:
             m_render = nullptr;
         }
         {
-            // No surface copies a frame while its texture goes, and none finds it afterwards.
+            // No surface finds a frame from here on; a texture a surface still shows is left
+            // to that surface to delete when it lets go of it.
             MpvFrameStore &store = *m_host->m_store;
             QMutexLocker lock(&store.m_lock);
             store.m_redraw = nullptr;
-            store.m_front = {};
-            if (m_gl) {
-                for (auto &b : m_buffers) {
-                    if (b.fbo)
-                        m_gl->glDeleteFramebuffers(1, &b.fbo);
-                    if (b.texture)
-                        m_gl->glDeleteTextures(1, &b.texture);
-                    b = {};
+            store.m_swapped = nullptr;
+            store.m_front = -1;
+            for (int i = 0; i < MpvFrameStore::kBuffers; ++i) {
+                MpvFrameStore::Buffer &b = store.m_buffers[i];
+                if (m_gl && m_fbos[i])
+                    m_gl->glDeleteFramebuffers(1, &m_fbos[i]);
+                m_fbos[i] = 0;
+                if (b.holders == 0) {
+                    MpvFrameStore::deleteBuffer(b, m_gl);
+                } else {
+                    if (m_gl) {
+                        for (void *f : b.released)
+                            m_gl->glDeleteSync(sync(f));
+                    }
+                    b.released.clear();
+                    b.orphaned = true;
                 }
-                m_gl->glFinish();
             }
+            if (m_gl)
+                m_gl->glFlush();
         }
         if (m_context) {
             m_context->doneCurrent();
@@ -112,32 +225,22 @@ public:
     }
 
 private:
-    struct Buffer
+    // A buffer that is neither the newest frame nor held by a surface; -1 when every one is
+    // taken (the frame is then drawn on the next update).
+    int freeBufferLocked(MpvFrameStore &store) const
     {
-        GLuint fbo = 0;
-        GLuint texture = 0;
-        QSize size;
-    };
-
-    void ensureBuffer(Buffer &b, QSize size)
-    {
-        if (b.texture && b.size == size)
-            return;
-        if (!b.texture) {
-            m_gl->glGenTextures(1, &b.texture);
-            m_gl->glGenFramebuffers(1, &b.fbo);
+        for (int k = 1; k <= MpvFrameStore::kBuffers; ++k) {
+            const int i = (m_last + k) % MpvFrameStore::kBuffers;
+            if (i != store.m_front && store.m_buffers[i].holders == 0)
+                return i;
         }
-        m_gl->glBindTexture(GL_TEXTURE_2D, b.texture);
-        m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA,
-                           GL_UNSIGNED_BYTE, nullptr);
-        m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        m_gl->glBindTexture(GL_TEXTURE_2D, 0);
-        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, b.fbo);
-        m_gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                     b.texture, 0);
-        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        b.size = size;
+        return -1;
+    }
+
+    void reportSwap()
+    {
+        if (m_render && m_context->makeCurrent(m_surface))
+            mpv_render_context_report_swap(m_render);
     }
 
     void renderPending()
@@ -157,9 +260,52 @@ private:
             size = QSize(m_host->m_videoW.load(), m_host->m_videoH.load());
         if (size.width() <= 0 || size.height() <= 0)
             size = QSize(640, 360);
-        Buffer &back = m_buffers[m_backIndex];
-        ensureBuffer(back, size);
-        mpv_opengl_fbo fbo{int(back.fbo), size.width(), size.height(), 0};
+
+        int index;
+        unsigned texture;
+        QSize had;
+        std::vector<void *> reads;
+        void *oldReady;
+        {
+            QMutexLocker lock(&store.m_lock);
+            index = freeBufferLocked(store);
+            if (index < 0) {
+                QTimer::singleShot(2, this, [this] { forceRender(); });
+                return;
+            }
+            MpvFrameStore::Buffer &b = store.m_buffers[index];
+            texture = b.texture;
+            had = b.size;
+            reads.swap(b.released);
+            oldReady = b.ready;
+            b.ready = nullptr;
+        }
+        // The surfaces' last reads of the texture come first, in the GPU.
+        for (void *f : reads) {
+            m_gl->glWaitSync(sync(f), 0, GL_TIMEOUT_IGNORED);
+            m_gl->glDeleteSync(sync(f));
+        }
+        if (oldReady)
+            m_gl->glDeleteSync(sync(oldReady));
+        if (!texture)
+            m_gl->glGenTextures(1, &texture);
+        if (!m_fbos[index])
+            m_gl->glGenFramebuffers(1, &m_fbos[index]);
+        if (had != size || !texture) {
+            m_gl->glBindTexture(GL_TEXTURE_2D, texture);
+            m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA,
+                               GL_UNSIGNED_BYTE, nullptr);
+            m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+            m_gl->glBindFramebuffer(GL_FRAMEBUFFER, m_fbos[index]);
+            m_gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                         texture, 0);
+            m_gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        mpv_opengl_fbo fbo{int(m_fbos[index]), size.width(), size.height(), 0};
         int flipY = 0;
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
@@ -167,14 +313,19 @@ private:
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         mpv_render_context_render(m_render, params);
-        // The frame is complete before any other context may read it.
-        m_gl->glFinish();
+        // The showing context waits for this in the GPU; the flush lets the fence reach it.
+        void *ready = m_gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        m_gl->glFlush();
         {
             QMutexLocker lock(&store.m_lock);
-            store.m_front = {back.texture, back.size, store.m_serial.load() + 1};
+            MpvFrameStore::Buffer &b = store.m_buffers[index];
+            b.texture = texture;
+            b.size = size;
+            b.ready = ready;
+            store.m_front = index;
             store.m_serial.fetch_add(1);
         }
-        m_backIndex ^= 1;
+        m_last = index;
         emit m_host->frameReady();
     }
 
@@ -183,12 +334,11 @@ private:
     QOffscreenSurface *m_surface = nullptr;
     QOpenGLExtraFunctions *m_gl = nullptr;
     mpv_render_context *m_render = nullptr;
-    Buffer m_buffers[2];
-    int m_backIndex = 0;
+    GLuint m_fbos[MpvFrameStore::kBuffers] = {};
+    int m_last = 0;
     std::atomic<bool> m_queued{false};
     std::atomic<bool> m_forced{false};
 };
-
 MpvRenderHost::MpvRenderHost(mpv_handle *mpv) : m_mpv(mpv)
 {
     m_thread.setObjectName(QStringLiteral("mpv-render"));
@@ -214,10 +364,18 @@ bool MpvRenderHost::start()
     context->moveToThread(&m_thread);
     m_worker->moveToThread(&m_thread);
     bool ok = false;
+    void *x11Display = nullptr;
+#if QT_CONFIG(xcb)
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        x11Display = x11->display();
+#endif
     QOffscreenSurface *surface = m_surface.get();
     Worker *worker = m_worker;
     QMetaObject::invokeMethod(
-        m_worker, [&ok, worker, context, surface] { ok = worker->init(context, surface); },
+        m_worker,
+        [&ok, worker, context, surface, x11Display] {
+            ok = worker->init(context, surface, x11Display);
+        },
         Qt::BlockingQueuedConnection);
     if (!ok) {
         QMetaObject::invokeMethod(m_worker, [worker] { worker->shutdown(); },
@@ -246,15 +404,6 @@ MpvRenderHost::~MpvRenderHost()
     m_thread.wait();
 }
 
-void MpvFrameStore::setTargetSize(QSize size)
-{
-    const int w = size.width(), h = size.height();
-    if ((m_targetW.exchange(w) != w) | (m_targetH.exchange(h) != h)) {
-        QMutexLocker lock(&m_lock);
-        if (m_redraw)
-            m_redraw();
-    }
-}
 
 void MpvRenderHost::setVideoSize(int width, int height)
 {

@@ -8,56 +8,85 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_render_context;
 class QOpenGLContext;
 class QOffscreenSurface;
+class QOpenGLExtraFunctions;
 
 namespace quorlin {
 
-// What the video surfaces draw from: the newest finished frame of a render host and the size
-// the surface that holds the video wants. Shared by the render host and every surface's
-// renderer, so it outlives whichever of them goes first: a renderer may still be copying a frame
-// on Qt Quick's render thread when the player's model, its session and the render host are
-// deleted on the GUI thread. Once the host has shut down the store holds no frame, and a
-// renderer that still has it draws black.
+// The textures mpv draws into and the windows show, shared by the render host (which draws
+// them on its GL thread) and every video surface (which shows them as its scene graph texture,
+// on Qt Quick's render thread). No side copies a frame or waits on the CPU: the host marks each
+// finished frame with a fence the showing context waits on in the GPU, and a surface that lets
+// go of a texture marks the end of its reads with a fence the host waits on before drawing into
+// that texture again. A texture is never drawn into while it is the newest frame or while a
+// surface holds it.
+//
+// The store outlives whichever side goes first: a surface may still be drawing a frame on the
+// render thread when the player's model, its session and the render host are deleted on the
+// GUI thread. Once the host has shut down the store offers no frame; a texture a surface still
+// holds is deleted by that surface when it lets go of it.
 class MpvFrameStore
 {
 public:
+    static constexpr int kBuffers = 4;
+
     struct Frame
     {
         unsigned texture = 0;
         QSize size;
         quint64 serial = 0;
+        int index = -1;
     };
 
-    // Held while a surface copies the front texture, so it is not drawn into or deleted
-    // meanwhile.
-    QMutex &lock() { return m_lock; }
-    Frame frontLocked() const { return m_front; }
+    // The newest frame, for a surface that held `held` (-1: none). The hold moves to the frame
+    // returned (none when there is no frame). Called with the surface's GL context current:
+    // the context waits in the GPU for the frame to be complete.
+    Frame acquire(int held);
+    // The surface no longer shows the buffer it held (its context current, if it has one).
+    void release(int held);
     quint64 serial() const { return m_serial.load(); }
-    // The size of the surface that shows the frames; a change asks the host for a new draw of
-    // the current frame (also while paused).
+    // The size of the surface that shows the frames: mpv draws at that size in one pass
+    // (scaling and letterboxing included). A change asks the host for a new draw of the
+    // current frame (also while paused).
     void setTargetSize(QSize size);
     QSize targetSize() const { return QSize(m_targetW.load(), m_targetH.load()); }
+    // A window swapped a frame showing a new picture: tells mpv, for its frame timing.
+    void reportSwap();
 
 private:
     friend class MpvRenderHost;
+    struct Buffer
+    {
+        unsigned texture = 0;
+        QSize size;
+        void *ready = nullptr; // GLsync: mpv's drawing of the frame is complete
+        std::vector<void *> released; // GLsync: surfaces' reads are complete
+        int holders = 0;
+        bool orphaned = false; // the host is gone; the last holder deletes the texture
+    };
+    void releaseLocked(int index, QOpenGLExtraFunctions *gl);
+    static void deleteBuffer(Buffer &b, QOpenGLExtraFunctions *gl);
+
     QMutex m_lock;
-    Frame m_front;
+    Buffer m_buffers[kBuffers];
+    int m_front = -1;
     std::atomic<quint64> m_serial{0};
     std::atomic<int> m_targetW{0};
     std::atomic<int> m_targetH{0};
     // Set while the host's GL thread runs; guarded by m_lock.
     std::function<void()> m_redraw;
+    std::function<void()> m_swapped;
 };
 
-// The one mpv render context of a session, on a GL thread of its own. mpv draws each new
-// frame into one of two textures of a context shared with every window; the surface that
-// currently holds the video copies the newest one into its own frame. Because the render
-// context never moves, a second window (picture in picture) can take the picture over and
-// give it back without reloading or rebuffering the stream.
+// The one mpv render context of a session, on a GL thread of its own, drawing into the
+// textures of a frame store in a context shared with every window. Because the render context
+// never moves, a second window (picture in picture) can take the picture over and give it back
+// without reloading or rebuffering the stream.
 class MpvRenderHost : public QObject
 {
     Q_OBJECT
@@ -71,12 +100,9 @@ public:
     // OpenGL context can be made (no display, software platform).
     bool start();
     void setVideoSize(int width, int height);
-    // The size of the surface that shows the frames: mpv draws at that size in one pass
-    // (scaling included), so no second full-size copy is made. Changing it re-draws the
-    // current frame, also while paused.
     void setTargetSize(QSize size) { m_store->setTargetSize(size); }
     quint64 framesRendered() const { return m_store->serial(); }
-    // The frames, for a surface's renderer to keep as long as it draws.
+    // The frames, for a surface to keep as long as it shows them.
     std::shared_ptr<MpvFrameStore> frameStore() const { return m_store; }
 
 signals:

@@ -27,6 +27,7 @@ enum ObserveId : quint64 {
     kDWidth,
     kDHeight,
     kSeeking,
+    kDemuxHeight,
 };
 
 constexpr double kTickInterval = 0.5;
@@ -118,6 +119,7 @@ MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_outp
     mpv_observe_property(m_mpv, kDWidth, "dwidth", MPV_FORMAT_INT64);
     mpv_observe_property(m_mpv, kDHeight, "dheight", MPV_FORMAT_INT64);
     mpv_observe_property(m_mpv, kSeeking, "seeking", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kDemuxHeight, "current-tracks/video/demux-h", MPV_FORMAT_INT64);
     mpv_set_wakeup_callback(
         m_mpv,
         [](void *ctx) {
@@ -171,7 +173,7 @@ quint64 MpvSession::framesRendered() const
     return m_render ? m_render->framesRendered() : 0;
 }
 
-quint64 MpvSession::load(const QString &url)
+quint64 MpvSession::load(const QString &url, double startSeconds)
 {
     if (!m_mpv || !isPlayableAddress(url))
         return 0;
@@ -179,9 +181,17 @@ quint64 MpvSession::load(const QString &url)
     if (m_output == Output::Video && !renderHost())
         return 0;
     const QByteArray address = url.toUtf8();
-    const char *args[] = {"loadfile", address.constData(), "replace", nullptr};
+    // The start is a per-file option: mpv opens the stream at that point, with no decode from
+    // the beginning and no second restart. It goes through its own argument, never into the
+    // address.
+    const bool withStart = std::isfinite(startSeconds) && startSeconds > 0;
+    const QByteArray options =
+        withStart ? "start=" + QByteArray::number(startSeconds, 'f', 3) : QByteArray();
+    const char *args[] = {"loadfile", address.constData(), "replace",
+                          withStart ? options.constData() : nullptr, nullptr};
     mpv_node result{};
     // pause carries over from the previous entry: a new stream always plays.
+    m_wantPaused = false;
     setFlag("pause", false);
     if (mpv_command_ret(m_mpv, args, &result) < 0)
         return 0;
@@ -197,9 +207,16 @@ quint64 MpvSession::load(const QString &url)
     m_entry = entry;
     m_started = false;
     m_seekPending = false;
-    m_position = 0;
+    m_startAt = withStart ? startSeconds : 0;
+    m_position = m_startAt;
     m_duration = 0;
     m_loaded = false;
+    m_fileLoaded = false;
+    m_restarted = false;
+    m_durationKnown = false;
+    m_heightKnown = false;
+    m_demuxHeight = 0;
+    m_holdEnd = false;
     m_endReported = false;
     m_lastTickSlot = -1;
     m_firstFrameSeen = false;
@@ -210,6 +227,7 @@ void MpvSession::stop()
 {
     if (!m_mpv)
         return;
+    m_wantPaused = true;
     setFlag("pause", true);
     const char *args[] = {"stop", nullptr};
     mpv_command(m_mpv, args);
@@ -220,11 +238,13 @@ void MpvSession::stop()
 
 void MpvSession::play()
 {
+    m_wantPaused = false;
     setFlag("pause", false);
 }
 
 void MpvSession::pause()
 {
+    m_wantPaused = true;
     setFlag("pause", true);
 }
 
@@ -295,6 +315,24 @@ void MpvSession::drainEvents()
     }
 }
 
+void MpvSession::maybeReady()
+{
+    // Ready once the entry is loaded and its duration and picture height are observed; a
+    // stream without one of them (live, sound only) is ready when it starts playing.
+    if (m_entry == 0 || !m_fileLoaded || m_loaded)
+        return;
+    if (!(m_durationKnown && m_heightKnown) && !m_restarted)
+        return;
+    m_loaded = true;
+    if (m_startAt > 0 && m_duration > 0 && m_startAt >= m_duration) {
+        // A start past the end plays from the beginning.
+        m_holdEnd = true;
+        seekExact(0);
+    }
+    emit ready(m_duration, m_demuxHeight);
+    emitTick();
+}
+
 void MpvSession::emitTick()
 {
     emit tick(m_position);
@@ -310,26 +348,19 @@ void MpvSession::handleEvent(const mpv_event &event)
         if (!start || m_entry == 0 || quint64(start->playlist_entry_id) != m_entry)
             break;
         m_started = true;
-        m_position = 0;
+        m_position = m_startAt;
         m_duration = 0;
+        m_durationKnown = false;
+        m_heightKnown = false;
         m_lastTickSlot = -1;
         break;
     }
     case MPV_EVENT_FILE_LOADED: {
         // FILE_LOADED carries no entry id: only the one after the current entry's start counts.
-        if (m_entry == 0 || !m_started || m_loaded)
+        if (m_entry == 0 || !m_started || m_fileLoaded)
             break;
-        m_loaded = true;
-        double d = 0;
-        if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &d) < 0 || !std::isfinite(d)
-            || d <= 0)
-            d = 0;
-        m_duration = d;
-        int64_t h = 0;
-        if (mpv_get_property(m_mpv, "current-tracks/video/demux-h", MPV_FORMAT_INT64, &h) < 0)
-            h = 0;
-        emit ready(d, int(h));
-        emitTick();
+        m_fileLoaded = true;
+        maybeReady();
         break;
     }
     case MPV_EVENT_END_FILE: {
@@ -341,7 +372,7 @@ void MpvSession::handleEvent(const mpv_event &event)
             m_entry = 0;
             m_loaded = false;
             emit failed(QString::fromUtf8(mpv_error_string(end->error)));
-        } else if (end->reason == MPV_END_FILE_REASON_EOF && !m_endReported) {
+        } else if (end->reason == MPV_END_FILE_REASON_EOF && !m_endReported && !m_holdEnd) {
             m_endReported = true;
             emit ended();
         }
@@ -360,8 +391,18 @@ void MpvSession::handleEvent(const mpv_event &event)
             m_seekAnnounced = true;
         break;
     case MPV_EVENT_PLAYBACK_RESTART: {
+        if (m_entry != 0 && m_fileLoaded && !m_restarted) {
+            m_restarted = true;
+            maybeReady();
+        }
         // A seek (or the start) completed: the position jumped.
         if (m_seekPending && m_seekQueued) {
+            if (m_holdEnd) {
+                // Back at the beginning after a start past the end: the end the core reached
+                // there was not the stream's, and the pause it set is undone.
+                m_holdEnd = false;
+                setFlag("pause", m_wantPaused);
+            }
             m_seekPending = false;
             m_seekQueued = false;
             double t = 0;
@@ -416,6 +457,10 @@ void MpvSession::handleEvent(const mpv_event &event)
             // are stale.
             if (!std::isfinite(t) || t < 0 || !m_started)
                 break;
+            // Until an entry opened at a start position has started playing, positions are the
+            // core's way there, not where the stream is.
+            if (m_startAt > 0 && !m_restarted)
+                break;
             if (m_seekPending) {
                 // A seek the core drops (a stream it cannot seek) is never announced and never
                 // lands: once mpv goes on reporting positions without seeking, the seek is
@@ -449,12 +494,29 @@ void MpvSession::handleEvent(const mpv_event &event)
         case kDuration:
             if (m_started && prop->format == MPV_FORMAT_DOUBLE && prop->data) {
                 const double d = *static_cast<double *>(prop->data);
-                if (std::isfinite(d) && d > 0)
+                if (std::isfinite(d) && d > 0) {
+                    const bool changed = d != m_duration;
                     m_duration = d;
+                    m_durationKnown = true;
+                    if (m_loaded && changed)
+                        emit formatChanged(m_duration, m_demuxHeight);
+                    maybeReady();
+                }
+            }
+            break;
+        case kDemuxHeight:
+            if (m_started && prop->format == MPV_FORMAT_INT64 && prop->data) {
+                const int h = int(std::max<int64_t>(0, *static_cast<int64_t *>(prop->data)));
+                const bool changed = h != m_demuxHeight;
+                m_demuxHeight = h;
+                m_heightKnown = true;
+                if (m_loaded && changed)
+                    emit formatChanged(m_duration, m_demuxHeight);
+                maybeReady();
             }
             break;
         case kEofReached:
-            if (flag && m_entry != 0 && m_loaded && !m_endReported) {
+            if (flag && m_entry != 0 && m_loaded && !m_endReported && !m_holdEnd) {
                 m_endReported = true;
                 emit ended();
             }

@@ -51,9 +51,11 @@ public:
     bool isValid() const { return m_mpv != nullptr; }
     Output output() const { return m_output; }
 
-    // Replaces the current entry with the address and starts playing it (pause=no). Returns
-    // the entry's id, or 0 when the address is refused or mpv rejects the command.
-    quint64 load(const QString &url);
+    // Replaces the current entry with the address and starts playing it (pause=no), from
+    // startSeconds when that is above 0 (from the beginning when it lies past the end or the
+    // stream cannot seek). Returns the entry's id, or 0 when the address is refused or mpv
+    // rejects the command.
+    quint64 load(const QString &url, double startSeconds = 0);
     quint64 currentEntry() const { return m_entry; }
     // Drops the current entry and pauses; events of the dropped entry are ignored.
     void stop();
@@ -82,8 +84,11 @@ public:
     mpv_handle *handle() const { return m_mpv; }
 
 signals:
-    // The current entry's headers are read; duration (0 when unknown) and picture height.
+    // The current entry is loaded and its duration (0 when unknown) and picture height (0 for
+    // none) are observed.
     void ready(double duration, int height);
+    // The current entry's duration or picture height, observed after it was ready, changed.
+    void formatChanged(double duration, int height);
     void failed(const QString &reason);
     // The current entry played to its end (keep-open holds the last frame, paused).
     void ended();
@@ -97,6 +102,7 @@ private:
     void drainEvents();
     void handleEvent(const mpv_event &event);
     void emitTick();
+    void maybeReady();
     void setFlag(const char *name, bool value);
 
     Output m_output;
@@ -105,7 +111,17 @@ private:
     quint64 m_entry = 0;
     // The current entry's START_FILE has come (its events are the ones that count).
     bool m_started = false;
+    // FILE_LOADED of the current entry came; m_loaded: ready was reported.
+    bool m_fileLoaded = false;
     bool m_loaded = false;
+    bool m_restarted = false;
+    bool m_durationKnown = false;
+    bool m_heightKnown = false;
+    int m_demuxHeight = 0;
+    double m_startAt = 0;
+    // The core went to the end on the way to a start past it: that end is not reported.
+    bool m_holdEnd = false;
+    bool m_wantPaused = false;
     bool m_endReported = false;
     bool m_paused = false;
     bool m_pausedForCache = false;

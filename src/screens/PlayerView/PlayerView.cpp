@@ -443,6 +443,7 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
     disconnect(m_statusReady);
     disconnect(m_statusFailed);
     disconnect(m_endObserver);
+    disconnect(m_formatObserver);
     m_statusReady = connect(m_player, &MpvSession::ready, this,
                             [this, shouldSeekInitial](double d, int h) {
                                 onReady(d, h, shouldSeekInitial);
@@ -450,7 +451,14 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
     m_statusFailed = connect(m_player, &MpvSession::failed, this,
                              [this, shouldSeekInitial] { onFailed(shouldSeekInitial); });
     m_endObserver = connect(m_player, &MpvSession::ended, this, &PlayerView::onEnded);
-    if (m_player->load(urlString) == 0) {
+    m_formatObserver = connect(m_player, &MpvSession::formatChanged, this, [this](double d, int h) {
+        if (std::isfinite(d) && d > 0)
+            setDuration(d);
+        setResolutionLabel(fmt::resolutionLabel(h));
+    });
+    // The initial position is where the stream opens, not a seek after it has loaded.
+    const double start = shouldSeekInitial ? m_request.startPositionSeconds : 0.0;
+    if (m_player->load(urlString, start) == 0) {
         stopWithError(fmt::playbackFailedText());
         return;
     }
@@ -466,7 +474,7 @@ void PlayerView::onReady(double duration, int height, bool shouldSeekInitial)
         setDuration(duration);
     setResolutionLabel(fmt::resolutionLabel(height));
     if (shouldSeekInitial)
-        seek(m_request.startPositionSeconds);
+        setCurrentTime(m_player->position());
     m_player->setVolume(m_volume);
     m_player->play();
     m_player->setSpeed(m_playbackSpeed);
@@ -624,6 +632,7 @@ void PlayerView::teardown()
     disconnect(m_timeObserver);
     m_timeObserver = {};
     disconnect(m_endObserver);
+    disconnect(m_formatObserver);
     for (const auto &c : m_appConnections)
         disconnect(c);
     m_appConnections.clear();

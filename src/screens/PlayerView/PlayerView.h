@@ -327,6 +327,7 @@ private:
     QMetaObject::Connection m_statusReady;
     QMetaObject::Connection m_statusFailed;
     QMetaObject::Connection m_endObserver;
+    QMetaObject::Connection m_formatObserver;
     QTimer *m_hideOSDTask = nullptr;
     int m_syncTick = 0;
 
