@@ -2,8 +2,12 @@
 // CachedAsyncImage beside plain Qt Quick Image (as it comes, and told the shown size).
 // Each run is a child process of its own, so its peak RSS is its own. Reported per variant:
 // wall time until every poster shows, peak RSS, and the longest GUI-thread stall (the longest
-// gap between two ticks of a 1 ms timer, and between two frames).
+// gap between two ticks of a 1 ms timer, and between two frames). The stalls are attributed:
+// the time the image code spends on the GUI thread between two frames, the time our items
+// take in the scene graph's synchronisation, and the whole synchronisation (the GUI thread
+// waits on it in the threaded render loop; texture nodes are made there).
 #include "ImageCacheManager.h"
+#include "ImageTiming.h"
 #include "TestHttpServer.h"
 
 #include <benchmark/benchmark.h>
@@ -27,11 +31,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -85,7 +92,8 @@ int runRawDownloads(const QString &base, int argc, char **argv)
     app.exec();
     struct rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("RESULT wall_ms=%lld peak_rss_kb=%ld max_tick_gap_ms=0 max_frame_gap_ms=0 views=0\n",
+    std::printf("RESULT wall_ms=%lld peak_rss_kb=%ld max_tick_gap_ms=0 max_frame_gap_ms=0 max_our_gui_ms=0 "
+                "max_our_gui_cpu_ms=0 max_our_sync_ms=0 max_sync_ms=0 views=0\n",
                 (long long)wall.elapsed(), usage.ru_maxrss);
     return done == posterCount ? 0 : 3;
 }
@@ -105,6 +113,9 @@ int runChild(const QString &variant, const QString &base, const QString &cacheDi
         : variant == QLatin1String("cached")
         ? "CachedAsyncImage { width: 100; height: 150; urlString: root.base + '/poster/' + index + '.jpg'; "
           "contentMode: CachedAsyncImage.Fill; readonly property bool ready: hasImage }"
+        : variant == QLatin1String("view")
+        ? "CachedImageView { width: 100; height: 150; urlString: root.base + '/poster/' + index + '.jpg'; "
+          "contentMode: 1; readonly property bool ready: hasImage }"
         : variant == QLatin1String("image-sized")
         ? "Image { width: 100; height: 150; source: root.base + '/poster/' + index + '.jpg'; asynchronous: true; "
           "fillMode: Image.PreserveAspectCrop; sourceSize.width: 100; sourceSize.height: 150; "
@@ -142,14 +153,31 @@ int runChild(const QString &variant, const QString &base, const QString &cacheDi
         maxTickGap = std::max(maxTickGap, now - lastTick);
         lastTick = now;
     });
-    QElapsedTimer frameClock;
     qint64 lastFrame = -1, maxFrameGap = 0;
+    // Per frame: our GUI-thread time since the previous frame, our part of the previous sync.
+    quorlin::imagetiming::setEnabled(true);
+    qint64 maxOurGuiNs = 0, maxOurSyncNs = 0, maxOurGuiCpuNs = 0;
     QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
         const qint64 now = wall.elapsed();
         if (lastFrame >= 0)
             maxFrameGap = std::max(maxFrameGap, now - lastFrame);
         lastFrame = now;
+        const quorlin::imagetiming::Account a = quorlin::imagetiming::take();
+        maxOurGuiNs = std::max(maxOurGuiNs, a.guiNs);
+        maxOurSyncNs = std::max(maxOurSyncNs, a.syncNs);
+        maxOurGuiCpuNs = std::max(maxOurGuiCpuNs, a.guiCpuNs);
     });
+    // The synchronisation, timed on the render thread.
+    std::atomic<qint64> syncStart{0}, maxSyncNs{0};
+    QElapsedTimer syncClock;
+    syncClock.start();
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window,
+                     [&] { syncStart = syncClock.nsecsElapsed(); }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&] {
+        const qint64 d = syncClock.nsecsElapsed() - syncStart;
+        if (d > maxSyncNs)
+            maxSyncNs = d;
+    }, Qt::DirectConnection);
 
     QList<QQuickItem *> views;
     // Repeater delegates hang in the visual tree only.
@@ -176,6 +204,9 @@ int runChild(const QString &variant, const QString &base, const QString &cacheDi
             measuring = true;
             lastTick = wall.elapsed();
             maxTickGap = 0;
+            maxOurGuiNs = maxOurSyncNs = maxOurGuiCpuNs = 0;
+            maxSyncNs = 0;
+            quorlin::imagetiming::take();
             ticker.start();
         }
         int ready = 0;
@@ -193,9 +224,12 @@ int runChild(const QString &variant, const QString &base, const QString &cacheDi
     app.exec();
     struct rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("RESULT wall_ms=%lld peak_rss_kb=%ld max_tick_gap_ms=%lld max_frame_gap_ms=%lld views=%lld\n",
+    // Stop the render thread before reading what it wrote.
+    root.reset();
+    std::printf("RESULT wall_ms=%lld peak_rss_kb=%ld max_tick_gap_ms=%lld max_frame_gap_ms=%lld "
+                "max_our_gui_ms=%.2f max_our_gui_cpu_ms=%.2f max_our_sync_ms=%.2f max_sync_ms=%.2f views=%lld\n",
                 (long long)doneAt, usage.ru_maxrss, (long long)maxTickGap, (long long)maxFrameGap,
-                (long long)views.size());
+                maxOurGuiNs / 1e6, maxOurGuiCpuNs / 1e6, maxOurSyncNs / 1e6, maxSyncNs.load() / 1e6, (long long)views.size());
     return doneAt >= 0 ? 0 : 3;
 }
 
@@ -213,7 +247,8 @@ Fixture *g_fixture = nullptr;
 void runVariant(benchmark::State &state, const char *variant)
 {
     Fixture &f = *g_fixture;
-    double wall = 0, rss = 0, tick = 0, frame = 0;
+    double wall = 0, rss = 0;
+    std::vector<double> tick, frame, ourGui, ourGuiCpu, ourSync, sync;
     for (auto _ : state) {
         // Distinct addresses and an empty disk cache every time: nothing comes from a cache.
         const QString base = f.server->baseUrl(QStringLiteral("/r%1").arg(++f.run));
@@ -238,17 +273,32 @@ void runVariant(benchmark::State &state, const char *variant)
         state.SetIterationTime(v.value(QStringLiteral("wall_ms")) / 1000.0);
         wall += v.value(QStringLiteral("wall_ms"));
         rss += v.value(QStringLiteral("peak_rss_kb")) / 1024.0;
-        tick = std::max(tick, v.value(QStringLiteral("max_tick_gap_ms")));
-        frame = std::max(frame, v.value(QStringLiteral("max_frame_gap_ms")));
+        tick.push_back(v.value(QStringLiteral("max_tick_gap_ms")));
+        frame.push_back(v.value(QStringLiteral("max_frame_gap_ms")));
+        ourGui.push_back(v.value(QStringLiteral("max_our_gui_ms")));
+        ourGuiCpu.push_back(v.value(QStringLiteral("max_our_gui_cpu_ms")));
+        ourSync.push_back(v.value(QStringLiteral("max_our_sync_ms")));
+        sync.push_back(v.value(QStringLiteral("max_sync_ms")));
     }
-    // Means over the runs; the stalls are the worst of any run.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    auto worst = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    // Means over the runs; of each run's longest stall, the median over the runs; the time
+    // attributed to the image code in any one frame, the worst of any run.
     state.counters["wall_ms"] = benchmark::Counter(wall, benchmark::Counter::kAvgIterations);
     state.counters["peak_rss_MiB"] = benchmark::Counter(rss, benchmark::Counter::kAvgIterations);
-    state.counters["max_tick_gap_ms"] = tick;
-    state.counters["max_frame_gap_ms"] = frame;
+    state.counters["tick_gap_med_ms"] = median(tick);
+    state.counters["frame_gap_med_ms"] = median(frame);
+    state.counters["sync_med_ms"] = median(sync);
+    state.counters["our_gui_max_ms"] = worst(ourGui);
+    state.counters["our_gui_cpu_max_ms"] = worst(ourGuiCpu);
+    state.counters["our_sync_max_ms"] = worst(ourSync);
 }
 
 void BM_CachedAsyncImage(benchmark::State &state) { runVariant(state, "cached"); }
+void BM_CachedImageViewOnly(benchmark::State &state) { runVariant(state, "view"); }
 void BM_Baseline_QuickImage(benchmark::State &state) { runVariant(state, "image"); }
 void BM_Baseline_QuickImageSized(benchmark::State &state) { runVariant(state, "image-sized"); }
 void BM_Floor_DownloadsOnly(benchmark::State &state) { runVariant(state, "raw"); }
@@ -257,11 +307,12 @@ void BM_Floor_NoImages(benchmark::State &state) { runVariant(state, "empty"); }
 
 } // namespace
 
-BENCHMARK(BM_CachedAsyncImage)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_QuickImage)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_QuickImageSized)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_DownloadsOnly)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_NoImages)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedAsyncImage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedImageViewOnly)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_QuickImage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_QuickImageSized)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_DownloadsOnly)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_NoImages)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

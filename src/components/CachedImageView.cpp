@@ -2,17 +2,81 @@
 
 #include "ImageBlur.h"
 #include "ImageCacheManager.h"
+#include "ImageTiming.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
 
 #include <cmath>
+#include <deque>
+#include <optional>
 
 using quorlin::ImageFit;
+using quorlin::imagetiming::Scope;
+
+// Finished loads waiting to be shown (GUI thread only). Showing an image costs GUI-thread
+// time (the view's bindings, the fade), and a screenful of loads tends to finish within one
+// turn of the event loop; so each turn shows results for at most `budgetNs`, then lets the
+// loop run (timers, input, the next frame) before it shows the rest.
+class CachedImageDelivery : public QObject
+{
+public:
+    static constexpr qint64 budgetNs = 3'000'000;
+
+    static CachedImageDelivery &instance()
+    {
+        static auto *queue = new CachedImageDelivery(QCoreApplication::instance());
+        return *queue;
+    }
+
+    void push(CachedImageView *view, quint64 generation, QImage image, QString url)
+    {
+        m_items.push_back({QPointer<CachedImageView>(view), generation, std::move(image), std::move(url)});
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+private:
+    explicit CachedImageDelivery(QObject *parent) : QObject(parent)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, &CachedImageDelivery::drain);
+    }
+
+    void drain()
+    {
+        const Scope timing(Scope::Gui);
+        QElapsedTimer spent;
+        spent.start();
+        while (!m_items.empty()) {
+            Item item = std::move(m_items.front());
+            m_items.pop_front();
+            if (item.view)
+                item.view->deliver(item.generation, item.image, item.url);
+            if (spent.nsecsElapsed() >= budgetNs)
+                break;
+        }
+        if (!m_items.empty())
+            m_timer.start();
+    }
+
+    struct Item
+    {
+        QPointer<CachedImageView> view;
+        quint64 generation;
+        QImage image;
+        QString url;
+    };
+    std::deque<Item> m_items;
+    QTimer m_timer;
+};
 
 CachedImageView::CachedImageView(QQuickItem *parent) : QQuickItem(parent)
 {
@@ -97,6 +161,7 @@ void CachedImageView::scheduleRefresh(int delayMs)
 // cache when it can, else through a load (the old image stays meanwhile).
 void CachedImageView::refresh()
 {
+    const Scope timing(Scope::Gui);
     m_refreshTimer.stop();
     if (m_url.isEmpty()) {
         ++m_generation;
@@ -159,20 +224,31 @@ QCoro::Task<void> CachedImageView::runLoad(QPointer<CachedImageView> self, quint
         if (!self || self->m_generation != generation)
             co_return;
     }
+    std::optional<Scope> timing(std::in_place, Scope::Gui);
     if (!image.isNull() && blur > 0) {
         QFuture<QImage> blurring = QtConcurrent::run(quorlin::blurredImage, image, blur);
+        timing.reset();
         image = co_await blurring;
+        timing.emplace(Scope::Gui);
         if (!self || self->m_generation != generation)
             co_return;
     }
-    self->setLoading(false);
-    if (image.isNull() && self->m_shownUrl == url)
-        co_return; // a larger decode failed: keep the one already shown
-    self->setImage(image, image.isNull() ? QString() : url);
+    CachedImageDelivery::instance().push(self, generation, std::move(image), std::move(url));
+}
+
+void CachedImageView::deliver(quint64 generation, const QImage &image, const QString &url)
+{
+    if (m_generation != generation)
+        return; // superseded while it waited
+    setLoading(false);
+    if (image.isNull() && m_shownUrl == url)
+        return; // a larger decode failed: keep the one already shown
+    setImage(image, image.isNull() ? QString() : url);
 }
 
 void CachedImageView::setImage(const QImage &image, const QString &url)
 {
+    const Scope timing(Scope::Gui);
     if (image.cacheKey() == m_image.cacheKey() && url == m_shownUrl)
         return;
     m_image = image;
@@ -192,6 +268,7 @@ void CachedImageView::setLoading(bool loading)
 
 QSGNode *CachedImageView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
+    const Scope timing(Scope::Sync);
     auto *node = static_cast<QSGImageNode *>(old);
     if (m_image.isNull() || width() <= 0 || height() <= 0) {
         delete node;

@@ -15,6 +15,8 @@
 //    superseded is dropped; a failed load clears the image (the placeholder shows).
 //  - The image is decoded for the item's size in device pixels; growing past it loads a
 //    larger decode (from the caches when they have the address).
+//  - Loads that finish together (a grid of posters) are shown a few milliseconds' worth at a
+//    time, in the order they finished, so the GUI thread keeps drawing and handling input.
 class CachedImageView : public QQuickItem
 {
     Q_OBJECT
@@ -57,11 +59,14 @@ protected:
     void componentComplete() override;
 
 private:
+    friend class CachedImageDelivery;
     QSize pixelSize() const;
     void scheduleRefresh(int delayMs);
     void refresh();
     void setImage(const QImage &image, const QString &url);
     void setLoading(bool loading);
+    // Shows a finished load unless a newer one has superseded it meanwhile.
+    void deliver(quint64 generation, const QImage &image, const QString &url);
     // Loads (unless `ready` already holds the image), blurs when asked, then shows.
     static QCoro::Task<void> runLoad(QPointer<CachedImageView> self, quint64 generation,
                                      QString url, QSize size, int mode, QImage ready, qreal blur);

@@ -1,6 +1,7 @@
 #include "ImageCacheManager.h"
 
 #include "BuildConfig.h"
+#include "ImageTiming.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 
 using quorlin::ImageFit;
 using quorlin::ImageMemoryCache;
+using quorlin::imagetiming::Scope;
 
 const char ImageCacheManager::userAgent[] =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 Chrome/126.0 Safari/537.36";
@@ -310,6 +312,7 @@ QCoro::Task<QImage> ImageCacheManager::load(QString urlString, QSize pixelSize, 
 
     QFuture<Decoded> decoding = QtConcurrent::run(&m_decodePool, decodeImage, job->result.data, pixelSize, fit);
     const Decoded decoded = co_await decoding;
+    const Scope timing(Scope::Gui);
     if (!self)
         co_return decoded.image;
     if (decoded.image.isNull())
@@ -347,6 +350,7 @@ QCoro::Task<void> ImageCacheManager::runFetch(QPointer<ImageCacheManager> self, 
     if (!self)
         co_return;
     if (!onDisk.isEmpty()) {
+        const Scope timing(Scope::Gui);
         self->finishFetch(urlString, job, {onDisk, true, true});
         co_return;
     }
@@ -372,6 +376,7 @@ QCoro::Task<void> ImageCacheManager::runFetch(QPointer<ImageCacheManager> self, 
     ++self->m_networkRequests;
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
+    const Scope timing(Scope::Gui);
     if (!self) {
         if (guard)
             guard->deleteLater();

@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 using quorlin::ImageFit;
 using quorlin::test::Reply;
 using quorlin::test::TestHttpServer;
@@ -25,6 +27,15 @@ class TestCachedAsyncImage : public QObject
         return "CachedAsyncImage { objectName: 'img'; x: 20; y: 20; width: 200; height: 300; " + extra + " }";
     }
 
+    std::function<void()> m_switch;
+
+public slots:
+    void onImageChanged()
+    {
+        if (m_switch)
+            m_switch();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -35,6 +46,8 @@ private slots:
                 return Reply::text(imagefixtures::png(QSize(400, 600), QColor(40, 160, 220)), 200, "image/png").delay(700);
             if (r.path.startsWith("/checker/"))
                 return Reply::text(imagefixtures::encodePng(imagefixtures::checkerboard()), 200, "image/png");
+            if (r.path.startsWith("/together"))
+                return Reply::text(imagefixtures::png(QSize(120, 180)), 200, "image/png");
             if (r.path.startsWith("/missing/"))
                 return Reply::withStatus(404);
             return Reply::text(imagefixtures::png(), 200, "image/png");
@@ -136,6 +149,49 @@ private slots:
         QTest::qWait(1000); // the slow answer lands meanwhile and is ignored
         QCOMPARE(img->property("shownUrl").toString(), fast);
         QVERIFY(!img->property("loading").toBool());
+    }
+
+    void loadsLandingTogetherShowUnlessSuperseded()
+    {
+        // Sixty views load at once. When the first image shows, the GUI thread stalls a while,
+        // so the results finished meanwhile queue up and are shown a few at a time; when the
+        // next one shows, every view moves to an address the memory cache holds. Results still
+        // waiting to be shown, or still decoding, belong to the old addresses and must never
+        // replace the new image.
+        const QString warm = fresh("warm");
+        QVERIFY(!QCoro::waitFor(ImageCacheManager::shared()->load(warm, QSize(), ImageFit::Fill)).isNull());
+        const QByteArray base = server.baseUrl(QStringLiteral("/together%1/").arg(++serial)).toUtf8();
+        ComponentScene s;
+        QVERIFY(s.load("Flow { objectName: 'flow'; anchors.fill: parent\n"
+                       "Repeater { model: 60\n"
+                       "CachedAsyncImage { width: 60; height: 90; urlString: '" + base + "' + index + '.png' } } }"));
+        QList<QQuickItem *> views;
+        for (QQuickItem *child : s.find("flow")->childItems())
+            if (child->property("urlString").isValid())
+                views.append(child);
+        QCOMPARE(views.size(), 60);
+        bool switched = false;
+        int shown = 0;
+        for (QQuickItem *v : views)
+            connect(v->findChild<QQuickItem *>("imageView"), SIGNAL(imageChanged()), this, SLOT(onImageChanged()));
+        m_switch = [&] {
+            if (switched)
+                return;
+            if (++shown == 1) {
+                QThread::msleep(400);
+                return;
+            }
+            switched = true;
+            for (QQuickItem *v : views)
+                v->setProperty("urlString", warm);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(switched, 5000);
+        QTest::qWait(800); // every old answer has landed by now
+        m_switch = nullptr;
+        for (QQuickItem *v : views) {
+            QCOMPARE(v->property("shownUrl").toString(), warm);
+            QVERIFY(!v->property("loading").toBool());
+        }
     }
 
     void nonHttpAddressesShowThePlaceholder_data()
