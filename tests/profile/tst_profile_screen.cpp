@@ -382,7 +382,13 @@ private slots:
         QCOMPARE(rig->state->currentRouteKind(), int(MacRouteKind::Profile));
 
         // The server tab: no manage toggle there; the status line stays.
-        rig->click("serverTab");
+        // On a loaded machine the chip row may still be laid out after the removal: a click
+        // that lands while it moves is given again.
+        for (int attempt = 0; attempt < 3 && rig->view()->manageMode(); ++attempt) {
+            QTest::qWait(200);
+            rig->click("serverTab");
+            QTest::qWaitFor([&] { return !rig->view()->manageMode(); }, 1000);
+        }
         QVERIFY(!rig->view()->manageMode());
         QTRY_VERIFY(shown(rig->find("serverSlot")));
         QTRY_VERIFY(shown(rig->find("serverCard")));

@@ -8,6 +8,7 @@
 #include "TextRules.h"
 
 #include <QSettings>
+#include <QSet>
 #include <QtTest>
 
 #include <atomic>
@@ -558,12 +559,18 @@ private slots:
         rig.view->setQuery("甲");
         rig.view->submitSearch();
         QVERIFY(rig.server.waitForHeld("A"));
+        // The superseded query's call is ended: the server sees its connection close.
+        const QByteArray heldPath = tab == MacSearchTab::Site ? "/api/tv/search" : "/api/tv/vod/search";
+        QSet<int> superseded;
+        for (const Request &r : rig.server.requests({}, heldPath))
+            superseded.insert(r.connection);
         rig.view->setQuery("乙");
         rig.view->submitSearch();
         if (tab == MacSearchTab::Site)
             QTRY_COMPARE(rig.view->siteResults().size(), 2);
         else
             QTRY_VERIFY(!rig.view->allLoading());
+        QVERIFY(rig.server.waitForClosed(superseded));
         rig.server.release("A");
         QTest::qWait(300);
         QVERIFY(rig.server.heldCount("A") == 0);

@@ -190,6 +190,8 @@ void SearchView::resetResults()
     // Answers still under way belong to a query that no longer counts.
     ++m_siteGeneration;
     ++m_allGeneration;
+    m_siteScope.renew();
+    m_allScope.renew();
     m_lastSiteQuery.clear();
     m_lastAllQuery.clear();
     m_siteResults->setRecords({});
@@ -260,12 +262,12 @@ void SearchView::openGroupItem(int groupIndex, int itemIndex)
 
 // ---- searches -----------------------------------------------------------------------------
 
-QCoro::Task<Result<FilmPageData>> SearchView::requestFilms(QString keyword)
+QCoro::Task<Result<FilmPageData>> SearchView::requestFilms(QString keyword, CancelToken cancel)
 {
     QuorlinClient *c = client();
     if (!c)
         co_return QuorlinError::invalidURL();
-    co_return co_await c->searchFilms(std::move(keyword), search::sitePage, search::siteLimit);
+    co_return co_await c->searchFilms(std::move(keyword), search::sitePage, search::siteLimit, std::move(cancel));
 }
 
 QCoro::Task<Result<QList<VodSourceInfo>>> SearchView::requestSources()
@@ -276,24 +278,26 @@ QCoro::Task<Result<QList<VodSourceInfo>>> SearchView::requestSources()
     co_return co_await c->getVodSources();
 }
 
-QCoro::Task<Result<QList<VodDramaItem>>> SearchView::requestSiteItems(QString sourceKey, QString keyword)
+QCoro::Task<Result<QList<VodDramaItem>>> SearchView::requestSiteItems(QString sourceKey, QString keyword,
+                                                                      CancelToken cancel)
 {
     QuorlinClient *c = client();
     if (!c)
         co_return QuorlinError::invalidURL();
     co_return co_await c->searchVodBySource(std::move(sourceKey), std::move(keyword), search::resourcePage,
-                                            search::resourceLimit);
+                                            search::resourceLimit, std::move(cancel));
 }
 
 QCoro::Task<> SearchView::performSiteSearch(QString keyword)
 {
     const Flow flow = startFlow(m_siteGeneration);
+    m_siteScope.renew();
     m_lastSiteQuery = keyword;
     m_siteLoading = true;
     m_siteError.reset();
     emit viewStateChanged();
 
-    Result<FilmPageData> page = co_await requestFilms(keyword);
+    Result<FilmPageData> page = co_await requestFilms(keyword, m_siteScope);
     if (!flow)
         co_return;
     if (page) {
@@ -310,6 +314,7 @@ QCoro::Task<> SearchView::performSiteSearch(QString keyword)
 QCoro::Task<> SearchView::performAllResourcesSearch(QString keyword)
 {
     const Flow flow = startFlow(m_allGeneration);
+    m_allScope.renew();
     m_lastAllQuery = keyword;
     m_allLoading = true;
     m_allError.reset();
@@ -346,7 +351,7 @@ QCoro::Task<> SearchView::performAllResourcesSearch(QString keyword)
 
 QCoro::Task<> SearchView::searchOneSite(Flow flow, QString sourceKey, QString keyword)
 {
-    Result<QList<VodDramaItem>> items = co_await requestSiteItems(sourceKey, keyword);
+    Result<QList<VodDramaItem>> items = co_await requestSiteItems(sourceKey, keyword, m_allScope);
     if (!flow)
         co_return;
     ++m_allCompleted;

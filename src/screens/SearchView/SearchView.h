@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApiModels.h"
+#include "CancelScope.h"
 #include "MacSearchTab.h"
 #include "MacVodSourceGroup.h"
 #include "QuorlinError.h"
@@ -164,9 +165,9 @@ protected:
 
 private:
     // The server calls of the screen, in one place: every request of a search is made here.
-    QCoro::Task<Result<FilmPageData>> requestFilms(QString keyword);
+    QCoro::Task<Result<FilmPageData>> requestFilms(QString keyword, CancelToken cancel);
     QCoro::Task<Result<QList<VodSourceInfo>>> requestSources();
-    QCoro::Task<Result<QList<VodDramaItem>>> requestSiteItems(QString sourceKey, QString keyword);
+    QCoro::Task<Result<QList<VodDramaItem>>> requestSiteItems(QString sourceKey, QString keyword, CancelToken cancel);
 
     // One site of a cross-site search: asks it and applies its answer while the search is
     // current. A failure counts as an answer without items.
@@ -200,4 +201,7 @@ private:
 
     quint64 m_siteGeneration = 0;
     quint64 m_allGeneration = 0;
+    // The server calls of the running searches; a new query or a cleared field ends them.
+    CancelScope m_siteScope;
+    CancelScope m_allScope;
 };
