@@ -224,8 +224,9 @@ private slots:
         QQuickItem *last = nullptr;
         QVERIFY(waitUntil([&] { return (last = onScreen(window, screen, "episodeButton1999")); }, 5000));
         QCOMPARE(last->property("title").toString(), QStringLiteral("E2000"));
-        QQuickItem *third = onScreen(window, screen, "episodeButton1997");
-        QVERIFY(third);
+        // Buttons are built in the background: the rest of the last rows follow.
+        QQuickItem *third = nullptr;
+        QVERIFY(waitUntil([&] { return (third = onScreen(window, screen, "episodeButton1997")); }, 5000));
         QCOMPARE(third->property("title").toString(), QStringLiteral("第1998集"));
         QVERIFY(!onScreen(window, screen, "episodeButton0"));
         QVERIFY2(built() <= rowsOnScreen * columns, qPrintable(QString::number(built())));

@@ -105,6 +105,7 @@ QCoro::Task<> CategoryView::loadMetaAndFilms()
 QCoro::Task<> CategoryView::loadFilms(bool reset)
 {
     const Flow flow = startFlow(m_gridGeneration);
+    m_gridScope.renew();
     qint64 pageToFetch = 1;
     if (reset) {
         // A next page still on its way is superseded by this load.
@@ -128,7 +129,7 @@ QCoro::Task<> CategoryView::loadFilms(bool reset)
     query.region = m_region;
     query.year = m_year;
     query.sort = m_sort;
-    const Result<FilmPageData> answer = co_await client->getFilms(query, int(pageToFetch), pageSize);
+    const Result<FilmPageData> answer = co_await client->getFilms(query, int(pageToFetch), pageSize, m_gridScope);
     if (!flow)
         co_return;
     if (!answer) {

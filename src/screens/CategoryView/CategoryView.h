@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApiModels.h"
+#include "CancelScope.h"
 #include "RecordListModel.h"
 #include "ScreenModel.h"
 
@@ -169,5 +170,7 @@ private:
     // Grid loads and channel loads each count their starts (flow generations); an answer is
     // applied only while its count is the current one. Another channel moves both on.
     quint64 m_gridGeneration = 0;
+    // The server call of the grid load under way; a later load ends it.
+    CancelScope m_gridScope;
     quint64 m_channelGeneration = 0;
 };

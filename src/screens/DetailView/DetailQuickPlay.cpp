@@ -88,7 +88,7 @@ QCoro::Task<> DetailView::playFromBestSource(FilmDetailData detail)
     if (detail.watchHistory && !detail.watchHistory->sourceKey.isEmpty() && !detail.watchHistory->vodId.isEmpty()) {
         const WatchHistoryItem h = *detail.watchHistory;
         tried.insert(itemKey(h.sourceKey, h.vodId));
-        auto answer = co_await client->getVodDetail(h.sourceKey, h.vodId, title);
+        auto answer = co_await client->getVodDetail(h.sourceKey, h.vodId, title, m_loadScope);
         if (!flow)
             co_return;
         if (answer.ok() && !answer->episodes.isEmpty()) {
@@ -122,7 +122,7 @@ QCoro::Task<> DetailView::playFromBestSource(FilmDetailData detail)
             continue;
         tried.insert(key);
         auto answer = co_await client->getVodDetail(m.sourceKey, QString::number(m.vodId),
-                                                    m.vodName.isEmpty() ? title : m.vodName);
+                                                    m.vodName.isEmpty() ? title : m.vodName, m_loadScope);
         if (!flow)
             co_return;
         if (answer.ok() && !answer->episodes.isEmpty()) {
@@ -141,7 +141,7 @@ QCoro::Task<> DetailView::playFromBestSource(FilmDetailData detail)
         if (std::optional<QList<VodDramaItem>> cached = sourceResults(site.key)) {
             list = std::move(*cached);
         } else {
-            auto answer = co_await client->searchVodBySource(site.key, keyword, 1, 12);
+            auto answer = co_await client->searchVodBySource(site.key, keyword, 1, 12, m_loadScope);
             if (!flow)
                 co_return;
             if (answer.ok())
@@ -156,7 +156,7 @@ QCoro::Task<> DetailView::playFromBestSource(FilmDetailData detail)
         if (tried.contains(key))
             continue;
         tried.insert(key);
-        auto answer = co_await client->getVodDetail(site.key, QString::number(item.id), item.name);
+        auto answer = co_await client->getVodDetail(site.key, QString::number(item.id), item.name, m_loadScope);
         if (!flow)
             co_return;
         if (answer.ok() && !answer->episodes.isEmpty()) {

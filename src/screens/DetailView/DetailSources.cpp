@@ -43,7 +43,7 @@ QCoro::Task<> DetailView::selectSource(QString key)
     const QString title = m_detail ? m_detail->film.title : QString();
     const QList<VodDramaItem> hinted = fmt::hintedCandidates(m_matches, key, title);
     const Result<QList<VodDramaItem>> found =
-        co_await api->searchVodBySource(key, fmt::siteSearchKeyword(title), 1, fmt::siteSearchLimit);
+        co_await api->searchVodBySource(key, fmt::siteSearchKeyword(title), 1, fmt::siteSearchLimit, m_loadScope);
     if (!flow)
         co_return;
     m_searchingSites.remove(normalKey);
@@ -66,7 +66,7 @@ QCoro::Task<> DetailView::loadEpisodes(QString sourceKey, VodDramaItem item)
         co_return;
 
     const TitleFlow flow = titleFlow();
-    Result<VodDetailData> answer = co_await api->getVodDetail(sourceKey, QString::number(item.id), item.name);
+    Result<VodDetailData> answer = co_await api->getVodDetail(sourceKey, QString::number(item.id), item.name, m_loadScope);
     if (!flow)
         co_return;
     // Only while this site and a candidate of this id are still chosen.

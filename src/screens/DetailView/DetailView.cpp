@@ -52,6 +52,7 @@ void DetailView::startLoad()
 QCoro::Task<> DetailView::loadTarget()
 {
     const Flow flow = startFlow(m_generation);
+    m_loadScope.renew();
     // The shown title (if any) now belongs to an earlier target: its buttons go disabled.
     emit overviewChanged();
     setLoading(true);
@@ -74,7 +75,7 @@ QCoro::Task<> DetailView::loadFilm(Flow flow, DetailTarget target)
     QuorlinClient *api = client();
     // Started together; applied in this order.
     QCoro::Task<Result<FilmDetailData>> filmTask =
-        api->getFilmDetail(target.id, target.doubanId, target.title);
+        api->getFilmDetail(target.id, target.doubanId, target.title, m_loadScope);
     QCoro::Task<Result<QList<VodSourceInfo>>> sitesTask = api->getVodSources();
 
     Result<FilmDetailData> film = co_await std::move(filmTask);
@@ -123,8 +124,8 @@ QCoro::Task<> DetailView::loadVodItem(Flow flow, DetailTarget target)
     QuorlinClient *api = client();
     QCoro::Task<Result<QList<VodSourceInfo>>> sitesTask = api->getVodSources();
     QCoro::Task<Result<VodDetailData>> itemTask =
-        api->getVodDetail(source.key, QString::number(item.id), item.name);
-    QCoro::Task<Result<FilmDetailData>> filmTask = api->getFilmDetail(0, item.doubanId, item.name);
+        api->getVodDetail(source.key, QString::number(item.id), item.name, m_loadScope);
+    QCoro::Task<Result<FilmDetailData>> filmTask = api->getFilmDetail(0, item.doubanId, item.name, m_loadScope);
 
     const Result<QList<VodSourceInfo>> sites = co_await std::move(sitesTask);
     if (!flow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApiModels.h"
+#include "CancelScope.h"
 #include "DetailSitePanelModel.h"
 #include "RecordListModel.h"
 #include "ScreenModel.h"
@@ -228,6 +229,8 @@ private:
     // The target of the last load (none before the first).
     std::optional<DetailTarget> m_loadedTarget;
     quint64 m_generation = 0;
+    // The server calls made for the current target; a new target or retry ends them.
+    CancelScope m_loadScope;
     // The generation whose load set `detail`.
     quint64 m_detailGeneration = 0;
     bool m_favoriteBusy = false;
