@@ -11,13 +11,13 @@ using namespace quorlin::detail;
 namespace {
 
 // Compact fixtures: a site is "key=name", a match "key=name#vodId".
-QList<VodSourceInfo> sites(const QStringList &specs)
+QList<VodSourceInfo> sites(const QStringList &entries)
 {
     QList<VodSourceInfo> out;
-    for (const QString &spec : specs) {
+    for (const QString &entry : entries) {
         VodSourceInfo s;
-        s.key = spec.section(QLatin1Char('='), 0, 0);
-        s.name = spec.section(QLatin1Char('='), 1);
+        s.key = entry.section(QLatin1Char('='), 0, 0);
+        s.name = entry.section(QLatin1Char('='), 1);
         s.priority = 7; // kept unchanged for the server's sites
         s.type = QStringLiteral("server");
         out.append(s);
@@ -25,13 +25,13 @@ QList<VodSourceInfo> sites(const QStringList &specs)
     return out;
 }
 
-QList<VodMatchResult> matches(const QStringList &specs)
+QList<VodMatchResult> matches(const QStringList &entries)
 {
     QList<VodMatchResult> out;
-    for (const QString &spec : specs) {
+    for (const QString &entry : entries) {
         VodMatchResult m;
-        m.sourceKey = spec.section(QLatin1Char('='), 0, 0);
-        const QString rest = spec.section(QLatin1Char('='), 1);
+        m.sourceKey = entry.section(QLatin1Char('='), 0, 0);
+        const QString rest = entry.section(QLatin1Char('='), 1);
         m.sourceName = rest.section(QLatin1Char('#'), 0, 0);
         m.vodId = rest.section(QLatin1Char('#'), 1).toLongLong();
         m.vodName = QStringLiteral("v") + QString::number(m.vodId);
