@@ -278,7 +278,6 @@ void AppState::startUp()
 
 QCoro::Task<> AppState::updateServerURL(QString text)
 {
-    QPointer<AppState> self(this);
     if (!m_client || !m_client->store())
         co_return;
     LocalStore *store = m_client->store();
@@ -293,7 +292,6 @@ QCoro::Task<> AppState::updateServerURL(QString text)
     }
     showToast(QStringLiteral("已切换服务器至 ") + after);
     co_await loadHome(LoadMode::Shown);
-    Q_UNUSED(self);
 }
 
 void AppState::changeServerURL(const QString &text)
