@@ -1,6 +1,7 @@
 // The baseline of the start-up benchmark: a minimal Qt Quick window, set up the way the client
 // sets up its own (OpenGL scene graph, an application engine loading one window). Prints
-// "frame" on its first frame on screen and ends.
+// "frame" on its first frame on screen and keeps running until it is ended (so its memory can
+// be read with the window shown).
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -29,7 +30,6 @@ Window {
         if (!reported.exchange(true)) {
             std::fputs("frame\n", stdout);
             std::fflush(stdout);
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         }
     }, Qt::DirectConnection);
     return app.exec();

@@ -47,14 +47,9 @@ Window {
         onLoaded: item.appState = window.appState
     }
 
-    // The window's first frame is drawn while the platform waits for it (and the client's
-    // own work waits with it): it shows the background alone, the content follows at once.
-    property bool firstFrameShown: false
-    onFrameSwapped: firstFrameShown = true
-
     RootContentView {
+        objectName: "rootContentView"
         anchors.fill: parent
         appState: window.appState
-        contentShown: window.firstFrameShown
     }
 }

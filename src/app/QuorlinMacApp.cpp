@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "LocalStore.h"
 #include "QuorlinClient.h"
+#include "ViewIncubation.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -29,13 +30,18 @@ QuorlinMacApp::~QuorlinMacApp()
 {
     // The window and its screens go first; they hold the shared state.
     m_engine.reset();
+    m_incubation.reset();
 }
 
 bool QuorlinMacApp::open()
 {
-    // The home feed is on its way while the window's views are built.
+    // The start-up requests go out with the first turn of the event loop. The window loads
+    // with the launch splash alone and builds its screens in the background from then on, so
+    // the requests are under way while the views are built.
     m_appState->startUp();
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_incubation = std::make_unique<ViewIncubationController>();
+    m_engine->setIncubationController(m_incubation.get());
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(m_appState)}});
     m_engine->load(QUrl(QStringLiteral("qrc:/Quorlin/app/Main.qml")));

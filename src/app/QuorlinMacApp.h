@@ -11,6 +11,7 @@ class QQmlApplicationEngine;
 class QQuickWindow;
 class QCoreApplication;
 class QGuiApplication;
+class ViewIncubationController;
 
 // The top of the client: builds the long-lived objects once (the settings store, the server
 // client over it and the shared AppState over that) and opens the one window, whose content
@@ -47,5 +48,6 @@ public:
 
 private:
     AppState *m_appState = nullptr;
+    std::unique_ptr<ViewIncubationController> m_incubation;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

@@ -2,14 +2,19 @@ import QtQuick
 import Quorlin
 
 // The window's content, back to front: the ambient background, the screen of the current
-// route, the top bar (on every route but the player), the toast line (which lets every click
-// through) and the launch splash. Starts the start-up work once when first shown.
+// route, the top bar (on every route but the player), the toast line and the launch splash.
+// Starts the start-up work once when first shown.
+//
+// The window's first frame shows the background and the splash alone: the screens, the top
+// bar and the toast (RootContentLayers) are built in the background meanwhile, a slice per
+// frame, while the start-up requests are already under way. The splash stays until they are
+// built, so the user sees the splash, then the home screen, and nothing in between.
 Item {
     id: root
 
     required property AppState appState
-    // False while only the background should be drawn (the window's first frame).
-    property bool contentShown: true
+    // True once the layers under the splash are built.
+    readonly property bool contentReady: layers.status === Loader.Ready && layers.item.ready
 
     Rectangle {
         id: background
@@ -21,96 +26,53 @@ Item {
         }
     }
 
-    Item {
-        id: screens
-        objectName: "screens"
-        anchors.fill: parent
-        visible: root.contentShown
-
-        Repeater {
-            model: [MacRouteKind.Home, MacRouteKind.Category, MacRouteKind.Search,
-                    MacRouteKind.Detail, MacRouteKind.Profile, MacRouteKind.Player]
-            delegate: ScreenSlot {
-                required property int modelData
-                anchors.fill: parent
-                appState: root.appState
-                kind: modelData
-                objectName: "screenSlot" + modelData
-            }
-        }
-    }
-
     Loader {
-        id: topBar
-        objectName: "topBarLoader"
-        visible: root.contentShown
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        active: root.appState.currentRouteKind !== MacRouteKind.Player
-        sourceComponent: TopNavBar {
-            appState: root.appState
-        }
-    }
-
-    Item {
-        id: toastLayer
-        objectName: "toast"
+        id: layers
+        objectName: "rootLayers"
         anchors.fill: parent
-        visible: root.appState.hasToast
-        // Purely visual: no handler here, so clicks reach the layers below.
-
-        LiquidGlassPanel {
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 34
-            width: toastText.implicitWidth + 36
-            height: toastText.implicitHeight + 20
-            dockStyle: true
-            goldRim: true
-            cornerRadius: 2
-
-            Text {
-                id: toastText
-                objectName: "toastText"
-                anchors.centerIn: parent
-                text: root.appState.toastMessage
-                textFormat: Text.PlainText
-                color: QuorlinColors.goldLight
-                font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
-                font.weight: Font.Medium
-            }
-        }
+        asynchronous: true
     }
 
     // The launch splash, above everything while the flag is set. It is told that the
     // application is ready once the first home load has ended, and clears the flag when its
-    // own sequence ends. Where the splash is not part of the build the flag clears as soon as
-    // the first home load has ended.
+    // own sequence ends (or, should the layers beneath still be building then, once they are
+    // built). Where the splash is not part of the build the flag clears as soon as the first
+    // home load has ended and the layers are built.
     Loader {
         id: splash
         objectName: "splashLoader"
         anchors.fill: parent
-        visible: root.contentShown
         z: 100
         active: root.appState.showSplash
         readonly property url overlayUrl: ScreenCatalog.sharedViewUrl("SplashOverlay")
+        property bool sequenceEnded: overlayUrl.toString() === ""
         source: overlayUrl
         onLoaded: item.isAppReady = Qt.binding(() => !root.appState.homeLoading)
         Connections {
             target: splash.item
             ignoreUnknownSignals: true
-            function onFinished() { root.appState.showSplash = false }
+            function onFinished() { splash.sequenceEnded = true }
         }
     }
-    Connections {
-        target: root.appState
-        enabled: splash.overlayUrl.toString() === ""
-        function onHomeLoadingChanged() {
-            if (!root.appState.homeLoading)
-                root.appState.showSplash = false
-        }
+    readonly property bool splashDone: splash.sequenceEnded && root.contentReady
+        && (splash.overlayUrl.toString() !== "" || !root.appState.homeLoading)
+    onSplashDoneChanged: {
+        if (splashDone)
+            root.appState.showSplash = false
     }
 
-    Component.onCompleted: root.appState.startUp()
+    // The views of the layers compile on the QML engine's loader thread while the window's
+    // first frame is drawn: the current route's screen first (what the splash uncovers), then
+    // the layers themselves (the top bar follows from there). Kept until the layers are built,
+    // so the compiled screen is still at hand when its slot asks for it.
+    property var compilingViews: []
+    onContentReadyChanged: compilingViews = []
+
+    Component.onCompleted: {
+        root.appState.startUp()
+        const screen = ScreenCatalog.screenUrl(root.appState.currentRouteKind)
+        if (screen.toString() !== "")
+            compilingViews = [Qt.createComponent(screen, Component.Asynchronous)]
+        layers.setSource("RootContentLayers.qml", { appState: root.appState })
+    }
 }

@@ -1,8 +1,10 @@
 #include "SplashBackdrop.h"
 
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPainterPath>
 #include <QRadialGradient>
 
@@ -69,7 +71,7 @@ void drawGlow(QPainter *p, QSizeF size, qreal r, qreal G)
 SplashBackdrop::SplashBackdrop(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    setOpaquePainting(false);
+    setOpaquePainting(true);
 }
 
 void SplashBackdrop::setGlowFactor(qreal g)
@@ -93,6 +95,42 @@ void SplashBackdrop::setFilmDrift(qreal d)
 void SplashBackdrop::paint(QPainter *painter)
 {
     paintCached(painter, QSizeF(width(), height()), m_glow, m_drift);
+}
+
+void SplashBackdrop::takeLayers(QSizeF size, qreal dpr)
+{
+    if (m_layers.size == size && qFuzzyCompare(m_layers.dpr, dpr))
+        return;
+    if (m_prepared.isValid() && m_preparedSize == size && qFuzzyCompare(m_preparedDpr, dpr)) {
+        m_layers = m_prepared.result();
+        m_prepared = {};
+        return;
+    }
+    m_layers = buildLayers(size, dpr);
+}
+
+void SplashBackdrop::prepareLayers()
+{
+    const QSizeF size(width(), height());
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
+    if (size.isEmpty() || (m_layers.size == size && qFuzzyCompare(m_layers.dpr, dpr)) ||
+        (m_prepared.isValid() && m_preparedSize == size && qFuzzyCompare(m_preparedDpr, dpr)))
+        return;
+    m_preparedSize = size;
+    m_preparedDpr = dpr;
+    m_prepared = QtConcurrent::run([size, dpr, glow = m_glow] {
+        Layers layers = buildLayers(size, dpr);
+        composeForGlow(layers, glow);
+        return layers;
+    });
+}
+
+void SplashBackdrop::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    // Only ahead of the first paint: later sizes are drawn where they are needed.
+    if (newGeometry.size() != oldGeometry.size() && m_layers.size.isEmpty())
+        prepareLayers();
 }
 
 void SplashBackdrop::itemChange(ItemChange change, const ItemChangeData &value)
@@ -140,32 +178,34 @@ SplashBackdrop::Layer SplashBackdrop::renderLayer(QSizeF canvas, qreal dpr, QRec
     return layer;
 }
 
-void SplashBackdrop::buildLayers(QSizeF size, qreal dpr)
+SplashBackdrop::Layers SplashBackdrop::buildLayers(QSizeF size, qreal dpr)
 {
-    m_layers.size = size;
-    m_layers.dpr = dpr;
-    m_layers.composedGlow = -1;
+    Layers layers;
+    layers.size = size;
+    layers.dpr = dpr;
+    layers.composedGlow = -1;
     const QRectF all(QPointF(0, 0), size);
-    m_layers.base = renderLayer(size, dpr, all, [&](QPainter *p) { drawBase(p, size); });
+    layers.base = renderLayer(size, dpr, all, [&](QPainter *p) { drawBase(p, size); });
     const ScreenCircle sc = screenCircle(size);
-    m_layers.screen = renderLayer(size, dpr,
-                                  QRectF(sc.centre - QPointF(sc.radius, sc.radius),
-                                         QSizeF(2 * sc.radius, 2 * sc.radius)),
-                                  [&](QPainter *p) { drawScreen(p, size); });
+    layers.screen = renderLayer(size, dpr,
+                                QRectF(sc.centre - QPointF(sc.radius, sc.radius),
+                                       QSizeF(2 * sc.radius, 2 * sc.radius)),
+                                [&](QPainter *p) { drawScreen(p, size); });
     for (int i = 0; i < int(glowParts.size()); ++i)
-        m_layers.parts[i] = renderLayer(size, dpr, glowPartBounds(size, glowParts[i]),
-                                        [&](QPainter *p) { drawGlowPart(p, size, 1, glowParts[i]); });
+        layers.parts[i] = renderLayer(size, dpr, glowPartBounds(size, glowParts[i]),
+                                      [&](QPainter *p) { drawGlowPart(p, size, 1, glowParts[i]); });
+    return layers;
 }
 
-void SplashBackdrop::composeForGlow(qreal G)
+void SplashBackdrop::composeForGlow(Layers &layers, qreal G)
 {
-    const QSizeF size = m_layers.size;
-    m_layers.composedGlow = G;
+    const QSizeF size = layers.size;
+    layers.composedGlow = G;
 
     // Behind the strips' frames: the base, the glow and the strips' bodies.
-    QImage &back = m_layers.back.image;
-    back = m_layers.base.image.copy();
-    m_layers.back.rect = m_layers.base.rect;
+    QImage &back = layers.back.image;
+    back = layers.base.image.copy();
+    layers.back.rect = layers.base.rect;
     {
         QPainter p(&back);
         p.setRenderHint(QPainter::Antialiasing);
@@ -182,12 +222,11 @@ void SplashBackdrop::paintCached(QPainter *painter, QSizeF size, qreal G, qreal 
     if (size.width() <= 0 || size.height() <= 0)
         return;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    if (m_layers.size != size || !qFuzzyCompare(m_layers.dpr, dpr))
-        buildLayers(size, dpr);
+    takeLayers(size, dpr);
     // The glow moves in the first part of the script only; from then on a frame is a copy of
     // the back, the film frames and the front layers.
     if (!(m_layers.composedGlow == G))
-        composeForGlow(G);
+        composeForGlow(m_layers, G);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     // The back is opaque: a plain copy.

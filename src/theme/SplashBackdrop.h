@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -24,6 +25,10 @@ class QPainter;
 // What lies behind the film frames (base, glow, strips' bodies) is composed once per glow
 // value, which moves only in the script's first 0.82 s; a frame is then that composition, the
 // film frames drawn anew, and the kept layers in front of them.
+//
+// The kept layers for the item's size and the current glow are drawn on a worker thread as
+// soon as the item has a size, so the window's first frame (which the GUI thread waits for)
+// only copies them.
 //
 // firstFrameDrawn() is emitted once, on the GUI thread, after the first frame that shows the
 // item has reached the screen.
@@ -90,6 +95,7 @@ signals:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private:
@@ -111,12 +117,20 @@ private:
     };
     static Layer renderLayer(QSizeF canvas, qreal dpr, QRectF bounds,
                              const std::function<void(QPainter *)> &draw);
-    void buildLayers(QSizeF size, qreal dpr);
-    void composeForGlow(qreal glowFactor);
+    static Layers buildLayers(QSizeF size, qreal dpr);
+    static void composeForGlow(Layers &layers, qreal glowFactor);
+    // Starts drawing the layers for the item's present size on a worker thread.
+    void prepareLayers();
+    // The layers for a canvas of `size` at `dpr`: the kept ones, else the prepared ones (waiting
+    // for the worker when it is still drawing them), else drawn here.
+    void takeLayers(QSizeF size, qreal dpr);
 
     qreal m_glow = 0.45;
     qreal m_drift = 0;
     Layers m_layers;
+    QFuture<Layers> m_prepared;
+    QSizeF m_preparedSize;
+    qreal m_preparedDpr = 0;
     std::atomic<bool> m_synced{false};
     std::atomic<bool> m_shown{false};
 };

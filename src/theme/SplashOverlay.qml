@@ -60,6 +60,7 @@ Item {
             anchors.verticalCenterOffset: -58
             spacing: 14
             opacity: script.logoVisible ? 1 : 0
+            visible: opacity > 0
             scale: script.logoVisible ? 1 : 0.95
             Behavior on opacity { NumberAnimation { duration: 560; easing.type: Easing.InOutQuad } }
             Behavior on scale { NumberAnimation { duration: 560; easing.type: Easing.InOutQuad } }
@@ -98,6 +99,7 @@ Item {
             anchors.bottomMargin: 86
             spacing: 12
             opacity: script.logoVisible ? 1 : 0
+            visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 560; easing.type: Easing.InOutQuad } }
 
             Item {

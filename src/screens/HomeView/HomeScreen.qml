@@ -71,6 +71,9 @@ ScreenRoot {
         interactive: true
         pressDelay: 0
 
+        // True once the first row has been built (and from then on).
+        property bool firstRowBuilt: false
+
         // Starts where the user was when home last stopped being current (once the rows are
         // there to scroll to), then reports its position to the model.
         property bool placeRestored: false
@@ -119,8 +122,16 @@ ScreenRoot {
             Loader {
                 id: loader
                 width: parent.width
-                // Shelves are built in the background as they near the window.
+                // Shelves are built in the background as they near the window, once the first
+                // row is built: background builds run newest first, so without this the rows
+                // below would all be built before the one at the top of the window.
                 asynchronous: sectionRow.kind === HomeSectionModel.Shelf
+                active: sectionRow.kind !== HomeSectionModel.Shelf || sectionRow.index === 0
+                        || scroll.firstRowBuilt
+                onLoaded: {
+                    if (sectionRow.index === 0)
+                        scroll.firstRowBuilt = true
+                }
                 sourceComponent: sectionRow.kind === HomeSectionModel.Hero ? heroRow
                                : sectionRow.kind === HomeSectionModel.ContinueWatching ? continueRow : shelfRow
             }
