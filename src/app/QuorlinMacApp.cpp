@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "LocalStore.h"
+#include "MpvLibrary.h"
 #include "QuorlinClient.h"
 #include "ViewIncubation.h"
 
@@ -45,6 +46,14 @@ bool QuorlinMacApp::open()
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(m_appState)}});
     m_engine->load(QUrl(QStringLiteral("qrc:/Quorlin/app/Main.qml")));
+    // The media library is loaded once the home screen shows, off the GUI thread, so the start
+    // does not wait for it and the first playback finds it loaded.
+    connect(m_appState, &AppState::showSplashChanged, this, [this] {
+        if (!m_appState->showSplash() && !m_mediaPreloaded) {
+            m_mediaPreloaded = true;
+            quorlin::mpvlib::preload();
+        }
+    });
     return window() != nullptr;
 }
 

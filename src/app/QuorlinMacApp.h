@@ -50,4 +50,5 @@ private:
     AppState *m_appState = nullptr;
     std::unique_ptr<ViewIncubationController> m_incubation;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    bool m_mediaPreloaded = false;
 };
