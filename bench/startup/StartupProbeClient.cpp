@@ -15,6 +15,7 @@
 // synchronised (afterAnimating) to the swap of the frame rendered from that scene.
 
 #include "AppState.h"
+#include "ImageCacheManager.h"
 #include "LocalStore.h"
 #include "QuorlinMacApp.h"
 #include "TokenStore.h"
@@ -123,6 +124,15 @@ int main(int argc, char *argv[])
         if (!state->showSplash()) {
             g_moments[Shown].seen = true;
             phase("splash cleared");
+            // What the decoded pictures hold of the memory read after the splash.
+            if (g_phases) {
+                QTimer::singleShot(1500, [] {
+                    const auto &images = ImageCacheManager::shared()->memoryCache();
+                    std::fprintf(stderr, "%6lld ms  %d pictures in memory, %.1f MiB\n",
+                                 static_cast<long long>(g_clock.elapsed()), images.count(),
+                                 images.cost() / 1048576.0);
+                });
+            }
         }
     });
     // The items as the coming sync will carry them.

@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "LocalStore.h"
+#include "MacRouteKind.h"
 #include "MpvLibrary.h"
 #include "QuorlinClient.h"
 #include "ViewIncubation.h"
@@ -14,7 +15,12 @@
 #include <QQuickWindow>
 #include <QTranslator>
 
+#include <QTimer>
+
 #include <clocale>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 QuorlinMacApp::QuorlinMacApp(QObject *parent) : QuorlinMacApp(new LocalStore(), parent) {}
 
@@ -46,13 +52,21 @@ bool QuorlinMacApp::open()
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(m_appState)}});
     m_engine->load(QUrl(QStringLiteral("qrc:/Quorlin/app/Main.qml")));
-    // The media library is loaded once the home screen shows, off the GUI thread, so the start
-    // does not wait for it and the first playback finds it loaded.
-    connect(m_appState, &AppState::showSplashChanged, this, [this] {
-        if (!m_appState->showSplash() && !m_mediaPreloaded) {
+    // The media library is loaded off the GUI thread as soon as a title's detail screen or the
+    // player is current, so neither the start nor browsing waits for it or holds its memory,
+    // and the first playback finds it loaded.
+    connect(m_appState, &AppState::currentRouteChanged, this, [this] {
+        const int kind = m_appState->currentRouteKind();
+        if (!m_mediaPreloaded && (kind == MacRouteKind::Detail || kind == MacRouteKind::Player)) {
             m_mediaPreloaded = true;
             quorlin::mpvlib::preload();
         }
+    });
+    // What the start-up needed only (the splash's pictures, the views' build) goes back to the
+    // system once the splash has cleared: the allocator keeps freed memory otherwise.
+    connect(m_appState, &AppState::showSplashChanged, this, [this] {
+        if (!m_appState->showSplash())
+            QTimer::singleShot(1000, this, [] { releaseFreedMemory(); });
     });
     return window() != nullptr;
 }
@@ -62,6 +76,13 @@ QQuickWindow *QuorlinMacApp::window() const
     if (!m_engine || m_engine->rootObjects().isEmpty())
         return nullptr;
     return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+}
+
+void QuorlinMacApp::releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void QuorlinMacApp::prepareProcess()

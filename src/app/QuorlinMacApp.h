@@ -41,6 +41,9 @@ public:
     // application object is built.
     static void configureApplication(QGuiApplication *app);
 
+    // Hands the memory the allocator holds free back to the system.
+    static void releaseFreedMemory();
+
     // Installs Qt's own Chinese translation (qtbase_zh_CN from Qt's translations folder), so
     // Qt's texts (network errors among them) read in Chinese. False when the file is missing:
     // the English texts then stand.
