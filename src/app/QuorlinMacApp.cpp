@@ -65,8 +65,12 @@ bool QuorlinMacApp::open()
     // What the start-up needed only (the splash's pictures, the views' build) goes back to the
     // system once the splash has cleared: the allocator keeps freed memory otherwise.
     connect(m_appState, &AppState::showSplashChanged, this, [this] {
-        if (!m_appState->showSplash())
-            QTimer::singleShot(1000, this, [] { releaseFreedMemory(); });
+        if (m_appState->showSplash())
+            return;
+        QTimer::singleShot(1000, this, [] { releaseFreedMemory(); });
+        // From now on the window's own pace of building in the background applies.
+        if (QQuickWindow *w = window())
+            m_incubation->handOver(m_engine.get(), w->incubationController());
     });
     return window() != nullptr;
 }

@@ -7,6 +7,13 @@ ViewIncubationController::ViewIncubationController(QObject *parent) : QObject(pa
     connect(&m_turn, &QTimer::timeout, this, &ViewIncubationController::incubateSlice);
 }
 
+void ViewIncubationController::handOver(QQmlEngine *engine, QQmlIncubationController *next)
+{
+    m_engine = engine;
+    m_next = next;
+    handOverIfIdle();
+}
+
 void ViewIncubationController::incubatingObjectCountChanged(int count)
 {
     if (count > 0 && !m_turn.isActive())
@@ -18,4 +25,17 @@ void ViewIncubationController::incubateSlice()
     incubateFor(sliceMs);
     if (incubatingObjectCount() > 0)
         m_turn.start();
+    else
+        handOverIfIdle();
+}
+
+void ViewIncubationController::handOverIfIdle()
+{
+    if (!m_next || !m_engine || incubatingObjectCount() > 0)
+        return;
+    // Only while this is still the engine's controller.
+    if (m_engine->incubationController() == this)
+        m_engine->setIncubationController(m_next);
+    m_turn.stop();
+    m_next = nullptr;
 }
