@@ -6,15 +6,18 @@ import Quorlin
 // Starts the start-up work once when first shown.
 //
 // The window's first frame shows the background and the splash alone: the screens, the top
-// bar and the toast (RootContentLayers) are built in the background meanwhile, a slice per
-// frame, while the start-up requests are already under way. The splash stays until they are
-// built, so the user sees the splash, then the home screen, and nothing in between.
+// bar and the toast (RootContentLayers) are built in the background meanwhile, a slice at a
+// time between the frames, while the start-up requests are already under way. The splash
+// stays until they are built, so the user sees the splash, then the home screen, and nothing
+// in between.
 Item {
     id: root
 
     required property AppState appState
-    // True once the layers under the splash are built.
-    readonly property bool contentReady: layers.status === Loader.Ready && layers.item.ready
+    // True once the layers under the splash are built (or failed to build: the splash does not
+    // stay for ever over a window that cannot show anything else).
+    readonly property bool contentReady: layers.status === Loader.Error
+        || (layers.status === Loader.Ready && layers.item.ready)
 
     Rectangle {
         id: background
