@@ -85,6 +85,11 @@ CachedImageView::CachedImageView(QQuickItem *parent) : QQuickItem(parent)
     connect(&m_refreshTimer, &QTimer::timeout, this, &CachedImageView::refresh);
 }
 
+CachedImageView::~CachedImageView()
+{
+    cancelLoad();
+}
+
 void CachedImageView::setUrlString(const QString &url)
 {
     if (m_url == url)
@@ -165,6 +170,7 @@ void CachedImageView::refresh()
     m_refreshTimer.stop();
     if (m_url.isEmpty()) {
         ++m_generation;
+        cancelLoad();
         m_requestedUrl.clear();
         m_requested = QSize();
         setLoading(false);
@@ -189,50 +195,77 @@ void CachedImageView::refresh()
     m_requested = size;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     if (!hit.isNull() && m_blur <= 0) {
+        cancelLoad();
         setLoading(false);
         setImage(hit, m_url);
         return;
     }
     if (!hit.isNull()) {
+        cancelLoad();
         setLoading(true);
-        runLoad(QPointer<CachedImageView>(this), m_generation, m_url, size, m_mode, hit, m_blur * dpr);
+        blurThenShow(QPointer<CachedImageView>(this), m_generation, hit, m_url, m_blur * dpr);
         return;
     }
     if (!ImageCacheManager::isLoadable(m_url)) {
+        cancelLoad();
         setLoading(false);
         setImage(QImage(), QString());
         return;
     }
     if (!window()) {
         // Not on screen yet: the load starts when the item enters a window.
+        cancelLoad();
         m_requestedUrl.clear();
         m_requested = QSize();
         return;
     }
     setLoading(true);
-    runLoad(QPointer<CachedImageView>(this), m_generation, m_url, size, m_mode, QImage(), m_blur * dpr);
+    startLoad(m_url, size, m_mode, m_blur * dpr);
 }
 
-QCoro::Task<void> CachedImageView::runLoad(QPointer<CachedImageView> self, quint64 generation,
-                                          QString url, QSize size, int mode, QImage ready, qreal blur)
+void CachedImageView::startLoad(const QString &url, QSize size, int mode, qreal blur)
 {
-    QImage image = ready;
-    if (image.isNull()) {
-        QCoro::Task<QImage> loading =
-            ImageCacheManager::shared()->load(url, size, mode == 0 ? ImageFit::Fit : ImageFit::Fill);
-        image = co_await loading;
-        if (!self || self->m_generation != generation)
-            co_return;
-    }
-    std::optional<Scope> timing(std::in_place, Scope::Gui);
-    if (!image.isNull() && blur > 0) {
-        QFuture<QImage> blurring = QtConcurrent::run(quorlin::blurredImage, image, blur);
-        timing.reset();
-        image = co_await blurring;
-        timing.emplace(Scope::Gui);
-        if (!self || self->m_generation != generation)
-            co_return;
-    }
+    // The new request goes out before the old one is dropped, so a transfer both want goes on.
+    ImageCacheManager *loader = ImageCacheManager::shared();
+    const QPointer<CachedImageView> self(this);
+    const quint64 generation = m_generation;
+    const quint64 id = loader->request(url, size, mode == 0 ? ImageFit::Fit : ImageFit::Fill,
+                                       [self, generation, url, blur](QImage image) {
+        if (self)
+            self->loaded(generation, std::move(image), url, blur);
+    });
+    cancelLoad();
+    m_loader = loader;
+    m_loadId = id;
+}
+
+void CachedImageView::cancelLoad()
+{
+    if (m_loadId && m_loader)
+        m_loader->cancel(m_loadId);
+    m_loadId = 0;
+    m_loader.clear();
+}
+
+void CachedImageView::loaded(quint64 generation, QImage image, QString url, qreal blur)
+{
+    if (m_generation != generation)
+        return;
+    m_loadId = 0;
+    m_loader.clear();
+    if (!image.isNull() && blur > 0)
+        blurThenShow(QPointer<CachedImageView>(this), generation, std::move(image), std::move(url), blur);
+    else
+        CachedImageDelivery::instance().push(this, generation, std::move(image), std::move(url));
+}
+
+QCoro::Task<void> CachedImageView::blurThenShow(QPointer<CachedImageView> self, quint64 generation,
+                                               QImage image, QString url, qreal blur)
+{
+    QFuture<QImage> blurring = QtConcurrent::run(quorlin::blurredImage, image, blur);
+    image = co_await blurring;
+    if (!self || self->m_generation != generation)
+        co_return;
     CachedImageDelivery::instance().push(self, generation, std::move(image), std::move(url));
 }
 

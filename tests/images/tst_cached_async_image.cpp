@@ -194,6 +194,58 @@ private slots:
         }
     }
 
+    void manyViewsOfOneAddressShareOneTransfer()
+    {
+        const QByteArray url = fresh("shared").toUtf8();
+        server.clearRequests();
+        ComponentScene s;
+        QVERIFY(s.load("Flow { objectName: 'flow'; anchors.fill: parent\n"
+                       "Repeater { model: 40\n"
+                       "CachedAsyncImage { width: index % 2 ? 60 : 90; height: index % 2 ? 90 : 135; urlString: '" + url + "' } } }"));
+        QList<QQuickItem *> views;
+        for (QQuickItem *child : s.find("flow")->childItems())
+            if (child->property("urlString").isValid())
+                views.append(child);
+        QCOMPARE(views.size(), 40);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(views.begin(), views.end(),
+                                             [](QQuickItem *v) { return v->property("hasImage").toBool(); }),
+                                 5000);
+        QCOMPARE(server.requests().size(), 1);
+        const qreal dpr = s.window->effectiveDevicePixelRatio();
+        QCOMPARE(views[0]->findChild<QQuickItem *>("imageView")->property("imageSize").toSize(), QSize(90, 135) * dpr);
+        QCOMPARE(views[1]->findChild<QQuickItem *>("imageView")->property("imageSize").toSize(), QSize(60, 90) * dpr);
+    }
+
+    void viewsDestroyedMidLoadEndTheirTransfers()
+    {
+        // Twenty views wait on held answers when their window goes away; the answers land
+        // afterwards. Nothing may touch the dead views, and the transfers end with them.
+        ImageCacheManager *loader = ImageCacheManager::shared();
+        server.route("GET", "/held-once.png", Reply::text(imagefixtures::png(), 200, "image/png").held("gone"));
+        server.clearRequests();
+        {
+            ComponentScene s;
+            QVERIFY(s.load("Flow { anchors.fill: parent\n"
+                           "Repeater { model: 20\n"
+                           "CachedAsyncImage { width: 60; height: 90; urlString: '" + server.baseUrl("/held-once.png").toUtf8()
+                           + "?n=' + index } } }"));
+            QVERIFY(server.waitForHeld("gone", 6));
+            QCOMPARE(loader->pendingRequestCount(), 20);
+        }
+        QCOMPARE(loader->pendingRequestCount(), 0);
+        // Every connection that carried one of them closes.
+        QSet<int> carried;
+        for (const auto &r : server.requests())
+            carried.insert(r.connection);
+        QVERIFY(server.waitForClosed(carried, 5000));
+        server.release("gone");
+        QTest::qWait(300);
+        // The same address in a new view loads as usual.
+        ComponentScene again;
+        QVERIFY(again.load(scene("urlString: '" + server.baseUrl("/held-once.png?n=3").toUtf8() + "'")));
+        QTRY_VERIFY_WITH_TIMEOUT(again.find("img")->property("hasImage").toBool(), 5000);
+    }
+
     void nonHttpAddressesShowThePlaceholder_data()
     {
         QTest::addColumn<QString>("url");
