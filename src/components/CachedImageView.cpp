@@ -23,11 +23,16 @@ using quorlin::imagetiming::Scope;
 // Finished loads waiting to be shown (GUI thread only). Showing an image costs GUI-thread
 // time (the view's bindings, the fade), and a screenful of loads tends to finish within one
 // turn of the event loop; so each turn shows results for at most `budgetNs`, then lets the
-// loop run (timers, input, the next frame) before it shows the rest.
+// loop run (timers, input, the next frame) before it shows the rest. Every image shown also
+// becomes a texture that the render thread uploads in the next frame, and the GUI thread
+// waits for that frame at its next synchronisation; so once `uploadBudgetBytes` of new
+// images are shown, the rest wait until a frame has been drawn.
 class CachedImageDelivery : public QObject
 {
 public:
     static constexpr qint64 budgetNs = 3'000'000;
+    static constexpr qint64 uploadBudgetBytes = 1024 * 1024;
+    static constexpr int frameWaitMs = 100; // a window that draws no frame (hidden) waits no longer
 
     static CachedImageDelivery &instance()
     {
@@ -39,7 +44,7 @@ public:
     {
         m_items.push_back({QPointer<CachedImageView>(view), generation, std::move(image), std::move(url)});
         if (!m_timer.isActive())
-            m_timer.start();
+            m_timer.start(0);
     }
 
 private:
@@ -53,18 +58,31 @@ private:
     void drain()
     {
         const Scope timing(Scope::Gui);
+        QObject::disconnect(m_frameWait);
         QElapsedTimer spent;
         spent.start();
+        qint64 uploads = 0;
+        QQuickWindow *window = nullptr;
         while (!m_items.empty()) {
             Item item = std::move(m_items.front());
             m_items.pop_front();
-            if (item.view)
-                item.view->deliver(item.generation, item.image, item.url);
+            if (item.view && item.view->deliver(item.generation, item.image, item.url)) {
+                uploads += item.image.sizeInBytes();
+                window = item.view->window();
+            }
+            if (m_items.empty())
+                return;
+            if (uploads >= uploadBudgetBytes && window) {
+                // Next turn: after the frame that uploads these (or a while, if none comes).
+                m_frameWait = connect(window, &QQuickWindow::frameSwapped, this, [this] { m_timer.start(0); },
+                                      Qt::QueuedConnection);
+                m_timer.start(frameWaitMs);
+                return;
+            }
             if (spent.nsecsElapsed() >= budgetNs)
                 break;
         }
-        if (!m_items.empty())
-            m_timer.start();
+        m_timer.start(0);
     }
 
     struct Item
@@ -76,6 +94,7 @@ private:
     };
     std::deque<Item> m_items;
     QTimer m_timer;
+    QMetaObject::Connection m_frameWait;
 };
 
 CachedImageView::CachedImageView(QQuickItem *parent) : QQuickItem(parent)
@@ -269,14 +288,15 @@ QCoro::Task<void> CachedImageView::blurThenShow(QPointer<CachedImageView> self, 
     CachedImageDelivery::instance().push(self, generation, std::move(image), std::move(url));
 }
 
-void CachedImageView::deliver(quint64 generation, const QImage &image, const QString &url)
+bool CachedImageView::deliver(quint64 generation, const QImage &image, const QString &url)
 {
     if (m_generation != generation)
-        return; // superseded while it waited
+        return false; // superseded while it waited
     setLoading(false);
     if (image.isNull() && m_shownUrl == url)
-        return; // a larger decode failed: keep the one already shown
+        return false; // a larger decode failed: keep the one already shown
     setImage(image, image.isNull() ? QString() : url);
+    return !image.isNull();
 }
 
 void CachedImageView::setImage(const QImage &image, const QString &url)
@@ -314,7 +334,7 @@ QSGNode *CachedImageView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         m_imageDirty = true;
     }
     if (m_imageDirty) {
-        node->setTexture(window()->createTextureFromImage(m_image));
+        node->setTexture(window()->createTextureFromImage(m_image, QQuickWindow::TextureCanUseAtlas));
         m_imageDirty = false;
     }
     const QSizeF img = m_image.size();

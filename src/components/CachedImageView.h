@@ -68,8 +68,9 @@ private:
     void refresh();
     void setImage(const QImage &image, const QString &url);
     void setLoading(bool loading);
-    // Shows a finished load unless a newer one has superseded it meanwhile.
-    void deliver(quint64 generation, const QImage &image, const QString &url);
+    // Shows a finished load unless a newer one has superseded it meanwhile; whether an image
+    // was shown (a new texture to upload).
+    bool deliver(quint64 generation, const QImage &image, const QString &url);
     // Starts loading the current target (the previous load is dropped).
     void startLoad(const QString &url, QSize size, int mode, qreal blur);
     void cancelLoad();

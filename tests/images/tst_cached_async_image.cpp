@@ -6,6 +6,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QThread>
+
+#include <algorithm>
 #include <functional>
 
 using quorlin::ImageFit;
@@ -192,6 +195,40 @@ private slots:
             QCOMPARE(v->property("shownUrl").toString(), warm);
             QVERIFY(!v->property("loading").toBool());
         }
+    }
+
+    void aGridOfFinishedLoadsIsShownOverSeveralFrames()
+    {
+        // Thirty 200 × 300 images (240,000 bytes each) are ready together: the GUI thread
+        // stalls when the first one shows, so the rest pile up. Every image shown is a
+        // texture for the next frame to upload, so they go out over several frames, about a
+        // mebibyte's worth (five) each, instead of all in one.
+        const QByteArray base = server.baseUrl(QStringLiteral("/frames%1/").arg(++serial)).toUtf8();
+        ComponentScene s;
+        QVERIFY(s.load("Flow { objectName: 'flow'; anchors.fill: parent\n"
+                       "Repeater { model: 30\n"
+                       "CachedAsyncImage { width: 200; height: 300; urlString: '" + base + "' + index + '.png' } } }",
+                       QSize(1200, 1500)));
+        QList<QQuickItem *> views;
+        for (QQuickItem *child : s.find("flow")->childItems())
+            if (child->property("urlString").isValid())
+                views.append(child);
+        QCOMPARE(views.size(), 30);
+        int shown = 0, sinceFrame = 0, mostInOneFrame = 0;
+        for (QQuickItem *v : views)
+            connect(v->findChild<QQuickItem *>("imageView"), SIGNAL(imageChanged()), this, SLOT(onImageChanged()));
+        m_switch = [&] {
+            if (++shown == 1)
+                QThread::msleep(600);
+            else
+                mostInOneFrame = std::max(mostInOneFrame, ++sinceFrame);
+        };
+        connect(s.window.get(), &QQuickWindow::frameSwapped, this, [&] { sinceFrame = 0; }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(shown, 30, 10000);
+        m_switch = nullptr;
+        QVERIFY2(mostInOneFrame <= 10, qPrintable(QString::number(mostInOneFrame)));
+        for (QQuickItem *v : views)
+            QVERIFY(v->property("hasImage").toBool());
     }
 
     void manyViewsOfOneAddressShareOneTransfer()
