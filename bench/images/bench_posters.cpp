@@ -5,7 +5,12 @@
 // gap between two ticks of a 1 ms timer, and between two frames). The stalls are attributed:
 // the time the image code spends on the GUI thread between two frames, the time our items
 // take in the scene graph's synchronisation, and the whole synchronisation (the GUI thread
-// waits on it in the threaded render loop; texture nodes are made there).
+// waits on it in the threaded render loop; texture nodes are made there), and the render
+// thread's frames (start of rendering to the swap: the GUI thread waits for the previous
+// frame at every synchronisation, so a long frame is a stall).
+// BENCH_POSTERS_ATTRIBUTE=1 prints, per run, what the GUI thread did during its longest stall
+// (every event it delivered, wall and CPU, by receiver class; the render thread's phases) and
+// its time by receiver over the whole run; BENCH_POSTERS_TIMELINE=1 prints every frame's phases.
 #include "ImageCacheManager.h"
 #include "ImageTiming.h"
 #include "TestHttpServer.h"

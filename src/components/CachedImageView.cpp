@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <deque>
-#include <optional>
 
 using quorlin::ImageFit;
 using quorlin::imagetiming::Scope;
@@ -283,6 +282,7 @@ QCoro::Task<void> CachedImageView::blurThenShow(QPointer<CachedImageView> self, 
 {
     QFuture<QImage> blurring = QtConcurrent::run(quorlin::blurredImage, image, blur);
     image = co_await blurring;
+    const Scope timing(Scope::Gui);
     if (!self || self->m_generation != generation)
         co_return;
     CachedImageDelivery::instance().push(self, generation, std::move(image), std::move(url));

@@ -30,6 +30,21 @@ class TestCachedAsyncImage : public QObject
         return "CachedAsyncImage { objectName: 'img'; x: 20; y: 20; width: 200; height: 300; " + extra + " }";
     }
 
+    // A window with `count` image views in a Flow (the delegate sees `index`); the views.
+    static QList<QQuickItem *> loadGrid(ComponentScene &s, int count, const QByteArray &delegate,
+                                        QSize size = QSize(900, 600))
+    {
+        QList<QQuickItem *> views;
+        if (!s.load("Flow { objectName: 'flow'; anchors.fill: parent\nRepeater { model: " + QByteArray::number(count)
+                        + "\n" + delegate + " } }",
+                    size))
+            return views;
+        for (QQuickItem *child : s.find("flow")->childItems())
+            if (child->property("urlString").isValid())
+                views.append(child);
+        return views;
+    }
+
     std::function<void()> m_switch;
 
 public slots:
@@ -165,13 +180,8 @@ private slots:
         QVERIFY(!QCoro::waitFor(ImageCacheManager::shared()->load(warm, QSize(), ImageFit::Fill)).isNull());
         const QByteArray base = server.baseUrl(QStringLiteral("/together%1/").arg(++serial)).toUtf8();
         ComponentScene s;
-        QVERIFY(s.load("Flow { objectName: 'flow'; anchors.fill: parent\n"
-                       "Repeater { model: 60\n"
-                       "CachedAsyncImage { width: 60; height: 90; urlString: '" + base + "' + index + '.png' } } }"));
-        QList<QQuickItem *> views;
-        for (QQuickItem *child : s.find("flow")->childItems())
-            if (child->property("urlString").isValid())
-                views.append(child);
+        const QList<QQuickItem *> views =
+            loadGrid(s, 60, "CachedAsyncImage { width: 60; height: 90; urlString: '" + base + "' + index + '.png' }");
         QCOMPARE(views.size(), 60);
         bool switched = false;
         int shown = 0;
@@ -205,14 +215,9 @@ private slots:
         // mebibyte's worth (five) each, instead of all in one.
         const QByteArray base = server.baseUrl(QStringLiteral("/frames%1/").arg(++serial)).toUtf8();
         ComponentScene s;
-        QVERIFY(s.load("Flow { objectName: 'flow'; anchors.fill: parent\n"
-                       "Repeater { model: 30\n"
-                       "CachedAsyncImage { width: 200; height: 300; urlString: '" + base + "' + index + '.png' } } }",
-                       QSize(1200, 1500)));
-        QList<QQuickItem *> views;
-        for (QQuickItem *child : s.find("flow")->childItems())
-            if (child->property("urlString").isValid())
-                views.append(child);
+        const QList<QQuickItem *> views = loadGrid(
+            s, 30, "CachedAsyncImage { width: 200; height: 300; urlString: '" + base + "' + index + '.png' }",
+            QSize(1200, 1500));
         QCOMPARE(views.size(), 30);
         int shown = 0, sinceFrame = 0, mostInOneFrame = 0;
         for (QQuickItem *v : views)
@@ -236,13 +241,8 @@ private slots:
         const QByteArray url = fresh("shared").toUtf8();
         server.clearRequests();
         ComponentScene s;
-        QVERIFY(s.load("Flow { objectName: 'flow'; anchors.fill: parent\n"
-                       "Repeater { model: 40\n"
-                       "CachedAsyncImage { width: index % 2 ? 60 : 90; height: index % 2 ? 90 : 135; urlString: '" + url + "' } } }"));
-        QList<QQuickItem *> views;
-        for (QQuickItem *child : s.find("flow")->childItems())
-            if (child->property("urlString").isValid())
-                views.append(child);
+        const QList<QQuickItem *> views = loadGrid(
+            s, 40, "CachedAsyncImage { width: index % 2 ? 60 : 90; height: index % 2 ? 90 : 135; urlString: '" + url + "' }");
         QCOMPARE(views.size(), 40);
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(views.begin(), views.end(),
                                              [](QQuickItem *v) { return v->property("hasImage").toBool(); }),
@@ -262,10 +262,10 @@ private slots:
         server.clearRequests();
         {
             ComponentScene s;
-            QVERIFY(s.load("Flow { anchors.fill: parent\n"
-                           "Repeater { model: 20\n"
-                           "CachedAsyncImage { width: 60; height: 90; urlString: '" + server.baseUrl("/held-once.png").toUtf8()
-                           + "?n=' + index } } }"));
+            QCOMPARE(loadGrid(s, 20, "CachedAsyncImage { width: 60; height: 90; urlString: '"
+                                         + server.baseUrl("/held-once.png").toUtf8() + "?n=' + index }")
+                         .size(),
+                     20);
             QVERIFY(server.waitForHeld("gone", 6));
             QCOMPARE(loader->pendingRequestCount(), 20);
         }
