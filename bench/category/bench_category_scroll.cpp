@@ -12,6 +12,7 @@
 #include "CatalogQuery.h"
 #include "CategoryView.h"
 #include "ContentServerProcess.h"
+#include "DrawingBench.h"
 #include "LocalStore.h"
 #include "MacRoute.h"
 #include "QuorlinClient.h"
@@ -149,13 +150,9 @@ void BM_ChannelScroll(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_category_scroll needs a display (scripts/bench.sh starts Xvfb)\n");
+    if (!hasDisplay("bench_category_scroll"))
         return 0;
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    DrawingApp app(argc, argv);
 
     QProcess server;
     const QString base = startContentServer(
@@ -198,10 +195,7 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("PlainGridScroll/500", BM_PlainGridScroll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ChannelScroll/500", BM_ChannelScroll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server.kill();
-    server.waitForFinished(2000);
+    runBenchmarks(argc, argv);
+    stopContentServer(server);
     return 0;
 }

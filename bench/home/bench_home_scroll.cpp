@@ -8,6 +8,8 @@
 
 #include "AppState.h"
 #include "ContentServerProcess.h"
+#include "DrawingBench.h"
+#include "HomeTestSupport.h"
 #include "MacRoute.h"
 #include "ScrollFrames.h"
 
@@ -29,14 +31,6 @@
 using namespace quorlin::bench;
 
 namespace {
-
-class FeedState : public AppState
-{
-public:
-    using AppState::AppState;
-    using AppState::setHomeData;
-    using AppState::setHomeLoading;
-};
 
 QString g_imageBase; // "http://127.0.0.1:PORT" when the content server runs
 
@@ -160,13 +154,9 @@ void BM_HomeScroll(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_home_scroll needs a display (scripts/bench.sh starts Xvfb)\n");
+    if (!hasDisplay("bench_home_scroll"))
         return 0;
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    DrawingApp app(argc, argv);
 
     QProcess server;
     g_imageBase = startContentServer(server, QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server"),
@@ -176,12 +166,7 @@ int main(int argc, char **argv)
     // The baseline runs first, so the process's peak memory after it is the baseline's own.
     benchmark::RegisterBenchmark("PlainListScroll/sameHeight", BM_PlainListScroll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("HomeScroll/30x40", BM_HomeScroll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (server.state() != QProcess::NotRunning) {
-        server.kill();
-        server.waitForFinished(2000);
-    }
+    runBenchmarks(argc, argv);
+    stopContentServer(server);
     return 0;
 }

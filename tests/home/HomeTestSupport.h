@@ -1,6 +1,6 @@
 #pragma once
 
-// What the home screen's tests share.
+// What the home screen's tests (and its benchmark) share.
 
 #include "AppState.h"
 
