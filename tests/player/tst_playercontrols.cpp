@@ -47,8 +47,7 @@ private slots:
     {
         m_media = makeMedia("controls", 60, "640x360");
         QVERIFY2(m_media.ok, "ffmpeg could not make the test media");
-        m_artifacts = QStringLiteral(QUORLIN_BINARY_DIR) + "/artifacts";
-        QDir().mkpath(m_artifacts);
+        m_artifacts = artifactsDir();
     }
 
     void cleanup()
@@ -339,25 +338,10 @@ private:
 
     bool show(const PlaybackRequest &request)
     {
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setInitialProperties({{"appState", QVariant::fromValue(m_rig->app.get())},
-                                      {"route", QVariant::fromValue(MacRoute::player(request))}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/PlayerView/PlayerScreen.qml")));
-        if (m_view->status() != QQuickView::Ready) {
-            qWarning() << m_view->errors();
-            return false;
-        }
-        m_view->resize(1280, 720);
-        m_view->show();
-        m_view->requestActivate();
-        if (!QTest::qWaitForWindowExposed(m_view.get()))
-            return false;
-        m_model = m_view->rootObject()->property("model").value<PlayerView *>();
-        if (m_model)
-            m_model->becameCurrent();
-        m_surface = m_view->rootObject()->findChild<CinemaVideoSurface *>("videoSurface");
+        PlayerWindow shown = showPlayerScreen(*m_rig, request, true);
+        m_view = std::move(shown.view);
+        m_model = shown.model;
+        m_surface = shown.surface;
         return m_model && m_surface;
     }
 
