@@ -141,8 +141,7 @@ void BM_ChannelScroll(benchmark::State &state)
         }
         grid->setProperty("contentY", grid->property("originY").toReal() - grid->property("topMargin").toReal());
         settle(1500);
-        const FrameStats s = scrollToEnd(*view, grid, stepPx);
-        report(state, s, grid->property("contentHeight").toReal());
+        measureScroll(state, *view, grid, stepPx);
     }
 }
 
@@ -155,9 +154,8 @@ int main(int argc, char **argv)
     DrawingApp app(argc, argv);
 
     QProcess server;
-    const QString base = startContentServer(
-        server, QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server"),
-        {"--no-media", "--channel-size", channelPath + "=" + QString::number(channelSize)});
+    const QString base =
+        startContentServer(server, {"--no-media", "--channel-size", channelPath + "=" + QString::number(channelSize)});
     if (base.isEmpty()) {
         std::fprintf(stderr, "bench_category_scroll needs the content server (build quorlin-content-server)\n");
         return 1;

@@ -117,8 +117,7 @@ void BM_PlainListScroll(benchmark::State &state)
         while (!view->isExposed())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         auto *list = view->rootObject();
-        const FrameStats s = scrollToEnd(*view, list, stepPx);
-        report(state, s, list->property("contentHeight").toReal());
+        measureScroll(state, *view, list, stepPx);
     }
 }
 
@@ -145,8 +144,7 @@ void BM_HomeScroll(benchmark::State &state)
         auto *scroll = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("homeScroll"));
         // Let the first rows and the hero settle before measuring.
         settle(1500);
-        const FrameStats s = scrollToEnd(*view, scroll, stepPx);
-        report(state, s, scroll->property("contentHeight").toReal());
+        measureScroll(state, *view, scroll, stepPx);
     }
 }
 
@@ -159,8 +157,7 @@ int main(int argc, char **argv)
     DrawingApp app(argc, argv);
 
     QProcess server;
-    g_imageBase = startContentServer(server, QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server"),
-                                     {"--no-media"});
+    g_imageBase = startContentServer(server, {"--no-media"});
     std::fprintf(stderr, "posters: %s\n", g_imageBase.isEmpty() ? "placeholders only" : qPrintable(g_imageBase));
 
     // The baseline runs first, so the process's peak memory after it is the baseline's own.

@@ -36,6 +36,14 @@ inline QString startContentServer(QProcess &server, const QString &executable, c
     return {};
 }
 
+#ifdef QUORLIN_BINARY_DIR
+// The content server of this build (QUORLIN_BINARY_DIR/bin).
+inline QString startContentServer(QProcess &server, const QStringList &options)
+{
+    return startContentServer(server, QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server"), options);
+}
+#endif
+
 // Stops a server started by startContentServer (nothing when it is not running).
 inline void stopContentServer(QProcess &server)
 {

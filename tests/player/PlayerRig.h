@@ -156,6 +156,51 @@ inline PlayerWindow showPlayerScreen(Rig &rig, const PlaybackRequest &request, b
     return w;
 }
 
+// The folder the player's GUI tests save their screenshots in.
+inline QString artifactsDir()
+{
+    const QString dir = QStringLiteral(QUORLIN_BINARY_DIR) + "/artifacts";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// What a GUI test of the player screen holds: the media made once for all its cases, the
+// screenshots folder, and for one case the rig and the player screen's window.
+struct PlayerScreenFixture
+{
+    Media m_media;
+    QString m_artifacts;
+    std::unique_ptr<Rig> m_rig;
+    std::unique_ptr<QQuickView> m_view;
+    PlayerView *m_model = nullptr;
+    CinemaVideoSurface *m_surface = nullptr;
+
+    // Makes the media (640×360) and the screenshots folder; false when ffmpeg failed.
+    bool prepare(const QString &name, double seconds)
+    {
+        m_media = makeMedia(name, seconds, "640x360");
+        m_artifacts = artifactsDir();
+        return m_media.ok;
+    }
+
+    // Shows the player screen for the request over the rig made for this case.
+    bool showScreen(const PlaybackRequest &request, bool activate)
+    {
+        PlayerWindow shown = showPlayerScreen(*m_rig, request, activate);
+        m_view = std::move(shown.view);
+        m_model = shown.model;
+        m_surface = shown.surface;
+        return m_model && m_surface;
+    }
+
+    // The window goes first, the shared state after it.
+    void closeScreen()
+    {
+        m_view.reset();
+        m_rig.reset();
+    }
+};
+
 // The picture-in-picture window while it is shown.
 inline QQuickWindow *findPipWindow()
 {
@@ -163,14 +208,6 @@ inline QQuickWindow *findPipWindow()
         if (w->objectName() == QLatin1String("pipWindow") && w->isVisible())
             return qobject_cast<QQuickWindow *>(w);
     return nullptr;
-}
-
-// The folder the player's GUI tests save their screenshots in.
-inline QString artifactsDir()
-{
-    const QString dir = QStringLiteral(QUORLIN_BINARY_DIR) + "/artifacts";
-    QDir().mkpath(dir);
-    return dir;
 }
 
 } // namespace playertest

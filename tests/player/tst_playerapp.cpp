@@ -24,15 +24,11 @@ class TestPlayerApp : public QObject
 private slots:
     void thePlayerRouteShowsTheVideoAndGoingBackKeepsThePosition()
     {
-        const Media media = makeMedia("app", 30, "640x360");
-        QVERIFY2(media.ok, "ffmpeg could not make the test media");
-        TestHttpServer server;
-        server.serveFiles("/media/", media.dir);
-        server.route("POST", "/api/tv/vod/parse", parseAnswer(server.baseUrl("/media/clip.mp4"), ""));
-        server.route("GET", "/api/tv/home", Reply::json(envelope(QJsonObject{})));
-
-        const shell_test::ShownApp app = shell_test::showApp("playerapp-whole", server.baseUrl());
-        QVERIFY(app.window);
+        const Setup s = setUp("whole", 30);
+        QVERIFY2(s.media.ok, "ffmpeg could not make the test media");
+        QVERIFY(s.app.window);
+        const TestHttpServer &server = *s.server;
+        const shell_test::ShownApp &app = s.app;
         QQuickWindow *window = app.window;
         AppState *state = app.state;
 
@@ -108,16 +104,12 @@ private slots:
     {
         if (QStandardPaths::findExecutable("xdotool").isEmpty())
             QSKIP("xdotool is not installed");
-        const Media media = makeMedia("app-keys", 60, "640x360");
-        QVERIFY2(media.ok, "ffmpeg could not make the test media");
-        TestHttpServer server;
-        server.serveFiles("/media/", media.dir);
-        server.route("POST", "/api/tv/vod/parse", parseAnswer(server.baseUrl("/media/clip.mp4"), ""));
-        server.route("GET", "/api/tv/home", Reply::json(envelope(QJsonObject{})));
-        const shell_test::ShownApp app = shell_test::showApp("playerapp-keys", server.baseUrl());
-        QVERIFY(app.window);
-        QQuickWindow *window = app.window;
-        AppState *state = app.state;
+        const Setup s = setUp("keys", 60);
+        QVERIFY2(s.media.ok, "ffmpeg could not make the test media");
+        QVERIFY(s.app.window);
+        const TestHttpServer &server = *s.server;
+        QQuickWindow *window = s.app.window;
+        AppState *state = s.app.state;
         const PlaybackRequest request(film(42, QStringLiteral("长安")), {match("a", "A站", 7)}, 0,
                                       {episode(QStringLiteral("第1集"), server.baseUrl("/ep/1"))},
                                       0, 0, {film(77, QStringLiteral("相关"))});
@@ -190,6 +182,28 @@ private slots:
     }
 
 private:
+    // The media, a server with it that answers what the player asks, and the whole application
+    // shown on that server.
+    struct Setup
+    {
+        Media media;
+        std::unique_ptr<TestHttpServer> server;
+        shell_test::ShownApp app;
+    };
+    static Setup setUp(const QString &name, double seconds)
+    {
+        Setup s;
+        s.media = makeMedia("app-" + name, seconds, "640x360");
+        if (!s.media.ok)
+            return s;
+        s.server = std::make_unique<TestHttpServer>();
+        s.server->serveFiles("/media/", s.media.dir);
+        s.server->route("POST", "/api/tv/vod/parse", parseAnswer(s.server->baseUrl("/media/clip.mp4"), ""));
+        s.server->route("GET", "/api/tv/home", Reply::json(envelope(QJsonObject{})));
+        s.app = shell_test::showApp("playerapp-" + name, s.server->baseUrl());
+        return s;
+    }
+
     struct KeySpy : QObject
     {
         int presses = 0;

@@ -38,23 +38,13 @@ double mpvDouble(PlayerView *v, const char *name)
 
 } // namespace
 
-class TestPlayerControls : public QObject
+class TestPlayerControls : public QObject, public PlayerScreenFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_media = makeMedia("controls", 60, "640x360");
-        QVERIFY2(m_media.ok, "ffmpeg could not make the test media");
-        m_artifacts = artifactsDir();
-    }
-
-    void cleanup()
-    {
-        m_view.reset();
-        m_rig.reset();
-    }
+    void initTestCase() { QVERIFY2(prepare("controls", 60), "ffmpeg could not make the test media"); }
+    void cleanup() { closeScreen(); }
 
     void panelsKeepTheirClicks()
     {
@@ -219,7 +209,7 @@ private slots:
         PlaybackRequest request(film(42, QStringLiteral("长安十二时辰")),
                                 {match("a", "A站", 7), match("b", "", 8)}, 0,
                                 {episode(QStringLiteral("第1集"), m_rig->url("/ep/1"))}, 0, 0, {});
-        QVERIFY(show(request));
+        QVERIFY(showScreen(request, true));
         QTRY_VERIFY_WITH_TIMEOUT(m_model->hasErrorMessage(), 15000);
         QVERIFY(!m_model->isPlaying());
         QVERIFY(!m_model->isBuffering());
@@ -328,21 +318,12 @@ private:
         PlaybackRequest request(film(42, QStringLiteral("长安十二时辰")),
                                 {match("a", "A站", 7), match("b", "B站", 8)}, 0, eps,
                                 currentEpisode, 0, related);
-        if (!show(request))
+        if (!showScreen(request, true))
             return false;
         return QTest::qWaitFor([this] {
             return m_surface->framesShown() >= 3 && m_model->isPlaying() && !m_model->isBuffering()
                    && m_model->currentTime() > 0.3;
         }, 20000);
-    }
-
-    bool show(const PlaybackRequest &request)
-    {
-        PlayerWindow shown = showPlayerScreen(*m_rig, request, true);
-        m_view = std::move(shown.view);
-        m_model = shown.model;
-        m_surface = shown.surface;
-        return m_model && m_surface;
     }
 
     QQuickItem *item(const QString &name) const
@@ -358,12 +339,6 @@ private:
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at.toPoint());
     }
 
-    Media m_media;
-    QString m_artifacts;
-    std::unique_ptr<Rig> m_rig;
-    std::unique_ptr<QQuickView> m_view;
-    PlayerView *m_model = nullptr;
-    CinemaVideoSurface *m_surface = nullptr;
 };
 
 QUORLIN_GUI_TEST_MAIN(TestPlayerControls)

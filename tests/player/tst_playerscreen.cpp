@@ -13,17 +13,12 @@
 
 using namespace playertest;
 
-class TestPlayerScreen : public QObject
+class TestPlayerScreen : public QObject, public PlayerScreenFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_media = makeMedia("screen", 30, "640x360");
-        QVERIFY2(m_media.ok, "ffmpeg could not make the test media");
-        m_artifacts = artifactsDir();
-    }
+    void initTestCase() { QVERIFY2(prepare("screen", 30), "ffmpeg could not make the test media"); }
 
     void init()
     {
@@ -33,19 +28,11 @@ private slots:
                             parseAnswer(m_rig->url("/media/hls/index.m3u8"), ""));
         PlaybackRequest request(film(42, QStringLiteral("长安十二时辰")), {match("a", "A站", 7)}, 0,
                                 {episode(QStringLiteral("第1集"), ep)}, 0, 0, {});
-        PlayerWindow shown = showPlayerScreen(*m_rig, request, false);
-        QVERIFY(shown.model && shown.surface);
-        m_view = std::move(shown.view);
-        m_model = shown.model;
-        m_surface = shown.surface;
+        QVERIFY(showScreen(request, false));
         QTRY_VERIFY_WITH_TIMEOUT(m_surface->framesShown() >= 5 && m_model->currentTime() > 0.5, 20000);
     }
 
-    void cleanup()
-    {
-        m_view.reset();
-        m_rig.reset();
-    }
+    void cleanup() { closeScreen(); }
 
     void theVideoIsOnScreenUnderTheControls()
     {
@@ -115,14 +102,6 @@ private slots:
         QCOMPARE(m_rig->history().first().title, QString("长安十二时辰"));
         QCOMPARE(m_model->player()->currentEntry(), quint64(0));
     }
-
-private:
-    Media m_media;
-    QString m_artifacts;
-    std::unique_ptr<Rig> m_rig;
-    std::unique_ptr<QQuickView> m_view;
-    PlayerView *m_model = nullptr;
-    CinemaVideoSurface *m_surface = nullptr;
 };
 
 QUORLIN_GUI_TEST_MAIN(TestPlayerScreen)
