@@ -198,10 +198,15 @@ private slots:
         // To the end of the panel: the last row is built, the first is not.
         QQuickItem *scroll = findItem(screen, "detailPanelScroll");
         QVERIFY(scroll);
-        const qreal end = scroll->property("contentHeight").toReal() - scroll->height();
         const qreal cellHeight = grid->property("cellHeight").toReal();
         const qreal rows = std::ceil(2000.0 / columns);
-        QVERIFY2(end > (rows - 10) * cellHeight, qPrintable(QString::number(end)));
+        // The panel's height follows the grid's once the layout has settled.
+        qreal end = 0;
+        const bool tall = waitUntil([&] {
+            end = scroll->property("contentHeight").toReal() - scroll->height();
+            return end > (rows - 10) * cellHeight;
+        }, 5000);
+        QVERIFY2(tall, qPrintable(QString::number(end)));
         scroll->setProperty("contentY", end);
         QQuickItem *last = nullptr;
         QVERIFY(waitUntil([&] { return (last = onScreen(window, screen, "episodeButton1999")); }, 5000));
