@@ -39,17 +39,15 @@ Item {
     // The launch splash, above everything while the flag is set. It is told that the
     // application is ready once the first home load has ended, and clears the flag when its
     // own sequence ends (or, should the layers beneath still be building then, once they are
-    // built). Where the splash is not part of the build the flag clears as soon as the first
-    // home load has ended and the layers are built.
+    // built).
     Loader {
         id: splash
         objectName: "splashLoader"
         anchors.fill: parent
         z: 100
         active: root.appState.showSplash
-        readonly property url overlayUrl: ScreenCatalog.sharedViewUrl("SplashOverlay")
-        property bool sequenceEnded: overlayUrl.toString() === ""
-        source: overlayUrl
+        property bool sequenceEnded: false
+        source: ScreenCatalog.sharedViewUrl("SplashOverlay")
         onLoaded: item.isAppReady = Qt.binding(() => !root.appState.homeLoading)
         Connections {
             target: splash.item
@@ -58,7 +56,6 @@ Item {
         }
     }
     readonly property bool splashDone: splash.sequenceEnded && root.contentReady
-        && (splash.overlayUrl.toString() !== "" || !root.appState.homeLoading)
     onSplashDoneChanged: {
         if (splashDone)
             root.appState.showSplash = false

@@ -13,12 +13,6 @@ Item {
 
     FontMetrics {
         id: bodyMetrics
-        font.family: "Noto Sans CJK SC"
-        font.pixelSize: 14
-    }
-    FontMetrics {
-        id: cardTitleMetrics
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14
     }
 
@@ -76,7 +70,6 @@ Item {
                     text: root.view ? root.view.title : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 32
                     font.weight: Font.Bold
                     color: QuorlinColors.textPrimary
@@ -88,7 +81,6 @@ Item {
                     text: root.view ? root.view.factLine : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     font.weight: Font.Medium
                     color: QuorlinColors.goldPrimary
@@ -102,7 +94,6 @@ Item {
                     wrapMode: Text.Wrap
                     lineHeightMode: Text.FixedHeight
                     lineHeight: bodyMetrics.lineSpacing + 5
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     color: QuorlinColors.textSecondary
                 }
@@ -113,7 +104,6 @@ Item {
                     text: root.view ? root.view.directorsLine : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     color: QuorlinColors.textMuted
                 }
@@ -126,7 +116,6 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     color: QuorlinColors.textMuted
                 }
@@ -163,7 +152,6 @@ Item {
                     text: root.view ? root.view.quickPlayErrorText : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
                     color: QuorlinColors.danger
                 }
@@ -186,16 +174,16 @@ Item {
                 id: relatedRow
                 objectName: "detailRelatedRow"
                 width: parent.width
-                verticalPadding: 18
+                verticalPadding: QuorlinMetrics.posterRowPadding
                 list.leftMargin: 18
                 list.rightMargin: 18
-                cardHeight: 170 * 1.5 + 7 + Math.ceil(cardTitleMetrics.height)
+                cardHeight: QuorlinMetrics.posterRowCardHeight
                 model: root.view ? root.view.related : null
                 delegate: MacPosterCard {
                     required property var record
                     required property int index
                     objectName: "relatedCard" + index
-                    width: 170
+                    width: QuorlinMetrics.posterRowCardWidth
                     film: record
                     onTapped: root.view.openRelated(index)
                 }

@@ -26,12 +26,6 @@ ScreenRoot {
         }
     }
 
-    FontMetrics {
-        id: cardTitleMetrics
-        font.family: "Noto Sans CJK SC"
-        font.pixelSize: 14 // the poster card's title
-    }
-
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: QuorlinMetrics.topBarHeight
@@ -125,7 +119,6 @@ ScreenRoot {
                     anchors.verticalCenter: parent.verticalCenter
                     text: search.progressText
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
                     color: QuorlinColors.textMuted
                 }
@@ -206,7 +199,6 @@ ScreenRoot {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "支持站内片库与全部资源站双通道聚合搜片"
                         textFormat: Text.PlainText
-                        font.family: "Noto Sans CJK SC"
                         font.pixelSize: 14
                         color: QuorlinColors.textMuted
                     }
@@ -234,7 +226,6 @@ ScreenRoot {
                     wrapMode: Text.Wrap
                     text: search.siteError
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     color: QuorlinColors.danger
                 }
@@ -260,7 +251,6 @@ ScreenRoot {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: search.siteNotFoundText
                         textFormat: Text.PlainText
-                        font.family: "Noto Sans CJK SC"
                         font.pixelSize: 14
                         color: QuorlinColors.textMuted
                     }
@@ -289,7 +279,6 @@ ScreenRoot {
                     wrapMode: Text.Wrap
                     text: search.allError
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     color: QuorlinColors.danger
                 }
@@ -332,14 +321,14 @@ ScreenRoot {
                             MacHorizontalRow {
                                 objectName: "groupRow"
                                 width: parent.width
-                                verticalPadding: 18
-                                cardHeight: 170 * 1.5 + 7 + Math.ceil(cardTitleMetrics.height)
+                                verticalPadding: QuorlinMetrics.posterRowPadding
+                                cardHeight: QuorlinMetrics.posterRowCardHeight
                                 model: entry.shown ? entry.cards : null
                                 delegate: MacPosterCard {
                                     required film
                                     required property int index
                                     objectName: "groupCard" + index
-                                    width: 170
+                                    width: QuorlinMetrics.posterRowCardWidth
                                     onTapped: search.openGroupItem(entry.groupIndex, index)
                                 }
                             }
@@ -358,7 +347,6 @@ ScreenRoot {
                     visible: search.allState === SearchView.AllNoMatch
                     text: search.allNoMatchText
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     color: QuorlinColors.textMuted
                 }
