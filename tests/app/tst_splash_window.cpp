@@ -6,6 +6,7 @@
 #include "TestHttpServer.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
@@ -46,7 +47,10 @@ private slots:
         QVERIFY(window);
         auto *loader = quorlin::test::findItem(window->contentItem(), QStringLiteral("splashLoader"));
         QVERIFY(loader);
-        auto *overlay = loader->property("item").value<QQuickItem *>();
+        // The overlay goes when the splash ends, possibly before the connections below are
+        // dropped; the scene graph's callbacks run while the GUI thread (which deletes it)
+        // waits, so the guard is read safely there.
+        QPointer<QQuickItem> overlay = loader->property("item").value<QQuickItem *>();
         QVERIFY(overlay);
 
         // Frames are watched where they are made: the first one is held 700 ms; the time of
@@ -59,7 +63,7 @@ private slots:
                 QThread::msleep(700);
         }, Qt::DirectConnection);
         connect(window, &QQuickWindow::beforeSynchronizing, this, [&] {
-            if (overlay->isVisible())
+            if (overlay && overlay->isVisible())
                 overlayInScene = true;
         }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [&] {
