@@ -146,15 +146,11 @@ private slots:
         QQuickItem *root = window->contentItem();
 
         // A catalogue title the server has matches for.
+        const ContentServer::Title title = server.titleWithSources();
+        QVERIFY(title.id > 0);
         FilmCard film;
-        for (int id = 1; id <= 60 && film.id == 0; ++id) {
-            const QJsonObject d = fetchData(server.baseUrl() + "/api/tv/film/" + QString::number(id));
-            if (!d.value("vod_matches").toArray().isEmpty()) {
-                film.id = id;
-                film.title = d.value("film").toObject().value("title").toString();
-            }
-        }
-        QVERIFY(film.id > 0);
+        film.id = title.id;
+        film.title = title.title;
         state->openDetail(film);
         QQuickItem *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = findItem(root, "detailScreen")), 5000);

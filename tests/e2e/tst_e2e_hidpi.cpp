@@ -18,8 +18,6 @@
 #include "QuorlinMetrics.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -196,15 +194,11 @@ private slots:
     // reach the window's right and bottom edges.
     void videoSurfaceRendersAtDevicePixels()
     {
+        const ContentServer::Title title = server->titleWithSources();
+        QVERIFY(title.id > 0);
         FilmCard film;
-        for (int id = 1; id <= 60 && film.id == 0; ++id) {
-            const QJsonObject d = fetchJson(server->baseUrl() + "/api/tv/film/" + QString::number(id)).value("data").toObject();
-            if (!d.value("vod_matches").toArray().isEmpty()) {
-                film.id = id;
-                film.title = d.value("film").toObject().value("title").toString();
-            }
-        }
-        QVERIFY(film.id > 0);
+        film.id = title.id;
+        film.title = title.title;
         state->openDetail(film);
         QQuickItem *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = findItem(root(), "detailScreen")), 5000);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -264,6 +265,18 @@ QString ContentServer::login(const QString &email, const QString &password) cons
     }
     reply->deleteLater();
     return token;
+}
+
+ContentServer::Title ContentServer::titleWithSources() const
+{
+    for (qint64 id = 1; id <= 60; ++id) {
+        const QJsonObject d = fetchJson(baseUrl() + QStringLiteral("/api/tv/film/") + QString::number(id))
+                                  .value(QLatin1String("data"))
+                                  .toObject();
+        if (!d.value(QLatin1String("vod_matches")).toArray().isEmpty())
+            return {id, d.value(QLatin1String("film")).toObject().value(QLatin1String("title")).toString()};
+    }
+    return {};
 }
 
 QString ContentServer::mediaFolder() const

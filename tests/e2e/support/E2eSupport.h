@@ -93,6 +93,15 @@ public:
     QString login(const QString &email = accountEmail(), const QString &password = accountPassword()) const;
     static QString supportUserAgent() { return QStringLiteral("quorlin-e2e-support"); }
 
+    // A catalogue title that resource sites carry (its detail lists matches), the first of
+    // ids 1 to 60; id 0 when none does.
+    struct Title
+    {
+        qint64 id = 0;
+        QString title;
+    };
+    Title titleWithSources() const;
+
     static QString executable();
     static QString sharedMediaDir();
     // The test account the server is started with unless "--email"/"--password" are given.
