@@ -53,14 +53,17 @@ private slots:
         QTest::qWait(1000);
         checkClientHeaders(server, QString());
         QVERIFY(server.requestsTo(QStringLiteral("/api/tv/auth/me")).isEmpty());
-        // What the user sees: the home screen drawn (not a black or empty window), kept as a
-        // test artefact for a look by hand.
-        QImage shot;
-        QVERIFY2(waitUntil([&] { return showsContent(shot = ClientProcess::grab(window)); }, 10000),
-                 qPrintable(client.output()));
+        // What the user sees, kept as a test artefact for a look by hand. In the compositor
+        // (the Wayland run has the display to itself) it is the home screen drawn, not a black
+        // or empty window. On the shared X display other tests' windows may lie over this one,
+        // and what they cover reads back as theirs.
+        if (onWayland())
+            QVERIFY2(waitUntil([&] { return showsContent(ClientProcess::grab(window)); }, 10000),
+                     qPrintable(client.output()));
         QTest::qWait(2500);
-        shot = ClientProcess::grab(window);
-        QVERIFY(showsContent(shot));
+        const QImage shot = ClientProcess::grab(window);
+        QVERIFY(!shot.isNull());
+        QVERIFY(!onWayland() || showsContent(shot));
         const QString artifacts = QStringLiteral(QUORLIN_BINARY_DIR "/test-artifacts");
         QDir().mkpath(artifacts);
         QVERIFY(shot.save(artifacts + (onWayland() ? QStringLiteral("/e2e-smoke-window-wayland.png")
