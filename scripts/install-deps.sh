@@ -3,6 +3,7 @@
 # Skips the install when everything is already present; works as root or through sudo.
 set -euo pipefail
 
+# qml6-module-qt-labs-qmlmodels: DelegateChooser (lists whose rows are of several kinds).
 # fcitx5-frontend-qt6: Chinese input in the client's text fields under fcitx5 (the ibus
 # front end ships with Qt itself). weston and qt6-wayland: the tests' runs as a native Wayland
 # client, in weston on the tests' Xvfb.
@@ -15,7 +16,7 @@ PACKAGES=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
-  qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-platform
+  qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-platform qml6-module-qt-labs-qmlmodels
   qt6-translations-l10n fonts-noto-cjk adwaita-icon-theme
   fcitx5-frontend-qt6
   xvfb xauth xdotool ffmpeg gnome-keyring dbus dbus-x11 libsecret-tools libxcb1-dev

@@ -5,7 +5,12 @@
 // gap between two ticks of a 1 ms timer, and between two frames). The stalls are attributed:
 // the time the image code spends on the GUI thread between two frames, the time our items
 // take in the scene graph's synchronisation, and the whole synchronisation (the GUI thread
-// waits on it in the threaded render loop; texture nodes are made there).
+// waits on it in the threaded render loop; texture nodes are made there), and the render
+// thread's frames (start of rendering to the swap: the GUI thread waits for the previous
+// frame at every synchronisation, so a long frame is a stall).
+// BENCH_POSTERS_ATTRIBUTE=1 prints, per run, what the GUI thread did during its longest stall
+// (every event it delivered, wall and CPU, by receiver class; the render thread's phases) and
+// its time by receiver over the whole run; BENCH_POSTERS_TIMELINE=1 prints every frame's phases.
 #include "ImageCacheManager.h"
 #include "ImageTiming.h"
 #include "TestHttpServer.h"
@@ -27,6 +32,7 @@
 #include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -36,6 +42,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,6 +77,57 @@ QByteArray makePoster(int n)
 
 // --- the child: one window, one variant -------------------------------------------------------
 
+qint64 clockNs(clockid_t clock)
+{
+    timespec ts;
+    clock_gettime(clock, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Attributes the GUI thread's time: every event it delivers (outermost only) is timed, wall
+// and thread CPU, and logged with its receiver's class and the event's type, so the longest
+// stall can be taken apart afterwards. Render-thread phases are logged beside it.
+class TimedApp : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+
+    struct Delivery
+    {
+        qint64 start, wallNs, cpuNs;
+        const char *receiver;
+        int type;
+    };
+    std::vector<Delivery> log;
+    bool logging = false;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!logging || depth > 0 || QThread::currentThread() != thread())
+            return QGuiApplication::notify(receiver, event);
+        ++depth;
+        const qint64 t0 = clockNs(CLOCK_MONOTONIC), c0 = clockNs(CLOCK_THREAD_CPUTIME_ID);
+        const char *name = receiver->metaObject()->className();
+        const int type = event->type();
+        const bool r = QGuiApplication::notify(receiver, event);
+        const qint64 t1 = clockNs(CLOCK_MONOTONIC), c1 = clockNs(CLOCK_THREAD_CPUTIME_ID);
+        --depth;
+        if (log.size() < log.capacity())
+            log.push_back({t0, t1 - t0, c1 - c0, name, type});
+        return r;
+    }
+
+private:
+    int depth = 0;
+};
+
+struct RenderMark
+{
+    qint64 at;
+    char what; // s: sync starts, S: sync ends, r: render starts, R: render ends, w: swapped
+};
+
+
 // The floor: the same 200 downloads through one network manager, nothing decoded or shown.
 int runRawDownloads(const QString &base, int argc, char **argv)
 {
@@ -93,9 +152,63 @@ int runRawDownloads(const QString &base, int argc, char **argv)
     struct rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("RESULT wall_ms=%lld peak_rss_kb=%ld max_tick_gap_ms=0 max_frame_gap_ms=0 max_our_gui_ms=0 "
-                "max_our_gui_cpu_ms=0 max_our_sync_ms=0 max_sync_ms=0 views=0\n",
+                "max_our_gui_cpu_ms=0 max_our_sync_ms=0 max_sync_ms=0 views=0 max_render_ms=0 render_total_ms=0 frames=0\n",
                 (long long)wall.elapsed(), usage.ru_maxrss);
     return done == posterCount ? 0 : 3;
+}
+
+// Prints, for the longest gap between ticks, what the GUI thread did meanwhile (its CPU time,
+// the event deliveries that overlap it, the render thread's phases), and the GUI thread's
+// time per receiver class over the whole run.
+template<typename Tick>
+void attribute(const std::vector<TimedApp::Delivery> &log, const std::vector<Tick> &ticks,
+               const RenderMark *marks, int markCount)
+{
+    if (ticks.size() < 2)
+        return;
+    size_t worst = 1;
+    for (size_t i = 1; i < ticks.size(); ++i)
+        if (ticks[i].at - ticks[i - 1].at > ticks[worst].at - ticks[worst - 1].at)
+            worst = i;
+    const qint64 from = ticks[worst - 1].at, to = ticks[worst].at;
+    std::fprintf(stderr, "GAP %.1f ms, GUI thread CPU in it %.1f ms\n", (to - from) / 1e6,
+                 (ticks[worst].cpu - ticks[worst - 1].cpu) / 1e6);
+    std::vector<TimedApp::Delivery> inGap;
+    for (const auto &d : log)
+        if (d.start < to && d.start + d.wallNs > from)
+            inGap.push_back(d);
+    std::sort(inGap.begin(), inGap.end(), [](auto &a, auto &b) { return a.wallNs > b.wallNs; });
+    for (size_t i = 0; i < inGap.size() && i < 5; ++i)
+        std::fprintf(stderr, "  +%6.1f ms  %6.2f ms wall %6.2f ms cpu  %s (event %d)\n",
+                     (inGap[i].start - from) / 1e6, inGap[i].wallNs / 1e6, inGap[i].cpuNs / 1e6,
+                     inGap[i].receiver, inGap[i].type);
+    std::fprintf(stderr, "  %zu deliveries in the gap; render thread:", inGap.size());
+    for (int i = 0; i < markCount; ++i)
+        if (marks[i].at >= from - 20000000 && marks[i].at <= to)
+            std::fprintf(stderr, " %c%+.1f", marks[i].what, (marks[i].at - from) / 1e6);
+    std::fprintf(stderr, "\n");
+    struct Sum
+    {
+        qint64 wall = 0, cpu = 0, maxWall = 0;
+        int n = 0;
+    };
+    QHash<QByteArray, Sum> sums;
+    for (const auto &d : log) {
+        Sum &s = sums[QByteArray(d.receiver) + ':' + QByteArray::number(d.type)];
+        s.wall += d.wallNs;
+        s.cpu += d.cpuNs;
+        s.maxWall = std::max(s.maxWall, d.wallNs);
+        ++s.n;
+    }
+    QList<QByteArray> keys = sums.keys();
+    std::sort(keys.begin(), keys.end(), [&](auto &a, auto &b) { return sums[a].cpu > sums[b].cpu; });
+    std::fprintf(stderr, "  GUI thread by receiver:event (CPU ms / wall ms / longest ms / count):");
+    for (int i = 0; i < keys.size() && i < 10; ++i) {
+        const Sum &s = sums[keys[i]];
+        std::fprintf(stderr, "\n    %-48s %7.1f %7.1f %6.1f %5d", keys[i].constData(), s.cpu / 1e6,
+                     s.wall / 1e6, s.maxWall / 1e6, s.n);
+    }
+    std::fprintf(stderr, "\n");
 }
 
 int runChild(const QString &variant, const QString &base, const QString &cacheDir, int argc, char **argv)
@@ -103,7 +216,8 @@ int runChild(const QString &variant, const QString &base, const QString &cacheDi
     if (variant == QLatin1String("raw"))
         return runRawDownloads(base, argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
+    TimedApp app(argc, argv);
+    app.log.reserve(400000);
     std::setlocale(LC_NUMERIC, "C");
     ImageCacheManager::setSharedDiskCacheDirectory(cacheDir);
 
@@ -148,10 +262,18 @@ int runChild(const QString &variant, const QString &base, const QString &cacheDi
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
+    struct Tick
+    {
+        qint64 at, cpu;
+    };
+    std::vector<Tick> ticks;
+    ticks.reserve(200000);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = wall.elapsed();
         maxTickGap = std::max(maxTickGap, now - lastTick);
         lastTick = now;
+        if (ticks.size() < ticks.capacity())
+            ticks.push_back({clockNs(CLOCK_MONOTONIC), clockNs(CLOCK_THREAD_CPUTIME_ID)});
     });
     qint64 lastFrame = -1, maxFrameGap = 0;
     // Per frame: our GUI-thread time since the previous frame, our part of the previous sync.
@@ -171,13 +293,24 @@ int runChild(const QString &variant, const QString &base, const QString &cacheDi
     std::atomic<qint64> syncStart{0}, maxSyncNs{0};
     QElapsedTimer syncClock;
     syncClock.start();
+    static RenderMark marks[100000];
+    std::atomic<int> markCount{0};
+    auto mark = [&](char what) {
+        const int i = markCount.fetch_add(1);
+        if (i < int(std::size(marks)))
+            marks[i] = {clockNs(CLOCK_MONOTONIC), what};
+    };
     QObject::connect(window, &QQuickWindow::beforeSynchronizing, window,
-                     [&] { syncStart = syncClock.nsecsElapsed(); }, Qt::DirectConnection);
+                     [&] { syncStart = syncClock.nsecsElapsed(); mark('s'); }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&] {
         const qint64 d = syncClock.nsecsElapsed() - syncStart;
         if (d > maxSyncNs)
             maxSyncNs = d;
+        mark('S');
     }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::beforeRendering, window, [&] { mark('r'); }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { mark('R'); }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { mark('w'); }, Qt::DirectConnection);
 
     QList<QQuickItem *> views;
     // Repeater delegates hang in the visual tree only.
@@ -208,6 +341,9 @@ int runChild(const QString &variant, const QString &base, const QString &cacheDi
             maxSyncNs = 0;
             quorlin::imagetiming::take();
             ticker.start();
+            app.logging = true;
+            ticks.clear();
+            ticks.push_back({clockNs(CLOCK_MONOTONIC), clockNs(CLOCK_THREAD_CPUTIME_ID)});
         }
         int ready = 0;
         for (QQuickItem *v : views)
@@ -224,12 +360,45 @@ int runChild(const QString &variant, const QString &base, const QString &cacheDi
     app.exec();
     struct rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    app.logging = false;
     // Stop the render thread before reading what it wrote.
     root.reset();
+    // The render thread's frames while measuring: from the start of rendering to the swap
+    // (on software GL the drawing happens mostly in the swap).
+    qint64 maxRenderNs = 0, sumRenderNs = 0, frames = 0, renderStart = -1;
+    for (int i = 0; i < std::min<int>(markCount.load(), int(std::size(marks))); ++i) {
+        if (marks[i].at < ticks.front().at)
+            continue;
+        if (marks[i].what == 'r')
+            renderStart = marks[i].at;
+        else if (marks[i].what == 'w' && renderStart >= 0) {
+            const qint64 d = marks[i].at - renderStart;
+            maxRenderNs = std::max(maxRenderNs, d);
+            sumRenderNs += d;
+            ++frames;
+            renderStart = -1;
+        }
+    }
+    if (qEnvironmentVariableIsSet("BENCH_POSTERS_TIMELINE")) {
+        const qint64 t0 = ticks.front().at;
+        std::fprintf(stderr, "TIMELINE render:");
+        for (int i = 0; i < std::min<int>(markCount.load(), int(std::size(marks))); ++i)
+            if (marks[i].at >= t0)
+                std::fprintf(stderr, "%s%c%.1f", marks[i].what == 's' ? "\n  " : " ", marks[i].what, (marks[i].at - t0) / 1e6);
+        std::fprintf(stderr, "\n  GUI deliveries over 2 ms:");
+        for (const auto &d : app.log)
+            if (d.wallNs > 2000000)
+                std::fprintf(stderr, "\n  %.1f +%.1f (cpu %.1f) %s:%d", (d.start - t0) / 1e6, d.wallNs / 1e6, d.cpuNs / 1e6, d.receiver, d.type);
+        std::fprintf(stderr, "\n");
+    }
+    if (qEnvironmentVariableIsSet("BENCH_POSTERS_ATTRIBUTE"))
+        attribute(app.log, ticks, marks, std::min<int>(markCount.load(), int(std::size(marks))));
     std::printf("RESULT wall_ms=%lld peak_rss_kb=%ld max_tick_gap_ms=%lld max_frame_gap_ms=%lld "
-                "max_our_gui_ms=%.2f max_our_gui_cpu_ms=%.2f max_our_sync_ms=%.2f max_sync_ms=%.2f views=%lld\n",
+                "max_our_gui_ms=%.2f max_our_gui_cpu_ms=%.2f max_our_sync_ms=%.2f max_sync_ms=%.2f views=%lld "
+                "max_render_ms=%.2f render_total_ms=%.1f frames=%lld\n",
                 (long long)doneAt, usage.ru_maxrss, (long long)maxTickGap, (long long)maxFrameGap,
-                maxOurGuiNs / 1e6, maxOurGuiCpuNs / 1e6, maxOurSyncNs / 1e6, maxSyncNs.load() / 1e6, (long long)views.size());
+                maxOurGuiNs / 1e6, maxOurGuiCpuNs / 1e6, maxOurSyncNs / 1e6, maxSyncNs.load() / 1e6, (long long)views.size(),
+                maxRenderNs / 1e6, sumRenderNs / 1e6, (long long)frames);
     return doneAt >= 0 ? 0 : 3;
 }
 
@@ -247,8 +416,8 @@ Fixture *g_fixture = nullptr;
 void runVariant(benchmark::State &state, const char *variant)
 {
     Fixture &f = *g_fixture;
-    double wall = 0, rss = 0;
-    std::vector<double> tick, frame, ourGui, ourGuiCpu, ourSync, sync;
+    double wall = 0, rss = 0, renderTotal = 0, frames = 0;
+    std::vector<double> tick, frame, ourGui, ourGuiCpu, ourSync, sync, render;
     for (auto _ : state) {
         // Distinct addresses and an empty disk cache every time: nothing comes from a cache.
         const QString base = f.server->baseUrl(QStringLiteral("/r%1").arg(++f.run));
@@ -279,6 +448,9 @@ void runVariant(benchmark::State &state, const char *variant)
         ourGuiCpu.push_back(v.value(QStringLiteral("max_our_gui_cpu_ms")));
         ourSync.push_back(v.value(QStringLiteral("max_our_sync_ms")));
         sync.push_back(v.value(QStringLiteral("max_sync_ms")));
+        render.push_back(v.value(QStringLiteral("max_render_ms")));
+        renderTotal += v.value(QStringLiteral("render_total_ms"));
+        frames += v.value(QStringLiteral("frames"));
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -292,6 +464,9 @@ void runVariant(benchmark::State &state, const char *variant)
     state.counters["tick_gap_med_ms"] = median(tick);
     state.counters["frame_gap_med_ms"] = median(frame);
     state.counters["sync_med_ms"] = median(sync);
+    state.counters["render_med_ms"] = median(render);
+    state.counters["render_sum_ms"] = benchmark::Counter(renderTotal, benchmark::Counter::kAvgIterations);
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     state.counters["our_gui_max_ms"] = worst(ourGui);
     state.counters["our_gui_cpu_max_ms"] = worst(ourGuiCpu);
     state.counters["our_sync_max_ms"] = worst(ourSync);

@@ -19,7 +19,8 @@ Item {
     readonly property string shownUrl: view.shownUrl
     readonly property bool loading: view.loading
 
-    clip: true
+    // No clip: the image never leaves the item (fit centres it, fill crops it through its
+    // source rectangle), and a clip per poster would keep the renderer from batching a grid.
 
     Rectangle {
         anchors.fill: parent

@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <deque>
-#include <optional>
 
 using quorlin::ImageFit;
 using quorlin::imagetiming::Scope;
@@ -23,11 +22,16 @@ using quorlin::imagetiming::Scope;
 // Finished loads waiting to be shown (GUI thread only). Showing an image costs GUI-thread
 // time (the view's bindings, the fade), and a screenful of loads tends to finish within one
 // turn of the event loop; so each turn shows results for at most `budgetNs`, then lets the
-// loop run (timers, input, the next frame) before it shows the rest.
+// loop run (timers, input, the next frame) before it shows the rest. Every image shown also
+// becomes a texture that the render thread uploads in the next frame, and the GUI thread
+// waits for that frame at its next synchronisation; so once `uploadBudgetBytes` of new
+// images are shown, the rest wait until a frame has been drawn.
 class CachedImageDelivery : public QObject
 {
 public:
     static constexpr qint64 budgetNs = 3'000'000;
+    static constexpr qint64 uploadBudgetBytes = 1024 * 1024;
+    static constexpr int frameWaitMs = 100; // a window that draws no frame (hidden) waits no longer
 
     static CachedImageDelivery &instance()
     {
@@ -39,7 +43,7 @@ public:
     {
         m_items.push_back({QPointer<CachedImageView>(view), generation, std::move(image), std::move(url)});
         if (!m_timer.isActive())
-            m_timer.start();
+            m_timer.start(0);
     }
 
 private:
@@ -53,18 +57,31 @@ private:
     void drain()
     {
         const Scope timing(Scope::Gui);
+        QObject::disconnect(m_frameWait);
         QElapsedTimer spent;
         spent.start();
+        qint64 uploads = 0;
+        QQuickWindow *window = nullptr;
         while (!m_items.empty()) {
             Item item = std::move(m_items.front());
             m_items.pop_front();
-            if (item.view)
-                item.view->deliver(item.generation, item.image, item.url);
+            if (item.view && item.view->deliver(item.generation, item.image, item.url)) {
+                uploads += item.image.sizeInBytes();
+                window = item.view->window();
+            }
+            if (m_items.empty())
+                return;
+            if (uploads >= uploadBudgetBytes && window) {
+                // Next turn: after the frame that uploads these (or a while, if none comes).
+                m_frameWait = connect(window, &QQuickWindow::frameSwapped, this, [this] { m_timer.start(0); },
+                                      Qt::QueuedConnection);
+                m_timer.start(frameWaitMs);
+                return;
+            }
             if (spent.nsecsElapsed() >= budgetNs)
                 break;
         }
-        if (!m_items.empty())
-            m_timer.start();
+        m_timer.start(0);
     }
 
     struct Item
@@ -76,6 +93,7 @@ private:
     };
     std::deque<Item> m_items;
     QTimer m_timer;
+    QMetaObject::Connection m_frameWait;
 };
 
 CachedImageView::CachedImageView(QQuickItem *parent) : QQuickItem(parent)
@@ -83,6 +101,11 @@ CachedImageView::CachedImageView(QQuickItem *parent) : QQuickItem(parent)
     setFlag(ItemHasContents, true);
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, &CachedImageView::refresh);
+}
+
+CachedImageView::~CachedImageView()
+{
+    cancelLoad();
 }
 
 void CachedImageView::setUrlString(const QString &url)
@@ -165,6 +188,7 @@ void CachedImageView::refresh()
     m_refreshTimer.stop();
     if (m_url.isEmpty()) {
         ++m_generation;
+        cancelLoad();
         m_requestedUrl.clear();
         m_requested = QSize();
         setLoading(false);
@@ -189,61 +213,90 @@ void CachedImageView::refresh()
     m_requested = size;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     if (!hit.isNull() && m_blur <= 0) {
+        cancelLoad();
         setLoading(false);
         setImage(hit, m_url);
         return;
     }
     if (!hit.isNull()) {
+        cancelLoad();
         setLoading(true);
-        runLoad(QPointer<CachedImageView>(this), m_generation, m_url, size, m_mode, hit, m_blur * dpr);
+        blurThenShow(QPointer<CachedImageView>(this), m_generation, hit, m_url, m_blur * dpr);
         return;
     }
     if (!ImageCacheManager::isLoadable(m_url)) {
+        cancelLoad();
         setLoading(false);
         setImage(QImage(), QString());
         return;
     }
     if (!window()) {
         // Not on screen yet: the load starts when the item enters a window.
+        cancelLoad();
         m_requestedUrl.clear();
         m_requested = QSize();
         return;
     }
     setLoading(true);
-    runLoad(QPointer<CachedImageView>(this), m_generation, m_url, size, m_mode, QImage(), m_blur * dpr);
+    startLoad(m_url, size, m_mode, m_blur * dpr);
 }
 
-QCoro::Task<void> CachedImageView::runLoad(QPointer<CachedImageView> self, quint64 generation,
-                                          QString url, QSize size, int mode, QImage ready, qreal blur)
+void CachedImageView::startLoad(const QString &url, QSize size, int mode, qreal blur)
 {
-    QImage image = ready;
-    if (image.isNull()) {
-        QCoro::Task<QImage> loading =
-            ImageCacheManager::shared()->load(url, size, mode == 0 ? ImageFit::Fit : ImageFit::Fill);
-        image = co_await loading;
-        if (!self || self->m_generation != generation)
-            co_return;
-    }
-    std::optional<Scope> timing(std::in_place, Scope::Gui);
-    if (!image.isNull() && blur > 0) {
-        QFuture<QImage> blurring = QtConcurrent::run(quorlin::blurredImage, image, blur);
-        timing.reset();
-        image = co_await blurring;
-        timing.emplace(Scope::Gui);
-        if (!self || self->m_generation != generation)
-            co_return;
-    }
+    // The new request goes out before the old one is dropped, so a transfer both want goes on.
+    ImageCacheManager *loader = ImageCacheManager::shared();
+    const QPointer<CachedImageView> self(this);
+    const quint64 generation = m_generation;
+    const quint64 id = loader->request(url, size, mode == 0 ? ImageFit::Fit : ImageFit::Fill,
+                                       [self, generation, url, blur](QImage image) {
+        if (self)
+            self->loaded(generation, std::move(image), url, blur);
+    });
+    cancelLoad();
+    m_loader = loader;
+    m_loadId = id;
+}
+
+void CachedImageView::cancelLoad()
+{
+    if (m_loadId && m_loader)
+        m_loader->cancel(m_loadId);
+    m_loadId = 0;
+    m_loader.clear();
+}
+
+void CachedImageView::loaded(quint64 generation, QImage image, QString url, qreal blur)
+{
+    if (m_generation != generation)
+        return;
+    m_loadId = 0;
+    m_loader.clear();
+    if (!image.isNull() && blur > 0)
+        blurThenShow(QPointer<CachedImageView>(this), generation, std::move(image), std::move(url), blur);
+    else
+        CachedImageDelivery::instance().push(this, generation, std::move(image), std::move(url));
+}
+
+QCoro::Task<void> CachedImageView::blurThenShow(QPointer<CachedImageView> self, quint64 generation,
+                                               QImage image, QString url, qreal blur)
+{
+    QFuture<QImage> blurring = QtConcurrent::run(quorlin::blurredImage, image, blur);
+    image = co_await blurring;
+    const Scope timing(Scope::Gui);
+    if (!self || self->m_generation != generation)
+        co_return;
     CachedImageDelivery::instance().push(self, generation, std::move(image), std::move(url));
 }
 
-void CachedImageView::deliver(quint64 generation, const QImage &image, const QString &url)
+bool CachedImageView::deliver(quint64 generation, const QImage &image, const QString &url)
 {
     if (m_generation != generation)
-        return; // superseded while it waited
+        return false; // superseded while it waited
     setLoading(false);
     if (image.isNull() && m_shownUrl == url)
-        return; // a larger decode failed: keep the one already shown
+        return false; // a larger decode failed: keep the one already shown
     setImage(image, image.isNull() ? QString() : url);
+    return !image.isNull();
 }
 
 void CachedImageView::setImage(const QImage &image, const QString &url)
@@ -281,7 +334,7 @@ QSGNode *CachedImageView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         m_imageDirty = true;
     }
     if (m_imageDirty) {
-        node->setTexture(window()->createTextureFromImage(m_image));
+        node->setTexture(window()->createTextureFromImage(m_image, QQuickWindow::TextureCanUseAtlas));
         m_imageDirty = false;
     }
     const QSizeF img = m_image.size();

@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
+class ImageCacheManager;
+
 // The image layer of CachedAsyncImage: shows the image at `urlString` through the shared
 // ImageCacheManager, scaled by `contentMode` (0 fit, 1 fill) into the item's area.
 //  - An image the memory cache holds shows at once, before any frame is drawn.
@@ -33,6 +35,7 @@ class CachedImageView : public QQuickItem
 
 public:
     explicit CachedImageView(QQuickItem *parent = nullptr);
+    ~CachedImageView() override;
 
     QString urlString() const { return m_url; }
     void setUrlString(const QString &url);
@@ -65,11 +68,16 @@ private:
     void refresh();
     void setImage(const QImage &image, const QString &url);
     void setLoading(bool loading);
-    // Shows a finished load unless a newer one has superseded it meanwhile.
-    void deliver(quint64 generation, const QImage &image, const QString &url);
-    // Loads (unless `ready` already holds the image), blurs when asked, then shows.
-    static QCoro::Task<void> runLoad(QPointer<CachedImageView> self, quint64 generation,
-                                     QString url, QSize size, int mode, QImage ready, qreal blur);
+    // Shows a finished load unless a newer one has superseded it meanwhile; whether an image
+    // was shown (a new texture to upload).
+    bool deliver(quint64 generation, const QImage &image, const QString &url);
+    // Starts loading the current target (the previous load is dropped).
+    void startLoad(const QString &url, QSize size, int mode, qreal blur);
+    void cancelLoad();
+    // A load came in: blurs it when asked, then queues it to be shown.
+    void loaded(quint64 generation, QImage image, QString url, qreal blur);
+    static QCoro::Task<void> blurThenShow(QPointer<CachedImageView> self, quint64 generation,
+                                          QImage image, QString url, qreal blur);
 
     QString m_url;
     int m_mode = 1;
@@ -81,6 +89,8 @@ private:
     qreal m_blur = 0;
     qreal m_requestedBlur = 0;
     quint64 m_generation = 0;
+    QPointer<ImageCacheManager> m_loader; // where the load under way (m_loadId) was asked
+    quint64 m_loadId = 0;
     bool m_loading = false;
     bool m_imageDirty = false;
     QTimer m_refreshTimer;

@@ -8,21 +8,20 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QThread>
 #include <QThreadPool>
 
 #include <QCoro/QCoroTask>
 
-#include <deque>
+#include <atomic>
+#include <functional>
 #include <list>
-#include <memory>
-
-class QNetworkAccessManager;
-class QNetworkDiskCache;
+#include <optional>
+#include <vector>
 
 namespace quorlin {
 
-class ImageFetchJob;
-class ImageFetchTicket;
+class ImageLoadWorker;
 
 // How an image is scaled into its view: wholly visible, or covering the view and cropped.
 enum class ImageFit { Fit = 0, Fill = 1 };
@@ -47,6 +46,8 @@ public:
     std::optional<Entry> find(const QString &key);
     // Stores (or replaces) the entry; an image larger than the whole budget is not kept.
     void insert(const QString &key, const Entry &entry);
+    // Stores the entry unless the one already held has at least as many pixels.
+    void insertUnlessLarger(const QString &key, const Entry &entry);
     void clear();
     void setLimits(int maxCount, qint64 maxBytes);
 
@@ -80,10 +81,17 @@ private:
 // served whatever their age), the network. Image traffic has a session of its own: a
 // desktop-browser User-Agent, a Referer for addresses that contain the poster image host,
 // never a bearer token, and a 15-second idle time-out. Only http and https addresses load.
-// Concurrent loads of one address share one request; decoding and scaling run off the GUI
-// thread at the size the image is shown. Every failure gives a null image; none is remembered.
+// Every failure gives a null image; none is remembered.
+//
+// The transfers and the disk cache run on a loader thread of their own, decoding and scaling
+// on a few decoder threads at the size the image is shown; the GUI thread only hands requests
+// over and receives decoded images, all that finished together in one event. Concurrent
+// requests for one address share one transfer, and one decode per size. A cancelled request
+// never calls back; a transfer no request waits for any more is ended.
 //
 // Lives on the GUI thread; `shared()` is the program's one instance, tests may build their own.
+// Destroying it ends the transfers under way (their requests never call back) after the
+// answers already received are written to the disk.
 class ImageCacheManager : public QObject
 {
     Q_OBJECT
@@ -106,8 +114,16 @@ public:
     // The standard disk cache folder: <XDG cache>/Quorlin/images.
     static QString standardDiskCacheDirectory();
 
-    // The image at `urlString` for a view of `pixelSize` device pixels (an empty size:
-    // full resolution); a null image on any failure.
+    // Starts loading the image at `urlString` for a view of `pixelSize` device pixels (an
+    // empty size: full resolution). `done` is called later on the GUI thread with the image,
+    // a null one on any failure, unless the request is cancelled first. Never calls back
+    // before it returns.
+    using Done = std::function<void(QImage)>;
+    quint64 request(const QString &urlString, QSize pixelSize, quorlin::ImageFit fit, Done done);
+    // Drops a request: its callback is not called; its transfer ends when no other waits for it.
+    void cancel(quint64 requestId);
+
+    // The image at `urlString` for a view of `pixelSize` device pixels; a null image on any failure.
     QCoro::Task<QImage> load(QString urlString, QSize pixelSize, quorlin::ImageFit fit);
     // The memory cache's image for the address when it is large enough for the view.
     QImage cachedImage(const QString &urlString, QSize pixelSize, quorlin::ImageFit fit);
@@ -124,34 +140,32 @@ public:
     quorlin::ImageMemoryCache &memoryCache() { return m_memory; }
     QString diskCacheDirectory() const { return m_diskDirectory; }
     // Number of network requests started so far (disk and memory hits start none).
-    int networkRequestCount() const { return m_networkRequests; }
-
-    struct FetchResult
-    {
-        QByteArray data;
-        bool fromDisk = false;
-        bool ok = false;
-    };
+    int networkRequestCount() const { return m_networkRequests.load(); }
+    // Requests whose callback is still due.
+    int pendingRequestCount() const { return int(m_pending.size()); }
 
 private:
-    using Fetch = quorlin::ImageFetchJob;
-    static QCoro::Task<void> runFetch(QPointer<ImageCacheManager> self, QString urlString,
-                                      std::shared_ptr<Fetch> fetch);
-    void releaseTransfer();
-    void finishFetch(const QString &urlString, const std::shared_ptr<Fetch> &job, FetchResult result);
-    void storeOnDisk(const QString &urlString, const QByteArray &data, const QByteArray &contentType);
+    friend class quorlin::ImageLoadWorker;
+    // Any thread: queues a finished request's image for the GUI thread.
+    void post(quint64 requestId, QImage image);
+    void drainResults();
 
     quorlin::ImageMemoryCache m_memory;
-    QNetworkAccessManager *m_network = nullptr;
-    QNetworkDiskCache *m_disk = nullptr; // used only on m_diskPool's one thread
-    QThreadPool m_diskPool;
-    QThreadPool m_decodePool;
     QString m_diskDirectory;
     QString m_posterHost;
     QString m_posterReferer;
-    QHash<QString, std::shared_ptr<Fetch>> m_fetches;
-    QHash<QString, QByteArray> m_pendingWrites; // answers queued for the disk, not yet written
-    int m_networkRequests = 0;
-    int m_activeTransfers = 0;
-    std::deque<std::shared_ptr<quorlin::ImageFetchTicket>> m_waitingTransfers;
+    QThreadPool m_decodePool;
+    QThread m_thread;
+    quorlin::ImageLoadWorker *m_worker = nullptr; // lives on m_thread
+    std::atomic<int> m_networkRequests{0};
+    quint64 m_nextId = 0;
+    QHash<quint64, Done> m_pending; // GUI thread only
+
+    struct Finished
+    {
+        quint64 id;
+        QImage image;
+    };
+    QMutex m_outboxMutex;
+    std::vector<Finished> m_outbox;
 };

@@ -3,8 +3,8 @@ import Quorlin
 
 // The poster card of a title: a 2:3 poster with caption and rating, the title under it.
 // Properties: film (a FilmCard; the card reads title, poster, backdrop, episodeInfo, year and
-// cleanRate). Give the card its width from outside (a fixed width or the grid column); the
-// poster is 1.5 times as high. Signal: tapped().
+// cleanRate). Give the card its width from outside (a fixed width or the grid column); its
+// geometry (poster height, title gap and band) is QuorlinMetrics' poster card. Signal: tapped().
 Item {
     id: root
 
@@ -25,8 +25,8 @@ Item {
     Accessible.name: filmTitle
     Accessible.onPressAction: root.tapped()
 
-    implicitWidth: 170
-    implicitHeight: posterFrame.height + 7 + titleText.implicitHeight
+    implicitWidth: QuorlinMetrics.posterRowCardWidth
+    implicitHeight: QuorlinMetrics.posterCardHeight(width)
     z: isHovered ? 1 : 0
     scale: 1 + 0.028 * hoverAmount
     transformOrigin: Item.Center
@@ -59,7 +59,7 @@ Item {
         id: posterFrame
         objectName: "poster"
         width: root.width
-        height: root.width * 1.5
+        height: root.width * QuorlinMetrics.posterAspect
         clip: true
 
         CachedAsyncImage {
@@ -148,14 +148,14 @@ Item {
         id: titleText
         objectName: "title"
         anchors.top: posterFrame.bottom
-        anchors.topMargin: 7
+        anchors.topMargin: QuorlinMetrics.posterTitleGap
         width: root.width
         text: root.filmTitle
         textFormat: Text.PlainText
         maximumLineCount: 1
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignLeft
-        font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
+        font.pixelSize: QuorlinMetrics.posterTitleSize
         font.weight: root.isHovered ? Font.DemiBold : Font.Medium
         color: QuorlinColors.mix(QuorlinColors.textPrimary, QuorlinColors.goldLight, root.hoverAmount)
     }

@@ -23,14 +23,9 @@ GridView {
     readonly property real usableWidth: Math.max(0, width - 2 * sideRoom)
     readonly property int columns: QuorlinMetrics.posterGridColumnCount(usableWidth)
     readonly property real columnWidth: QuorlinMetrics.posterGridColumnWidth(usableWidth)
-    readonly property real cardHeight: columnWidth * 1.5 + 7 + Math.ceil(titleMetrics.height)
+    readonly property real cardHeight: QuorlinMetrics.posterCardHeight(columnWidth)
     // A hovered card grows by 2.8 %: half of that above and below.
     readonly property real growthRoom: Math.ceil(cardHeight * 0.014) + 1
-
-    FontMetrics {
-        id: titleMetrics
-        font.pixelSize: 14 // the card's title
-    }
 
     // The cards' block is centred by shifting every card in its cell, so the view's own column
     // count (its width over the cell width) stays that of the metrics.

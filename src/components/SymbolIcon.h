@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 // One symbol of the icon set, tinted in one colour.
@@ -9,7 +9,9 @@
 // `name` is the platform symbol name ("play.fill", "magnifyingglass", ...); each lives in
 // qrc:/Quorlin/resources/icons/<name>.svg. `size` is the side of the square the symbol fits
 // in (a symbol drawn "at font N" uses size N). An unknown name draws nothing (`valid` false).
-class SymbolIcon : public QQuickPaintedItem
+// The tinted symbol is rasterised once per name, colour, size and pixel ratio and drawn from
+// the scene graph's shared texture atlas, so a screenful of the same icon is one draw call.
+class SymbolIcon : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,7 +31,8 @@ public:
     void setSize(qreal size);
     bool valid() const;
 
-    void paint(QPainter *painter) override;
+    // The symbol as drawn: tinted, at the item's size in device pixels (null when invalid).
+    QImage raster() const;
 
     // Whether the icon set holds a symbol of this name.
     Q_INVOKABLE static bool hasSymbol(const QString &name);
@@ -41,8 +44,14 @@ signals:
     void colorChanged();
     void sizeChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
     QString m_name;
     QColor m_color = Qt::white;
     qreal m_size = 16;
+    bool m_dirty = true; // the drawing changed since the node was made
 };

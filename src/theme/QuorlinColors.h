@@ -36,6 +36,8 @@ class QuorlinColors : public QObject
     Q_PROPERTY(QColor goldButtonStart READ goldButtonStart CONSTANT)
     Q_PROPERTY(QColor goldButtonEnd READ goldButtonEnd CONSTANT)
     Q_PROPERTY(QColor shade READ shade CONSTANT)
+    Q_PROPERTY(QColor videoBackdrop READ videoBackdrop CONSTANT)
+    Q_PROPERTY(QColor scrubTrack READ scrubTrack CONSTANT)
     Q_PROPERTY(QVariantList ambientBackground READ ambientBackground CONSTANT)
     Q_PROPERTY(QVariantList goldButtonGradient READ goldButtonGradient CONSTANT)
 
@@ -61,6 +63,10 @@ public:
     static QColor goldButtonEnd() { return QColor(0xE6, 0xAE, 0x4F); }
     // The shading colour laid over pictures and under the top bar (#07090E).
     static QColor shade() { return QColor(0x07, 0x09, 0x0E); }
+    // Behind the video: the player's backdrop and the picture-in-picture window (black).
+    static QColor videoBackdrop() { return QColor(0, 0, 0); }
+    // The unplayed track of the player's scrubber and volume slider (white at opacity 0.24).
+    static QColor scrubTrack() { return QColor::fromRgbF(1, 1, 1, 0.24f); }
     static QVariantList ambientBackground() { return {ambientTop(), ambientMiddle(), ambientBottom()}; }
     static QVariantList goldButtonGradient() { return {goldButtonStart(), goldButtonEnd()}; }
 

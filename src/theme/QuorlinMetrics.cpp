@@ -1,5 +1,9 @@
 #include "QuorlinMetrics.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,4 +32,17 @@ int QuorlinMetrics::posterGridColumnCount(qreal width)
 qreal QuorlinMetrics::posterGridColumnWidth(qreal width)
 {
     return adaptiveColumnWidth(width, posterGridMinimum(), posterGridMaximum(), posterGridSpacing());
+}
+
+qreal QuorlinMetrics::posterTitleHeight()
+{
+    // The title's line in the application font (set once, before any view is built).
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(posterTitleSize());
+    return std::ceil(QFontMetricsF(font).height());
+}
+
+qreal QuorlinMetrics::posterCardHeight(qreal width)
+{
+    return std::max<qreal>(width, 0) * posterAspect() + posterTitleGap() + posterTitleHeight();
 }

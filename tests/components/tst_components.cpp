@@ -3,6 +3,7 @@
 #include "PointerCursorTracker.h"
 #include "QuickTestSupport.h"
 #include "QuorlinColors.h"
+#include "QuorlinMetrics.h"
 #include "ApiModels.h"
 #include "ImageCacheManager.h"
 #include "SymbolIcon.h"
@@ -594,7 +595,13 @@ private slots:
         auto *title = card->findChild<QQuickItem *>("title");
         QCOMPARE(title->property("text").toString(), film.value("title").toString());
         QCOMPARE(title->y(), 255.0 + 7);
-        QCOMPARE(card->height(), 255.0 + 7 + title->height());
+        // The card is as high as the metrics say the rows and grids must make room for, and
+        // its title fits in the band they keep for it.
+        QCOMPARE(card->height(), QuorlinMetrics::posterCardHeight(170));
+        QCOMPARE(card->height(), 255.0 + 7 + QuorlinMetrics::posterTitleHeight());
+        QVERIFY2(title->height() <= QuorlinMetrics::posterTitleHeight(),
+                 qPrintable(QString::number(title->height())));
+        QVERIFY(QuorlinMetrics::posterTitleHeight() >= 14);
         auto *cap = card->findChild<QQuickItem *>("caption");
         QCOMPARE(cap->isVisible(), !caption.isEmpty());
         QCOMPARE(cap->property("text").toString(), caption);

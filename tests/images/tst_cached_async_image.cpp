@@ -6,6 +6,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QThread>
+
+#include <algorithm>
 #include <functional>
 
 using quorlin::ImageFit;
@@ -25,6 +28,21 @@ class TestCachedAsyncImage : public QObject
     static QByteArray scene(const QByteArray &extra = {})
     {
         return "CachedAsyncImage { objectName: 'img'; x: 20; y: 20; width: 200; height: 300; " + extra + " }";
+    }
+
+    // A window with `count` image views in a Flow (the delegate sees `index`); the views.
+    static QList<QQuickItem *> loadGrid(ComponentScene &s, int count, const QByteArray &delegate,
+                                        QSize size = QSize(900, 600))
+    {
+        QList<QQuickItem *> views;
+        if (!s.load("Flow { objectName: 'flow'; anchors.fill: parent\nRepeater { model: " + QByteArray::number(count)
+                        + "\n" + delegate + " } }",
+                    size))
+            return views;
+        for (QQuickItem *child : s.find("flow")->childItems())
+            if (child->property("urlString").isValid())
+                views.append(child);
+        return views;
     }
 
     std::function<void()> m_switch;
@@ -162,13 +180,8 @@ private slots:
         QVERIFY(!QCoro::waitFor(ImageCacheManager::shared()->load(warm, QSize(), ImageFit::Fill)).isNull());
         const QByteArray base = server.baseUrl(QStringLiteral("/together%1/").arg(++serial)).toUtf8();
         ComponentScene s;
-        QVERIFY(s.load("Flow { objectName: 'flow'; anchors.fill: parent\n"
-                       "Repeater { model: 60\n"
-                       "CachedAsyncImage { width: 60; height: 90; urlString: '" + base + "' + index + '.png' } } }"));
-        QList<QQuickItem *> views;
-        for (QQuickItem *child : s.find("flow")->childItems())
-            if (child->property("urlString").isValid())
-                views.append(child);
+        const QList<QQuickItem *> views =
+            loadGrid(s, 60, "CachedAsyncImage { width: 60; height: 90; urlString: '" + base + "' + index + '.png' }");
         QCOMPARE(views.size(), 60);
         bool switched = false;
         int shown = 0;
@@ -192,6 +205,82 @@ private slots:
             QCOMPARE(v->property("shownUrl").toString(), warm);
             QVERIFY(!v->property("loading").toBool());
         }
+    }
+
+    void aGridOfFinishedLoadsIsShownOverSeveralFrames()
+    {
+        // Thirty 200 × 300 images (240,000 bytes each) are ready together: the GUI thread
+        // stalls when the first one shows, so the rest pile up. Every image shown is a
+        // texture for the next frame to upload, so they go out over several frames, about a
+        // mebibyte's worth (five) each, instead of all in one.
+        const QByteArray base = server.baseUrl(QStringLiteral("/frames%1/").arg(++serial)).toUtf8();
+        ComponentScene s;
+        const QList<QQuickItem *> views = loadGrid(
+            s, 30, "CachedAsyncImage { width: 200; height: 300; urlString: '" + base + "' + index + '.png' }",
+            QSize(1200, 1500));
+        QCOMPARE(views.size(), 30);
+        int shown = 0, sinceFrame = 0, mostInOneFrame = 0;
+        for (QQuickItem *v : views)
+            connect(v->findChild<QQuickItem *>("imageView"), SIGNAL(imageChanged()), this, SLOT(onImageChanged()));
+        m_switch = [&] {
+            if (++shown == 1)
+                QThread::msleep(600);
+            else
+                mostInOneFrame = std::max(mostInOneFrame, ++sinceFrame);
+        };
+        connect(s.window.get(), &QQuickWindow::frameSwapped, this, [&] { sinceFrame = 0; }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(shown, 30, 10000);
+        m_switch = nullptr;
+        QVERIFY2(mostInOneFrame <= 10, qPrintable(QString::number(mostInOneFrame)));
+        for (QQuickItem *v : views)
+            QVERIFY(v->property("hasImage").toBool());
+    }
+
+    void manyViewsOfOneAddressShareOneTransfer()
+    {
+        const QByteArray url = fresh("shared").toUtf8();
+        server.clearRequests();
+        ComponentScene s;
+        const QList<QQuickItem *> views = loadGrid(
+            s, 40, "CachedAsyncImage { width: index % 2 ? 60 : 90; height: index % 2 ? 90 : 135; urlString: '" + url + "' }");
+        QCOMPARE(views.size(), 40);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(views.begin(), views.end(),
+                                             [](QQuickItem *v) { return v->property("hasImage").toBool(); }),
+                                 5000);
+        QCOMPARE(server.requests().size(), 1);
+        const qreal dpr = s.window->effectiveDevicePixelRatio();
+        QCOMPARE(views[0]->findChild<QQuickItem *>("imageView")->property("imageSize").toSize(), QSize(90, 135) * dpr);
+        QCOMPARE(views[1]->findChild<QQuickItem *>("imageView")->property("imageSize").toSize(), QSize(60, 90) * dpr);
+    }
+
+    void viewsDestroyedMidLoadEndTheirTransfers()
+    {
+        // Twenty views wait on held answers when their window goes away; the answers land
+        // afterwards. Nothing may touch the dead views, and the transfers end with them.
+        ImageCacheManager *loader = ImageCacheManager::shared();
+        server.route("GET", "/held-once.png", Reply::text(imagefixtures::png(), 200, "image/png").held("gone"));
+        server.clearRequests();
+        {
+            ComponentScene s;
+            QCOMPARE(loadGrid(s, 20, "CachedAsyncImage { width: 60; height: 90; urlString: '"
+                                         + server.baseUrl("/held-once.png").toUtf8() + "?n=' + index }")
+                         .size(),
+                     20);
+            QVERIFY(server.waitForHeld("gone", 6));
+            QCOMPARE(loader->pendingRequestCount(), 20);
+        }
+        QCOMPARE(loader->pendingRequestCount(), 0);
+        // Every connection that carried one of them closes.
+        QSet<int> carried;
+        for (const auto &r : server.requests())
+            carried.insert(r.connection);
+        QVERIFY(server.waitForClosed(carried, 5000));
+        server.release("gone");
+        QTest::qWait(300);
+        // The same address in a new view loads as usual.
+        ComponentScene again;
+        QVERIFY(again.load(scene("urlString: '" + server.baseUrl("/held-once.png?n=3").toUtf8() + "'")));
+        QTRY_VERIFY_WITH_TIMEOUT(again.find("img")->property("hasImage").toBool(), 5000);
     }
 
     void nonHttpAddressesShowThePlaceholder_data()

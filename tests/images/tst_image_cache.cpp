@@ -281,6 +281,128 @@ private slots:
         QVERIFY(m->cachedImage(server->baseUrl("/poster/0.png"), QSize(400, 600), ImageFit::Fill).isNull());
     }
 
+    void requestsForOneAddressShareOneTransferAndOneDecodePerSize()
+    {
+        // Thirty requests at three sizes wait on one held answer; a few are cancelled meanwhile.
+        server->route("GET", "/one.png", pngReply().held("one"));
+        auto m = makeManager();
+        const QString url = server->baseUrl("/one.png");
+        struct Ask
+        {
+            QSize view;
+            ImageFit fit;
+            QSize decoded;
+        };
+        const Ask asks[] = {{QSize(100, 150), ImageFit::Fill, QSize(100, 150)},
+                            {QSize(200, 300), ImageFit::Fill, QSize(200, 300)},
+                            {QSize(300, 100), ImageFit::Fit, QSize(67, 100)}};
+        std::vector<QSize> got(30);
+        std::vector<int> calls(30, 0);
+        std::vector<quint64> ids;
+        for (int i = 0; i < 30; ++i) {
+            const Ask &a = asks[i % 3];
+            ids.push_back(m->request(url, a.view, a.fit, [&got, &calls, i](QImage img) {
+                got[i] = img.size();
+                ++calls[i];
+            }));
+        }
+        QVERIFY(server->waitForHeld("one"));
+        for (int i : {0, 4, 8, 12, 29})
+            m->cancel(ids[i]);
+        server->release("one");
+        QTRY_COMPARE_WITH_TIMEOUT(m->pendingRequestCount(), 0, 10000);
+        QTest::qWait(100);
+        for (int i = 0; i < 30; ++i) {
+            const bool cancelled = i == 0 || i == 4 || i == 8 || i == 12 || i == 29;
+            QCOMPARE(calls[i], cancelled ? 0 : 1);
+            if (!cancelled)
+                QCOMPARE(got[i], asks[i % 3].decoded);
+        }
+        QCOMPARE(server->requests("GET", "/one.png").size(), 1);
+        QCOMPARE(m->networkRequestCount(), 1);
+    }
+
+    void aTransferNobodyWaitsForEnds()
+    {
+        server->route("GET", "/wanted.png", pngReply().held("wanted"));
+        auto m = makeManager();
+        const QString url = server->baseUrl("/wanted.png");
+        int calls = 0;
+        const quint64 id = m->request(url, QSize(100, 150), ImageFit::Fill, [&calls](QImage) { ++calls; });
+        QVERIFY(server->waitForHeld("wanted"));
+        const int connection = server->requests().last().connection;
+        m->cancel(id);
+        QVERIFY(server->waitForClosed({connection}, 5000));
+        server->release("wanted");
+        QTest::qWait(200);
+        QCOMPARE(calls, 0);
+        QCOMPARE(m->pendingRequestCount(), 0);
+        // Asked again, the address loads anew.
+        QVERIFY(!loadNow(*m, url).isNull());
+        QCOMPARE(m->networkRequestCount(), 2);
+    }
+
+    void cancelledTransfersFreeTheirConnections()
+    {
+        // More never-answering transfers than the connections a host gets, all cancelled: the
+        // next image must not wait for their idle time-out.
+        server->route("GET", "/p.png", pngReply());
+        server->setFallback([](const Request &) { return Reply::neverAnswer(); });
+        auto m = makeManager();
+        std::vector<quint64> ids;
+        for (int i = 0; i < 12; ++i)
+            ids.push_back(m->request(server->baseUrl(QStringLiteral("/stuck/%1.png").arg(i)), QSize(100, 150),
+                                     ImageFit::Fill, [](QImage) { QFAIL("a cancelled request called back"); }));
+        QVERIFY(server->waitForRequests(6, 5000));
+        for (quint64 id : ids)
+            m->cancel(id);
+        QImage img;
+        bool done = false;
+        QElapsedTimer t;
+        t.start();
+        m->request(server->baseUrl("/p.png"), QSize(100, 150), ImageFit::Fill, [&](QImage i) {
+            img = i;
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(img.size(), QSize(100, 150));
+    }
+
+    void destroyedWithTransfersInFlight()
+    {
+        // Transfers that never answer, answer late, are held, or are still queued behind the
+        // others: the loader goes away at once, and nothing calls back afterwards.
+        server->setFallback([this](const Request &r) {
+            if (r.path.startsWith("/never/"))
+                return Reply::neverAnswer();
+            if (r.path.startsWith("/late/"))
+                return pngReply().delay(1500);
+            return pngReply().held("later");
+        });
+        int calls = 0;
+        {
+            auto m = makeManager();
+            for (int i = 0; i < 100; ++i) {
+                const char *kind = i % 3 == 0 ? "never" : i % 3 == 1 ? "late" : "held";
+                m->request(server->baseUrl(QStringLiteral("/%1/%2.png").arg(kind).arg(i)), QSize(100, 150),
+                           ImageFit::Fill, [&calls](QImage) { ++calls; });
+            }
+            QVERIFY(server->waitForRequests(6, 5000));
+            QElapsedTimer t;
+            t.start();
+            m.reset();
+            QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        }
+        server->release("later");
+        QTest::qWait(2000);
+        QCOMPARE(calls, 0);
+        // The same disk cache opens again and serves.
+        server->route("GET", "/p.png", pngReply());
+        auto again = makeManager();
+        QVERIFY(!loadNow(*again, server->baseUrl("/p.png")).isNull());
+    }
+
     void memoryCacheEvictsLeastRecentlyUsed()
     {
         quorlin::ImageMemoryCache cache(3, 1 << 30);

@@ -16,11 +16,6 @@ Item {
         font.family: "Noto Sans CJK SC"
         font.pixelSize: 14
     }
-    FontMetrics {
-        id: cardTitleMetrics
-        font.family: "Noto Sans CJK SC"
-        font.pixelSize: 14
-    }
 
     Column {
         id: column
@@ -186,16 +181,16 @@ Item {
                 id: relatedRow
                 objectName: "detailRelatedRow"
                 width: parent.width
-                verticalPadding: 18
+                verticalPadding: QuorlinMetrics.posterRowPadding
                 list.leftMargin: 18
                 list.rightMargin: 18
-                cardHeight: 170 * 1.5 + 7 + Math.ceil(cardTitleMetrics.height)
+                cardHeight: QuorlinMetrics.posterRowCardHeight
                 model: root.view ? root.view.related : null
                 delegate: MacPosterCard {
                     required property var record
                     required property int index
                     objectName: "relatedCard" + index
-                    width: 170
+                    width: QuorlinMetrics.posterRowCardWidth
                     film: record
                     onTapped: root.view.openRelated(index)
                 }

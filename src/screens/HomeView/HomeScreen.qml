@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import Quorlin
 
 // The home screen: the feed of the shared state as one vertical scroll (hero carousel,
@@ -14,26 +15,23 @@ ScreenRoot {
     }
 
     // A shelf row's height is known before the row is built, so rows below the window can be
-    // built over several frames without the scroll's length changing under the user.
-    MacSectionHeader {
-        id: headerWithAction
+    // built over several frames without the scroll's length changing under the user: it is the
+    // height of an empty shelf with the same header.
+    HomeShelfSection {
+        id: shelfWithChannel
+        objectName: "shelfProbe"
         visible: false
         title: "片单"
-        actionLabel: "更多"
-        hasAction: true
+        channel: "probe"
     }
-    MacSectionHeader {
-        id: headerPlain
+    HomeShelfSection {
+        id: shelfWithoutChannel
+        objectName: "shelfProbe"
         visible: false
         title: "片单"
-    }
-    FontMetrics {
-        id: cardTitleMetrics
-        font.pixelSize: 14
     }
     function shelfHeight(hasChannel) {
-        const header = hasChannel ? headerWithAction.implicitHeight : headerPlain.implicitHeight
-        return header + 6 + 18 + 170 * 1.5 + 7 + Math.ceil(cardTitleMetrics.height) + 18
+        return hasChannel ? shelfWithChannel.implicitHeight : shelfWithoutChannel.implicitHeight
     }
 
     MacLoadingView {
@@ -102,44 +100,61 @@ ScreenRoot {
                 homeView.noteScroll(row, contentY - item.y)
         }
 
-        delegate: Item {
-            id: sectionRow
-            required property int index
-            required property int kind
-            required property string key
-            required property string title
-            required property string channel
-            required property var items
-
-            objectName: "homeRow_" + key
-            width: ListView.view.width
-            height: kind === HomeSectionModel.Shelf ? root.shelfHeight(channel !== "")
-                               : (loader.item ? loader.item.implicitHeight : 0)
-
-            Loader {
-                id: loader
-                width: parent.width
-                // Shelves are built in the background as they near the window.
-                asynchronous: sectionRow.kind === HomeSectionModel.Shelf
-                sourceComponent: sectionRow.kind === HomeSectionModel.Hero ? heroRow
-                               : sectionRow.kind === HomeSectionModel.ContinueWatching ? continueRow : shelfRow
+        // One delegate per kind of row.
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: HomeSectionModel.Hero
+                delegate: Item {
+                    required property string key
+                    objectName: "homeRow_" + key
+                    width: ListView.view.width
+                    height: hero.implicitHeight
+                    HomeHeroSection {
+                        id: hero
+                        width: parent.width
+                        view: homeView
+                    }
+                }
             }
-            Component {
-                id: heroRow
-                HomeHeroSection { view: homeView }
+            DelegateChoice {
+                roleValue: HomeSectionModel.ContinueWatching
+                delegate: Item {
+                    required property string key
+                    objectName: "homeRow_" + key
+                    width: ListView.view.width
+                    height: continueSection.implicitHeight
+                    HomeContinueSection {
+                        id: continueSection
+                        width: parent.width
+                        view: homeView
+                    }
+                }
             }
-            Component {
-                id: continueRow
-                HomeContinueSection { view: homeView }
-            }
-            Component {
-                id: shelfRow
-                HomeShelfSection {
-                    view: homeView
-                    row: sectionRow.index
-                    title: sectionRow.title
-                    channel: sectionRow.channel
-                    items: sectionRow.items
+            DelegateChoice {
+                roleValue: HomeSectionModel.Shelf
+                delegate: Item {
+                    id: shelfRow
+                    required property int index
+                    required property string key
+                    required property string title
+                    required property string channel
+                    required property var items
+                    objectName: "homeRow_" + key
+                    width: ListView.view.width
+                    height: root.shelfHeight(channel !== "")
+                    // Built in the background as it nears the window.
+                    Loader {
+                        width: parent.width
+                        asynchronous: true
+                        sourceComponent: HomeShelfSection {
+                            view: homeView
+                            row: shelfRow.index
+                            title: shelfRow.title
+                            channel: shelfRow.channel
+                            items: shelfRow.items
+                        }
+                    }
                 }
             }
         }

@@ -2,7 +2,7 @@ import QtQuick
 import Quorlin
 
 // One shelf: its header (with "更多" leading to the shelf's channel when it has one) and a
-// sideways row of 170-wide poster cards, each opening its title.
+// sideways row of poster cards, each opening its title.
 Item {
     id: root
 
@@ -13,41 +13,36 @@ Item {
     property var items: []
 
     objectName: "shelfSection"
-    implicitHeight: column.implicitHeight
+    // Laid out by bindings, not a positioner: the height is known as soon as the shelf exists
+    // (the home screen sizes rows not yet built by it).
+    implicitHeight: shelfRow.y + shelfRow.implicitHeight
 
-    FontMetrics {
-        id: titleMetrics
-        font.pixelSize: 14 // 13.5 rounded: pixel sizes are whole
+    MacSectionHeader {
+        id: header
+        objectName: "shelfHeader"
+        x: 36
+        width: parent.width - 72
+        title: root.title
+        actionLabel: root.channel !== "" ? "更多" : ""
+        hasAction: root.channel !== ""
+        onAction: root.view.openShelfChannel(root.row)
     }
-
-    Column {
-        id: column
+    MacHorizontalRow {
+        id: shelfRow
+        objectName: "shelfRow"
+        y: header.implicitHeight + 6
         width: parent.width
-        spacing: 6
-
-        MacSectionHeader {
-            objectName: "shelfHeader"
-            x: 36
-            width: parent.width - 72
-            title: root.title
-            actionLabel: root.channel !== "" ? "更多" : ""
-            hasAction: root.channel !== ""
-            onAction: root.view.openShelfChannel(root.row)
-        }
-        MacHorizontalRow {
-            objectName: "shelfRow"
-            width: parent.width
-            verticalPadding: 18
-            cardHeight: 170 * 1.5 + 7 + Math.ceil(titleMetrics.height)
-            model: root.items
-            delegate: MacPosterCard {
-                required property var modelData
-                required property int index
-                objectName: "posterCard" + index
-                width: 170
-                film: modelData
-                onTapped: root.view.openFilm(modelData)
-            }
+        height: implicitHeight
+        verticalPadding: QuorlinMetrics.posterRowPadding
+        cardHeight: QuorlinMetrics.posterRowCardHeight
+        model: root.items
+        delegate: MacPosterCard {
+            required property var modelData
+            required property int index
+            objectName: "posterCard" + index
+            width: QuorlinMetrics.posterRowCardWidth
+            film: modelData
+            onTapped: root.view.openFilm(modelData)
         }
     }
 }

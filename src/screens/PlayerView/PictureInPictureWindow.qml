@@ -18,7 +18,7 @@ Window {
     height: 270
     minimumWidth: 240
     minimumHeight: 135
-    color: "black"
+    color: QuorlinColors.videoBackdrop
     x: Screen.virtualX + Screen.desktopAvailableWidth - width - 32
     y: Screen.virtualY + Screen.desktopAvailableHeight - height - 32
 
@@ -48,7 +48,7 @@ Window {
         width: 26
         height: 26
         radius: 2
-        color: closeArea.containsMouse ? Qt.rgba(0, 0, 0, 0.7) : Qt.rgba(0, 0, 0, 0.45)
+        color: QuorlinColors.alpha("black", closeArea.containsMouse ? 0.7 : 0.45)
 
         Repeater {
             model: [45, -45]

@@ -36,7 +36,7 @@ LiquidGlassPanel {
                 height: 4
                 radius: 2
                 antialiasing: true
-                color: Qt.rgba(1, 1, 1, 0.24)
+                color: QuorlinColors.scrubTrack
             }
             Rectangle {
                 objectName: "playedPart"
@@ -102,7 +102,7 @@ LiquidGlassPanel {
                         anchors.fill: parent
                         radius: 21
                         antialiasing: true
-                        color: Qt.rgba(1, 1, 1, 0.08)
+                        color: QuorlinColors.alpha("white", 0.08)
                     }
                     // The ring: 1.4 wide, gold light at the top leading corner to gold deep at
                     // the bottom trailing one.
@@ -205,7 +205,7 @@ LiquidGlassPanel {
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 2
-                                color: Qt.rgba(1, 1, 1, 0.24)
+                                color: QuorlinColors.scrubTrack
                             }
                             Rectangle {
                                 width: volumeSlider.visualPosition * parent.width

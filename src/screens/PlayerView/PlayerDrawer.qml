@@ -36,7 +36,6 @@ LiquidGlassPanel {
                 text: drawer.model.drawerTitle
                 textFormat: Text.PlainText
                 color: QuorlinColors.textPrimary
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 16
                 font.bold: true
             }
@@ -48,7 +47,7 @@ LiquidGlassPanel {
                 height: 26
                 radius: 2
                 antialiasing: true
-                color: Qt.rgba(1, 1, 1, 0.08)
+                color: QuorlinColors.alpha("white", 0.08)
                 SymbolIcon {
                     anchors.centerIn: parent
                     name: "xmark"
@@ -145,7 +144,7 @@ LiquidGlassPanel {
                 clip: true
                 readonly property real cardWidth: (width - 10) / 2
                 cellWidth: width / 2
-                cellHeight: cardWidth * 1.5 + 30 + 12
+                cellHeight: QuorlinMetrics.posterCardHeight(cardWidth) + 12
                 model: visible ? drawer.model.drawerRelated : []
                 ScrollBar.vertical: ScrollBar { policy: parent.contentHeight > parent.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                 delegate: Item {

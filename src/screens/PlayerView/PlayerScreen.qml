@@ -34,7 +34,7 @@ ScreenRoot {
     // 1. backdrop
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: QuorlinColors.videoBackdrop
     }
 
     // 2. video
@@ -52,7 +52,6 @@ ScreenRoot {
         text: "正在画中画中播放"
         textFormat: Text.PlainText
         color: QuorlinColors.textSecondary
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14
     }
 
@@ -123,7 +122,6 @@ ScreenRoot {
                 text: "正在缓冲影片…"
                 textFormat: Text.PlainText
                 color: QuorlinColors.textSecondary
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 13
             }
         }
@@ -159,7 +157,6 @@ ScreenRoot {
                 text: playerModel.errorMessage
                 textFormat: Text.PlainText
                 color: QuorlinColors.textPrimary
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 14
             }
             Row {
@@ -217,7 +214,6 @@ ScreenRoot {
             text: playerModel.hudFeedback
             textFormat: Text.PlainText
             color: QuorlinColors.goldLight
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 15
             font.bold: true
         }

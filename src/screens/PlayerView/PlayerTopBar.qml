@@ -31,7 +31,7 @@ Item {
                 height: 28
                 radius: 2
                 antialiasing: true
-                color: Qt.rgba(1, 1, 1, 0.1)
+                color: QuorlinColors.alpha("white", 0.1)
                 SymbolIcon {
                     anchors.centerIn: parent
                     name: "chevron.left"
@@ -61,7 +61,6 @@ Item {
                 text: bar.model.titleLine
                 textFormat: Text.PlainText
                 color: QuorlinColors.textPrimary
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 16
                 font.bold: true
                 elide: Text.ElideRight
@@ -89,7 +88,6 @@ Item {
                 text: bar.model.statusText
                 textFormat: Text.PlainText
                 color: QuorlinColors.textPrimary
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
                 font.weight: Font.Medium
             }

@@ -26,12 +26,6 @@ ScreenRoot {
         }
     }
 
-    FontMetrics {
-        id: cardTitleMetrics
-        font.family: "Noto Sans CJK SC"
-        font.pixelSize: 14 // the poster card's title
-    }
-
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: QuorlinMetrics.topBarHeight
@@ -332,14 +326,14 @@ ScreenRoot {
                             MacHorizontalRow {
                                 objectName: "groupRow"
                                 width: parent.width
-                                verticalPadding: 18
-                                cardHeight: 170 * 1.5 + 7 + Math.ceil(cardTitleMetrics.height)
+                                verticalPadding: QuorlinMetrics.posterRowPadding
+                                cardHeight: QuorlinMetrics.posterRowCardHeight
                                 model: entry.shown ? entry.cards : null
                                 delegate: MacPosterCard {
                                     required film
                                     required property int index
                                     objectName: "groupCard" + index
-                                    width: 170
+                                    width: QuorlinMetrics.posterRowCardWidth
                                     onTapped: search.openGroupItem(entry.groupIndex, index)
                                 }
                             }
