@@ -12,6 +12,7 @@
 #include "CatalogQuery.h"
 #include "CategoryView.h"
 #include "ContentServerProcess.h"
+#include "DrawingBench.h"
 #include "LocalStore.h"
 #include "MacRoute.h"
 #include "QuorlinClient.h"
@@ -140,8 +141,7 @@ void BM_ChannelScroll(benchmark::State &state)
         }
         grid->setProperty("contentY", grid->property("originY").toReal() - grid->property("topMargin").toReal());
         settle(1500);
-        const FrameStats s = scrollToEnd(*view, grid, stepPx);
-        report(state, s, grid->property("contentHeight").toReal());
+        measureScroll(state, *view, grid, stepPx);
     }
 }
 
@@ -149,18 +149,13 @@ void BM_ChannelScroll(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_category_scroll needs a display (scripts/bench.sh starts Xvfb)\n");
+    if (!hasDisplay("bench_category_scroll"))
         return 0;
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    DrawingApp app(argc, argv);
 
     QProcess server;
-    const QString base = startContentServer(
-        server, QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server"),
-        {"--no-media", "--channel-size", channelPath + "=" + QString::number(channelSize)});
+    const QString base =
+        startContentServer(server, {"--no-media", "--channel-size", channelPath + "=" + QString::number(channelSize)});
     if (base.isEmpty()) {
         std::fprintf(stderr, "bench_category_scroll needs the content server (build quorlin-content-server)\n");
         return 1;
@@ -198,10 +193,7 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("PlainGridScroll/500", BM_PlainGridScroll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ChannelScroll/500", BM_ChannelScroll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server.kill();
-    server.waitForFinished(2000);
+    runBenchmarks(argc, argv);
+    stopContentServer(server);
     return 0;
 }

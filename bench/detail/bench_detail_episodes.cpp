@@ -10,6 +10,7 @@
 #include "AppState.h"
 #include "DetailSitePanelModel.h"
 #include "DetailView.h"
+#include "DrawingBench.h"
 #include "LocalStore.h"
 #include "QuorlinMacApp.h"
 #include "TestHttpServer.h"
@@ -220,13 +221,9 @@ void BM_OpenCandidate(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_detail_episodes needs a display (scripts/bench.sh starts Xvfb)\n");
+    if (!quorlin::bench::hasDisplay("bench_detail_episodes"))
         return 0;
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    quorlin::bench::DrawingApp app(argc, argv);
     Rig rig;
     if (!setUp(rig)) {
         std::fprintf(stderr, "the detail screen did not come up\n");
@@ -239,9 +236,7 @@ int main(int argc, char **argv)
     openOnce(rig, 2, 200);
     benchmark::RegisterBenchmark("OpenCandidate/episodes", BM_OpenCandidate)
         ->Arg(12)->Arg(200)->Arg(2000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    quorlin::bench::runBenchmarks(argc, argv);
     g_rig = nullptr;
     return 0;
 }

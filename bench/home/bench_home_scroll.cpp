@@ -8,6 +8,8 @@
 
 #include "AppState.h"
 #include "ContentServerProcess.h"
+#include "DrawingBench.h"
+#include "HomeTestSupport.h"
 #include "MacRoute.h"
 #include "ScrollFrames.h"
 
@@ -29,14 +31,6 @@
 using namespace quorlin::bench;
 
 namespace {
-
-class FeedState : public AppState
-{
-public:
-    using AppState::AppState;
-    using AppState::setHomeData;
-    using AppState::setHomeLoading;
-};
 
 QString g_imageBase; // "http://127.0.0.1:PORT" when the content server runs
 
@@ -123,8 +117,7 @@ void BM_PlainListScroll(benchmark::State &state)
         while (!view->isExposed())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         auto *list = view->rootObject();
-        const FrameStats s = scrollToEnd(*view, list, stepPx);
-        report(state, s, list->property("contentHeight").toReal());
+        measureScroll(state, *view, list, stepPx);
     }
 }
 
@@ -151,8 +144,7 @@ void BM_HomeScroll(benchmark::State &state)
         auto *scroll = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("homeScroll"));
         // Let the first rows and the hero settle before measuring.
         settle(1500);
-        const FrameStats s = scrollToEnd(*view, scroll, stepPx);
-        report(state, s, scroll->property("contentHeight").toReal());
+        measureScroll(state, *view, scroll, stepPx);
     }
 }
 
@@ -160,28 +152,18 @@ void BM_HomeScroll(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_home_scroll needs a display (scripts/bench.sh starts Xvfb)\n");
+    if (!hasDisplay("bench_home_scroll"))
         return 0;
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    DrawingApp app(argc, argv);
 
     QProcess server;
-    g_imageBase = startContentServer(server, QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server"),
-                                     {"--no-media"});
+    g_imageBase = startContentServer(server, {"--no-media"});
     std::fprintf(stderr, "posters: %s\n", g_imageBase.isEmpty() ? "placeholders only" : qPrintable(g_imageBase));
 
     // The baseline runs first, so the process's peak memory after it is the baseline's own.
     benchmark::RegisterBenchmark("PlainListScroll/sameHeight", BM_PlainListScroll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("HomeScroll/30x40", BM_HomeScroll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (server.state() != QProcess::NotRunning) {
-        server.kill();
-        server.waitForFinished(2000);
-    }
+    runBenchmarks(argc, argv);
+    stopContentServer(server);
     return 0;
 }

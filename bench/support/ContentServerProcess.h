@@ -2,7 +2,7 @@
 
 // The local content server as a child process of a benchmark: started on a free port with the
 // given options; gives "http://127.0.0.1:PORT" once it listens, or "" when the executable is
-// missing or did not start within 20 s.
+// missing or did not start within 20 s. stopContentServer ends it.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -34,6 +34,23 @@ inline QString startContentServer(QProcess &server, const QString &executable, c
             return QStringLiteral("http://") + m.captured(1);
     }
     return {};
+}
+
+#ifdef QUORLIN_BINARY_DIR
+// The content server of this build (QUORLIN_BINARY_DIR/bin).
+inline QString startContentServer(QProcess &server, const QStringList &options)
+{
+    return startContentServer(server, QStringLiteral(QUORLIN_BINARY_DIR "/bin/quorlin-content-server"), options);
+}
+#endif
+
+// Stops a server started by startContentServer (nothing when it is not running).
+inline void stopContentServer(QProcess &server)
+{
+    if (server.state() == QProcess::NotRunning)
+        return;
+    server.kill();
+    server.waitForFinished(2000);
 }
 
 } // namespace quorlin::bench

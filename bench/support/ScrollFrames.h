@@ -110,6 +110,13 @@ inline void report(benchmark::State &state, const FrameStats &s, qreal height)
     state.counters["peak_rss_MiB"] = peakRssMiB();
 }
 
+// Scrolls `flickable` to its end and reports the frames and the height scrolled.
+inline void measureScroll(benchmark::State &state, QQuickWindow &view, QQuickItem *flickable, qreal step)
+{
+    const FrameStats s = scrollToEnd(view, flickable, step);
+    report(state, s, flickable->property("contentHeight").toReal());
+}
+
 // Runs the event loop for `ms` milliseconds.
 inline void settle(int ms)
 {

@@ -179,11 +179,6 @@ void AppState::setContinueWatching(QList<WatchHistoryItem> items)
     setHomeData(std::move(data));
 }
 
-void AppState::setContinueWatching(const QVariantList &items)
-{
-    setContinueWatching(quorlin::fromVariantList<WatchHistoryItem>(items));
-}
-
 void AppState::setMember(std::optional<MemberProfile> member)
 {
     if (m_client && m_client->store())
@@ -198,14 +193,6 @@ void AppState::setMemberCopy(std::optional<MemberProfile> member)
         return;
     m_member = std::move(member);
     emit memberChanged();
-}
-
-void AppState::setMemberValue(const QVariant &member)
-{
-    if (member.metaType() == QMetaType::fromType<MemberProfile>())
-        setMember(member.value<MemberProfile>());
-    else
-        setMember(std::nullopt);
 }
 
 void AppState::setServerURLValue(const QString &url)

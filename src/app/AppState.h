@@ -129,7 +129,6 @@ public:
     bool hasHomeError() const { return m_homeError.has_value(); }
     QString homeErrorText() const { return m_homeError.value_or(QString()); }
     // The account screen replaces the feed's continue-watching row after deleting history.
-    Q_INVOKABLE void setContinueWatching(const QVariantList &items);
     void setContinueWatching(QList<WatchHistoryItem> items);
 
     // Member and server ---------------------------------------------------------------------
@@ -139,7 +138,6 @@ public:
     // Stores the member in the client's store (the copy here follows); without a store only
     // the copy changes.
     void setMember(std::optional<MemberProfile> member);
-    Q_INVOKABLE void setMemberValue(const QVariant &member);
     QString serverURL() const { return m_serverURL; }
     // Stores the address (normalised by the store), shows "已切换服务器至 <address>" and reloads
     // the feed. A change to another origin (scheme, host or port) first ends the member session

@@ -85,8 +85,7 @@ Item {
 
     // The launch splash, above everything while the flag is set. It is told that the
     // application is ready once the first home load has ended, and clears the flag when its
-    // own sequence ends. Where the splash is not part of the build the flag clears as soon as
-    // the first home load has ended.
+    // own sequence ends.
     Loader {
         id: splash
         objectName: "splashLoader"
@@ -94,21 +93,12 @@ Item {
         visible: root.contentShown
         z: 100
         active: root.appState.showSplash
-        readonly property url overlayUrl: ScreenCatalog.sharedViewUrl("SplashOverlay")
-        source: overlayUrl
+        source: ScreenCatalog.sharedViewUrl("SplashOverlay")
         onLoaded: item.isAppReady = Qt.binding(() => !root.appState.homeLoading)
         Connections {
             target: splash.item
             ignoreUnknownSignals: true
             function onFinished() { root.appState.showSplash = false }
-        }
-    }
-    Connections {
-        target: root.appState
-        enabled: splash.overlayUrl.toString() === ""
-        function onHomeLoadingChanged() {
-            if (!root.appState.homeLoading)
-                root.appState.showSplash = false
         }
     }
 

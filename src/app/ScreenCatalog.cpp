@@ -32,11 +32,6 @@ QUrl ScreenCatalog::screenUrl(int kind)
     return QUrl(QStringLiteral("qrc:") + path);
 }
 
-QString ScreenCatalog::missingText(int kind)
-{
-    return QStringLiteral("此页面（%1）尚未加入本版本").arg(modelName(kind));
-}
-
 QUrl ScreenCatalog::sharedViewUrl(const QString &name)
 {
     for (const char *folder : {"theme", "components"}) {

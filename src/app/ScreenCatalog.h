@@ -18,11 +18,9 @@ public:
     // The screen model's name for a route case ("HomeView", ..., "PlayerView"); empty for an
     // unknown case.
     Q_INVOKABLE static QString modelName(int kind);
-    // The screen's QML address, or an empty address while that screen is not part of the build.
+    // The screen's QML address; empty for an unknown case.
     Q_INVOKABLE static QUrl screenUrl(int kind);
-    // The address of a shared QML view (theme/ or components/) by its name, or an empty
-    // address while it is not part of the build.
+    // The address of a shared QML view (theme/ or components/) by its name; empty for an
+    // unknown name.
     Q_INVOKABLE static QUrl sharedViewUrl(const QString &name);
-    // The text shown in place of a screen that is not part of the build.
-    Q_INVOKABLE static QString missingText(int kind);
 };

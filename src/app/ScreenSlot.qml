@@ -4,8 +4,7 @@ import Quorlin
 // Holds the screen of one route case while a route of that case is current. The screen is
 // created when its case becomes current, with the shared state and the current route set
 // before it completes; a later route of the same case is handed to the same screen. Each time,
-// once the route is bound, the screen's model is told that it became current. A screen that is
-// not part of the build is replaced by a plain line saying so.
+// once the route is bound, the screen's model is told that it became current.
 Item {
     id: slot
 
@@ -21,15 +20,6 @@ Item {
         id: loader
         anchors.fill: parent
         onLoaded: slot.enter()
-    }
-
-    Text {
-        anchors.centerIn: parent
-        visible: slot.current && loader.status !== Loader.Ready
-        text: ScreenCatalog.missingText(slot.kind)
-        textFormat: Text.PlainText
-        color: QuorlinColors.textSecondary
-        font.pixelSize: 15
     }
 
     function enter() {

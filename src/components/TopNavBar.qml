@@ -104,26 +104,8 @@ Item {
             height: logo.implicitHeight
             anchors.verticalCenter: parent.verticalCenter
 
-            // The brand logo; a plain wordmark while the drawn logo is not part of the build.
-            Loader {
+            QuorlinLogo {
                 id: logo
-                Component.onCompleted: {
-                    const url = ScreenCatalog.sharedViewUrl("QuorlinLogo")
-                    if (url.toString() !== "")
-                        setSource(url)
-                    else
-                        sourceComponent = wordmark
-                }
-            }
-            Component {
-                id: wordmark
-                Text {
-                    text: "澜映"
-                    textFormat: Text.PlainText
-                    color: QuorlinColors.goldLight
-                    font.pixelSize: 20
-                    font.bold: true
-                }
             }
             MouseArea {
                 id: logoMouse

@@ -1,5 +1,6 @@
 #include "QuorlinClient.h"
 
+#include "Diagnostics.h"
 #include "LocalStore.h"
 #include "QuorlinClientCore.h"
 #include "TextRules.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -153,13 +155,63 @@ RedirectStep redirectStep(const QUrl &origin, const QUrl &from, const QUrl &to, 
 
 QCoro::Task<Result<Done>> QuorlinClientCore::postVoid(QuorlinClient *client, QString path, std::optional<QByteArray> body)
 {
-    Result<QuorlinClient::RawAnswer> raw = co_await client->send(client->m_network, {}, "POST", std::move(path), {},
+    Result<QuorlinClient::RawAnswer> raw = co_await client->send(client->m_network, {}, "POST", path, {},
                                                                  std::move(body));
-    if (!raw)
+    if (!raw) {
+        noteFailure("POST", path, 0, raw.error());
         co_return raw.error();
+    }
+    const int status = raw->status;
+    Result<Done> result;
     if (raw->body.size() < quorlin::wire::inlineDecodeLimit)
-        co_return quorlin::wire::evaluateVoid(raw.value());
-    co_return co_await QtConcurrent::run(&quorlin::wire::evaluateVoid, std::move(raw.value()));
+        result = quorlin::wire::evaluateVoid(raw.value());
+    else
+        result = co_await QtConcurrent::run(&quorlin::wire::evaluateVoid, std::move(raw.value()));
+    if (!result)
+        noteFailure("POST", path, status, result.error());
+    co_return result;
+}
+
+void QuorlinClientCore::noteFailure(const char *verb, const QString &path, int status, const QuorlinError &error)
+{
+    const bool cancelled = error.isTransport() && error.networkError() == QNetworkReply::OperationCanceledError;
+    if (cancelled ? !quorlinHttp().isDebugEnabled() : !quorlinHttp().isWarningEnabled())
+        return;
+    // Paths carry no query (its items go separately and never reach this line); whatever
+    // follows a "?" is cut all the same.
+    QString shown = path.section(QLatin1Char('?'), 0, 0);
+    while (shown.startsWith(QLatin1Char('/')))
+        shown.remove(0, 1);
+    QByteArray kind;
+    switch (error.kind()) {
+    case QuorlinError::Kind::ServerError:
+        kind = "refused by the server";
+        break;
+    case QuorlinError::Kind::InvalidURL:
+        kind = "no usable server address";
+        break;
+    case QuorlinError::Kind::DecodingError:
+        kind = "answer is no JSON object";
+        break;
+    case QuorlinError::Kind::Encoding:
+        kind = "body cannot be written";
+        break;
+    case QuorlinError::Kind::Transport: {
+        const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error.networkError());
+        kind = "transport " + (name ? QByteArray(name) : QByteArray::number(error.networkError()));
+        break;
+    }
+    case QuorlinError::Kind::None:
+        kind = "unknown";
+        break;
+    }
+    if (status != 0)
+        kind = "HTTP " + QByteArray::number(status) + ", " + kind;
+    const QByteArray where = QByteArray(verb) + " /" + shown.toUtf8();
+    if (cancelled)
+        qCDebug(quorlinHttp, "%s ended: %s", where.constData(), kind.constData());
+    else
+        qCWarning(quorlinHttp, "%s failed: %s", where.constData(), kind.constData());
 }
 
 QuorlinError QuorlinClientCore::gone()

@@ -106,7 +106,6 @@ public:
 
     // ---- catalogue and resource sites -------------------------------------------------------
     QCoro::Task<Result<HomeData>> getHome();
-    QCoro::Task<Result<HomeData>> fetchHome() { return getHome(); }
     QCoro::Task<Result<ChannelsData>> getChannels();
     QCoro::Task<Result<FilmPageData>> getFilms(FilmQuery query, int page, int limit, CancelToken cancel = {});
     QCoro::Task<Result<FilmPageData>> searchFilms(QString keyword, int page, int limit, CancelToken cancel = {});

@@ -96,8 +96,8 @@ struct QuorlinClientCore {
                                       CancelToken cancel = {}, QNetworkAccessManager *manager = nullptr)
     {
         Result<QuorlinClient::RawAnswer> raw = co_await client->send(manager ? manager : client->m_network, cancel, "GET",
-                                                                     std::move(path), std::move(query), std::nullopt);
-        co_return co_await finish<T>(std::move(raw), cancel);
+                                                                     path, std::move(query), std::nullopt);
+        co_return co_await finish<T>("GET", std::move(path), std::move(raw), cancel);
     }
 
     template <typename T>
@@ -105,8 +105,8 @@ struct QuorlinClientCore {
                                        CancelToken cancel = {}, QNetworkAccessManager *manager = nullptr)
     {
         Result<QuorlinClient::RawAnswer> raw = co_await client->send(manager ? manager : client->m_network, cancel,
-                                                                     "POST", std::move(path), {}, std::move(body));
-        co_return co_await finish<T>(std::move(raw), cancel);
+                                                                     "POST", path, {}, std::move(body));
+        co_return co_await finish<T>("POST", std::move(path), std::move(raw), cancel);
     }
 
     // What an operation gives when its client went away, or its token was cancelled, while it
@@ -115,15 +115,25 @@ struct QuorlinClientCore {
 
     static QCoro::Task<Result<Done>> postVoid(QuorlinClient *client, QString path, std::optional<QByteArray> body);
 
+    // Writes a failed call to the quorlin.http category (Diagnostics.h): its method, its path
+    // (the query is never part of it), the HTTP status (0: none arrived) and the error's kind.
+    static void noteFailure(const char *verb, const QString &path, int status, const QuorlinError &error);
+
 private:
     template <typename T>
-    static QCoro::Task<Result<T>> finish(Result<QuorlinClient::RawAnswer> raw, CancelToken cancel)
+    static QCoro::Task<Result<T>> finish(const char *verb, QString path, Result<QuorlinClient::RawAnswer> raw,
+                                         CancelToken cancel)
     {
-        if (!raw)
+        if (!raw) {
+            noteFailure(verb, path, 0, raw.error());
             co_return raw.error();
+        }
+        const int status = raw->status;
         Result<T> result = co_await quorlin::wire::decodeAnswer<T>(std::move(raw.value()));
         if (cancel.isCancelled())
             co_return gone();
+        if (!result)
+            noteFailure(verb, path, status, result.error());
         co_return result;
     }
 };

@@ -1,5 +1,7 @@
 #include "TokenStore.h"
 
+#include "Diagnostics.h"
+
 #include <QCoroFuture>
 #include <QTimer>
 
@@ -59,6 +61,33 @@ bool storeMissing(const JobOutcome &outcome)
     default:
         return false;
     }
+}
+
+const char *errorName(QKeychain::Error error)
+{
+    switch (error) {
+    case QKeychain::NoError: return "done";
+    case QKeychain::EntryNotFound: return "entry not found";
+    case QKeychain::CouldNotDeleteEntry: return "could not delete the entry";
+    case QKeychain::AccessDeniedByUser: return "access denied by the user";
+    case QKeychain::AccessDenied: return "access denied";
+    case QKeychain::NoBackendAvailable: return "no secret store available";
+    case QKeychain::NotImplemented: return "not implemented";
+    case QKeychain::OtherError: return "other error";
+    }
+    return "unknown error";
+}
+
+// Writes one secret-store job to the quorlin.store category (Diagnostics.h): the operation and
+// its outcome, never the secret.
+void noteJob(const char *operation, const JobOutcome &outcome, bool ok)
+{
+    if (!outcome.ended)
+        qCWarning(quorlinStore, "secret store %s: no answer within the time-out", operation);
+    else if (ok || outcome.error == QKeychain::EntryNotFound)
+        qCDebug(quorlinStore, "secret store %s: %s", operation, errorName(outcome.error));
+    else
+        qCWarning(quorlinStore, "secret store %s failed: %s", operation, errorName(outcome.error));
 }
 
 } // namespace
@@ -122,6 +151,7 @@ QCoro::Task<void> TokenStore::readOnce(std::shared_ptr<bool> alive)
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(m_key);
     const JobOutcome outcome = co_await runJob(job, m_jobTimeout);
+    noteJob("read", outcome, outcome.ended && outcome.error == QKeychain::NoError);
     if (!*alive)
         co_return;
     if (!outcome.ended) {
@@ -215,6 +245,7 @@ QCoro::Task<void> TokenStore::runQueue(std::shared_ptr<bool> alive)
         bool ok = outcome.ended && outcome.error == QKeychain::NoError;
         if (pending.token.isEmpty() && outcome.ended && outcome.error == QKeychain::EntryNotFound)
             ok = true; // nothing to delete
+        noteJob(pending.token.isEmpty() ? "delete" : "write", outcome, ok);
         if (!ok && storeMissing(outcome))
             setNotPersistent();
         m_queue.pop_front();

@@ -91,8 +91,8 @@ private:
     bool m_foundStored = false;
     bool m_persistent = true;
     bool m_timedOut = false;
-    bool m_touched = false;
-    bool m_memoryOnly = false; // store() was called: the start-up read no longer sets the token
+    bool m_touched = false; // store() was called: the start-up read no longer sets the token
+    bool m_memoryOnly = false;
     QPromise<void> m_loaded;
     QFuture<void> m_loadedFuture;
     std::deque<Pending> m_queue;

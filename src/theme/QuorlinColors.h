@@ -38,6 +38,7 @@ class QuorlinColors : public QObject
     Q_PROPERTY(QColor shade READ shade CONSTANT)
     Q_PROPERTY(QColor videoBackdrop READ videoBackdrop CONSTANT)
     Q_PROPERTY(QColor scrubTrack READ scrubTrack CONSTANT)
+    Q_PROPERTY(QColor deleteBadge READ deleteBadge CONSTANT)
     Q_PROPERTY(QVariantList ambientBackground READ ambientBackground CONSTANT)
     Q_PROPERTY(QVariantList goldButtonGradient READ goldButtonGradient CONSTANT)
 
@@ -67,6 +68,8 @@ public:
     static QColor videoBackdrop() { return QColor(0, 0, 0); }
     // The unplayed track of the player's scrubber and volume slider (white at opacity 0.24).
     static QColor scrubTrack() { return QColor::fromRgbF(1, 1, 1, 0.24f); }
+    // The fill of the delete badge over a favourite's poster (#991B1B at opacity 0.9).
+    static QColor deleteBadge() { return QColor::fromRgbF(0.6f, 27 / 255.f, 27 / 255.f, 0.9f); }
     static QVariantList ambientBackground() { return {ambientTop(), ambientMiddle(), ambientBottom()}; }
     static QVariantList goldButtonGradient() { return {goldButtonStart(), goldButtonEnd()}; }
 

@@ -4,13 +4,17 @@
 // a file of the test's own below QUORLIN_TEST_TMP, the token in memory, the XDG homes (image
 // cache and the like) below the same folder, and the server address given.
 
+#include "AppState.h"
 #include "LocalStore.h"
 #include "QuorlinMacApp.h"
 #include "TestStore.h"
 #include "TokenStore.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QtGlobal>
+#include <QtTest>
 
 #include <memory>
 
@@ -27,6 +31,33 @@ inline std::unique_ptr<QuorlinMacApp> makeApp(const QString &name, const QString
     tokens->setParent(store);
     store->setServerURL(serverUrl);
     return std::make_unique<QuorlinMacApp>(store);
+}
+
+// The application's window opened at the client's usual size (1360×840) and exposed, with the
+// splash put aside, so that a test drives the screens at once. No window when it did not open
+// or was not exposed.
+struct ShownApp {
+    std::unique_ptr<QuorlinMacApp> app;
+    QQuickWindow *window = nullptr;
+    AppState *state = nullptr;
+    QQuickItem *root = nullptr; // the window's content item
+};
+
+inline ShownApp showApp(const QString &name, const QString &serverUrl)
+{
+    ShownApp shown;
+    shown.app = makeApp(name, serverUrl);
+    QQuickWindow *window = shown.app->open() ? shown.app->window() : nullptr;
+    if (!window)
+        return shown;
+    window->resize(1360, 840);
+    if (!QTest::qWaitForWindowExposed(window))
+        return shown;
+    shown.window = window;
+    shown.state = shown.app->appState();
+    shown.state->setShowSplash(false);
+    shown.root = window->contentItem();
+    return shown;
 }
 
 } // namespace shell_test

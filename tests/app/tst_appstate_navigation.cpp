@@ -238,7 +238,7 @@ private slots:
         FedState s({channel(1, "剧集", "/tv")});
         WatchHistoryItem h;
         h.title = "看过";
-        s.setContinueWatching(QVariantList{QVariant::fromValue(h)});
+        s.setContinueWatching(QList<WatchHistoryItem>{h});
         QCOMPARE(s.homeData().continueWatching.size(), 1);
         QCOMPARE(s.homeData().channels.size(), 1);
         s.setContinueWatching(QList<WatchHistoryItem>{});
@@ -262,15 +262,16 @@ private slots:
         QVERIFY(!s.playShortcutRunning());
     }
 
-    void memberFromQml()
+    // Without a client's store only the state's own copy changes.
+    void memberWithoutStore()
     {
         AppState s(nullptr);
         MemberProfile m;
         m.email = "a@b.c";
-        s.setMemberValue(QVariant::fromValue(m));
+        s.setMember(m);
         QVERIFY(s.hasMember());
         QCOMPARE(s.member()->email, QStringLiteral("a@b.c"));
-        s.setMemberValue(QVariant());
+        s.setMember(std::nullopt);
         QVERIFY(!s.hasMember());
     }
 };

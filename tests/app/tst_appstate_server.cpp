@@ -365,7 +365,7 @@ private slots:
         t.store->setAuthToken(QStringLiteral("T2"));
         QCOMPARE(t.store->member().value_or(MemberProfile()).nickname, QStringLiteral("本机"));
         QCOMPARE(s.member()->nickname, QStringLiteral("本机"));
-        s.setMemberValue(QVariant());
+        s.setMember(std::nullopt);
         QVERIFY(!t.store->member());
         QVERIFY(!s.hasMember());
     }

@@ -41,15 +41,11 @@ private slots:
     {
         ContentServer server(testDir("detail-app"));
         QVERIFY2(server.start({"--no-media"}), qPrintable(server.errorString()));
-        auto app = shell_test::makeApp("detail-app-client", server.baseUrl());
-        QVERIFY(app->open());
-        QQuickWindow *window = app->window();
-        QVERIFY(window);
-        window->resize(1360, 840);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        AppState *state = app->appState();
-        state->setShowSplash(false);
-        QQuickItem *root = window->contentItem();
+        const shell_test::ShownApp app = shell_test::showApp("detail-app-client", server.baseUrl());
+        QVERIFY(app.window);
+        QQuickWindow *window = app.window;
+        AppState *state = app.state;
+        QQuickItem *root = app.root;
 
         // Home: the first poster of a shelf inside the window (shelves further down are built
         // in the background and may be found first).
@@ -81,8 +77,8 @@ private slots:
         QVERIFY(!film.value("title").toString().isEmpty());
         QVERIFY(!expected.value("related").toArray().isEmpty());
 
-        QQuickItem *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = findItem(root, "detailScreen")), 5000);
+        QQuickItem *screen = waitForItem(root, "detailScreen", 5000);
+        QVERIFY(screen);
         auto *view = screen->property("view").value<DetailView *>();
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(shown(findItem(screen, "detailOverview")), 10000);
@@ -135,15 +131,11 @@ private slots:
     {
         ContentServer server(testDir("detail-app-play"));
         QVERIFY2(server.start({"--sourceless-title"}, 120000), qPrintable(server.errorString()));
-        auto app = shell_test::makeApp("detail-app-play-client", server.baseUrl());
-        QVERIFY(app->open());
-        QQuickWindow *window = app->window();
-        QVERIFY(window);
-        window->resize(1360, 840);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        AppState *state = app->appState();
-        state->setShowSplash(false);
-        QQuickItem *root = window->contentItem();
+        const shell_test::ShownApp app = shell_test::showApp("detail-app-play-client", server.baseUrl());
+        QVERIFY(app.window);
+        QQuickWindow *window = app.window;
+        AppState *state = app.state;
+        QQuickItem *root = app.root;
 
         // A catalogue title the server has matches for.
         const ContentServer::Title title = server.titleWithSources();
@@ -152,8 +144,8 @@ private slots:
         film.id = title.id;
         film.title = title.title;
         state->openDetail(film);
-        QQuickItem *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = findItem(root, "detailScreen")), 5000);
+        QQuickItem *screen = waitForItem(root, "detailScreen", 5000);
+        QVERIFY(screen);
         auto *view = screen->property("view").value<DetailView *>();
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(view->playEnabled(), 10000);

@@ -54,20 +54,9 @@ void saveShot(QQuickWindow *window, const QString &name)
     QVERIFY(window->grabWindow().save(artifacts + QLatin1Char('/') + name));
 }
 
-QQuickItem *findScreenItem(QQuickItem *root, const QString &name)
-{
-    QQuickItem *found = nullptr;
-    waitUntil([&] { return (found = findItem(root, name)) != nullptr; }, 10000);
-    return found;
-}
-
 // The whole application in a window of the usual size, on the given server, showing the
 // detail screen of `film` (nothing when it does not come up).
-struct AppWindow {
-    std::unique_ptr<QuorlinMacApp> app;
-    QQuickWindow *window = nullptr;
-    AppState *state = nullptr;
-    QQuickItem *root = nullptr;
+struct AppWindow : shell_test::ShownApp {
     QQuickItem *screen = nullptr;
     DetailView *view = nullptr;
 };
@@ -75,22 +64,15 @@ std::optional<AppWindow> openDetailWindow(const QString &name, const QString &se
                                           const QString &doubanId, const QString &title)
 {
     AppWindow w;
-    w.app = shell_test::makeApp(name, serverUrl);
-    if (!w.app->open())
+    static_cast<shell_test::ShownApp &>(w) = shell_test::showApp(name, serverUrl);
+    if (!w.window)
         return std::nullopt;
-    w.window = w.app->window();
-    w.window->resize(1360, 840);
-    if (!QTest::qWaitForWindowExposed(w.window))
-        return std::nullopt;
-    w.state = w.app->appState();
-    w.state->setShowSplash(false);
-    w.root = w.window->contentItem();
     FilmCard film;
     film.id = id;
     film.doubanId = doubanId;
     film.title = title;
     w.state->openDetail(film);
-    w.screen = findScreenItem(w.root, "detailScreen");
+    w.screen = waitForItem(w.root, "detailScreen");
     w.view = w.screen ? w.screen->property("view").value<DetailView *>() : nullptr;
     if (!w.view)
         return std::nullopt;
@@ -156,7 +138,7 @@ private slots:
         QCOMPARE(request.startPositionSeconds, 0.0);
         QCOMPARE(request.matches.first().id(), QStringLiteral("xinghe:1516"));
         QCOMPARE(request.matches.first().vodName, QStringLiteral("长夜行舟 续篇"));
-        QQuickItem *playerScreen = findScreenItem(root, "playerScreen");
+        QQuickItem *playerScreen = waitForItem(root, "playerScreen");
         QVERIFY(playerScreen);
         auto *player = playerScreen->property("model").value<PlayerView *>();
         QVERIFY(player);
@@ -216,10 +198,15 @@ private slots:
         // To the end of the panel: the last row is built, the first is not.
         QQuickItem *scroll = findItem(screen, "detailPanelScroll");
         QVERIFY(scroll);
-        const qreal end = scroll->property("contentHeight").toReal() - scroll->height();
         const qreal cellHeight = grid->property("cellHeight").toReal();
         const qreal rows = std::ceil(2000.0 / columns);
-        QVERIFY2(end > (rows - 10) * cellHeight, qPrintable(QString::number(end)));
+        // The panel's height follows the grid's once the layout has settled.
+        qreal end = 0;
+        const bool tall = waitUntil([&] {
+            end = scroll->property("contentHeight").toReal() - scroll->height();
+            return end > (rows - 10) * cellHeight;
+        }, 5000);
+        QVERIFY2(tall, qPrintable(QString::number(end)));
         scroll->setProperty("contentY", end);
         QQuickItem *last = nullptr;
         QVERIFY(waitUntil([&] { return (last = onScreen(window, screen, "episodeButton1999")); }, 5000));

@@ -2,6 +2,7 @@
 #include "QuickTestSupport.h"
 
 #include "AppState.h"
+#include "HomeTestSupport.h"
 #include "HomeView.h"
 #include "MacRouteKind.h"
 
@@ -13,16 +14,6 @@
 #include <memory>
 
 using namespace quorlin::test;
-
-// An application state whose feed, loading flag and error the test sets directly.
-class FeedState : public AppState
-{
-public:
-    using AppState::AppState;
-    using AppState::setHomeData;
-    using AppState::setHomeError;
-    using AppState::setHomeLoading;
-};
 
 namespace {
 

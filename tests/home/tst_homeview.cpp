@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "HomeTestSupport.h"
 #include "HomeView.h"
 #include "MacRouteKind.h"
 
@@ -7,16 +8,6 @@
 #include <QtTest>
 
 #include <memory>
-
-// An application state whose feed, loading flag and error the test sets directly.
-class FeedState : public AppState
-{
-public:
-    using AppState::AppState;
-    using AppState::setHomeData;
-    using AppState::setHomeError;
-    using AppState::setHomeLoading;
-};
 
 namespace {
 

@@ -5,14 +5,22 @@
 // The player runs headless (vo=null, ao=null, untimed).
 
 #include "AppState.h"
+#include "CinemaVideoSurface.h"
+#include "MacRoute.h"
 #include "PlayerMedia.h"
 #include "PlayerView.h"
 #include "TestHttpServer.h"
 #include "TestStore.h"
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
 
 #include <memory>
 
@@ -111,5 +119,95 @@ struct Rig
 
     QList<WatchHistoryItem> history() const { return client->store->watchHistory(); }
 };
+
+// The player screen's QML alone in a 1280×720 window over a rig's shared state: shown, exposed
+// (and given the focus when asked), its model told that it became current. Empty, with the
+// QML errors logged, when the screen does not load or the window is not exposed.
+struct PlayerWindow
+{
+    std::unique_ptr<QQuickView> view;
+    PlayerView *model = nullptr;
+    CinemaVideoSurface *surface = nullptr;
+};
+
+inline PlayerWindow showPlayerScreen(Rig &rig, const PlaybackRequest &request, bool activate)
+{
+    PlayerWindow w;
+    w.view = std::make_unique<QQuickView>();
+    w.view->engine()->addImportPath(QStringLiteral("qrc:/"));
+    w.view->setResizeMode(QQuickView::SizeRootObjectToView);
+    w.view->setInitialProperties({{"appState", QVariant::fromValue(rig.app.get())},
+                                  {"route", QVariant::fromValue(MacRoute::player(request))}});
+    w.view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/PlayerView/PlayerScreen.qml")));
+    if (w.view->status() != QQuickView::Ready) {
+        qWarning() << w.view->errors();
+        return {};
+    }
+    w.view->resize(1280, 720);
+    w.view->show();
+    if (activate)
+        w.view->requestActivate();
+    if (!QTest::qWaitForWindowExposed(w.view.get()))
+        return {};
+    w.model = w.view->rootObject()->property("model").value<PlayerView *>();
+    if (w.model)
+        w.model->becameCurrent();
+    w.surface = w.view->rootObject()->findChild<CinemaVideoSurface *>("videoSurface");
+    return w;
+}
+
+// The folder the player's GUI tests save their screenshots in.
+inline QString artifactsDir()
+{
+    const QString dir = QStringLiteral(QUORLIN_BINARY_DIR) + "/artifacts";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// What a GUI test of the player screen holds: the media made once for all its cases, the
+// screenshots folder, and for one case the rig and the player screen's window.
+struct PlayerScreenFixture
+{
+    Media m_media;
+    QString m_artifacts;
+    std::unique_ptr<Rig> m_rig;
+    std::unique_ptr<QQuickView> m_view;
+    PlayerView *m_model = nullptr;
+    CinemaVideoSurface *m_surface = nullptr;
+
+    // Makes the media (640×360) and the screenshots folder; false when ffmpeg failed.
+    bool prepare(const QString &name, double seconds)
+    {
+        m_media = makeMedia(name, seconds, "640x360");
+        m_artifacts = artifactsDir();
+        return m_media.ok;
+    }
+
+    // Shows the player screen for the request over the rig made for this case.
+    bool showScreen(const PlaybackRequest &request, bool activate)
+    {
+        PlayerWindow shown = showPlayerScreen(*m_rig, request, activate);
+        m_view = std::move(shown.view);
+        m_model = shown.model;
+        m_surface = shown.surface;
+        return m_model && m_surface;
+    }
+
+    // The window goes first, the shared state after it.
+    void closeScreen()
+    {
+        m_view.reset();
+        m_rig.reset();
+    }
+};
+
+// The picture-in-picture window while it is shown.
+inline QQuickWindow *findPipWindow()
+{
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->objectName() == QLatin1String("pipWindow") && w->isVisible())
+            return qobject_cast<QQuickWindow *>(w);
+    return nullptr;
+}
 
 } // namespace playertest

@@ -8,8 +8,8 @@
 #include "CinemaVideoSurface.h"
 #include "GuiTest.h"
 #include "PlayerRig.h"
+#include "QuickTestSupport.h"
 
-#include <functional>
 #include <QQuickItem>
 #include <QProcess>
 #include <QSignalSpy>
@@ -24,37 +24,20 @@ class TestPlayerApp : public QObject
 private slots:
     void thePlayerRouteShowsTheVideoAndGoingBackKeepsThePosition()
     {
-        const Media media = makeMedia("app", 30, "640x360");
-        QVERIFY2(media.ok, "ffmpeg could not make the test media");
-        TestHttpServer server;
-        server.serveFiles("/media/", media.dir);
-        server.route("POST", "/api/tv/vod/parse", parseAnswer(server.baseUrl("/media/clip.mp4"), ""));
-        server.route("GET", "/api/tv/home", Reply::json(envelope(QJsonObject{})));
-
-        auto app = shell_test::makeApp("playerapp-whole", server.baseUrl());
-        QVERIFY(app->open());
-        QQuickWindow *window = app->window();
-        QVERIFY(window);
-        window->resize(1360, 840);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        AppState *state = app->appState();
-        state->setShowSplash(false);
+        const Setup s = setUp("whole", 30);
+        QVERIFY2(s.media.ok, "ffmpeg could not make the test media");
+        QVERIFY(s.app.window);
+        const TestHttpServer &server = *s.server;
+        const shell_test::ShownApp &app = s.app;
+        QQuickWindow *window = app.window;
+        AppState *state = app.state;
 
         state->openPlayer(PlaybackRequest(film(42, QStringLiteral("长安")), {match("a", "A站", 7)}, 0,
                                           {episode(QStringLiteral("第3集"), server.baseUrl("/ep/3"))},
                                           0, 0, {}));
         // Screens hang in the visual tree below the root view's slots.
-        std::function<QQuickItem *(QQuickItem *)> find = [&find](QQuickItem *item) -> QQuickItem * {
-            if (item->objectName() == QLatin1String("playerScreen"))
-                return item;
-            for (QQuickItem *child : item->childItems())
-                if (QQuickItem *found = find(child))
-                    return found;
-            return nullptr;
-        };
-        auto findScreen = [&] { return find(window->contentItem()); };
-        QQuickItem *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = findScreen()), 5000);
+        QQuickItem *screen = quorlin::test::waitForItem(app.root, "playerScreen", 5000);
+        QVERIFY(screen);
         auto *model = screen->property("model").value<PlayerView *>();
         QVERIFY(model);
         auto *surface = screen->findChild<CinemaVideoSurface *>("videoSurface");
@@ -70,9 +53,7 @@ private slots:
             return lit > all * 0.8;
         };
         QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 5000);
-        const QString artifacts = QStringLiteral(QUORLIN_BINARY_DIR) + "/artifacts";
-        QDir().mkpath(artifacts);
-        window->grabWindow().save(artifacts + "/player-in-app.png");
+        window->grabWindow().save(artifactsDir() + "/player-in-app.png");
 
         model->seek(6.0);
         QTRY_VERIFY_WITH_TIMEOUT(model->currentTime() >= 6.0, 5000);
@@ -92,7 +73,7 @@ private slots:
             state->openPlayer(PlaybackRequest(film(42, QStringLiteral("长安")), {match("a", "A站", 7)}, 0,
                                               {episode(QStringLiteral("第3集"), server.baseUrl("/ep/3"))},
                                               0, 0, {}));
-            QTRY_VERIFY_WITH_TIMEOUT((screen = findScreen()), 5000);
+            QVERIFY((screen = quorlin::test::waitForItem(app.root, "playerScreen", 5000)));
             auto *again = screen->findChild<CinemaVideoSurface *>("videoSurface");
             QVERIFY(again);
             QTRY_VERIFY_WITH_TIMEOUT(again->framesShown() >= 2, 20000);
@@ -123,19 +104,12 @@ private slots:
     {
         if (QStandardPaths::findExecutable("xdotool").isEmpty())
             QSKIP("xdotool is not installed");
-        const Media media = makeMedia("app-keys", 60, "640x360");
-        QVERIFY2(media.ok, "ffmpeg could not make the test media");
-        TestHttpServer server;
-        server.serveFiles("/media/", media.dir);
-        server.route("POST", "/api/tv/vod/parse", parseAnswer(server.baseUrl("/media/clip.mp4"), ""));
-        server.route("GET", "/api/tv/home", Reply::json(envelope(QJsonObject{})));
-        auto app = shell_test::makeApp("playerapp-keys", server.baseUrl());
-        QVERIFY(app->open());
-        QQuickWindow *window = app->window();
-        window->resize(1360, 840);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        AppState *state = app->appState();
-        state->setShowSplash(false);
+        const Setup s = setUp("keys", 60);
+        QVERIFY2(s.media.ok, "ffmpeg could not make the test media");
+        QVERIFY(s.app.window);
+        const TestHttpServer &server = *s.server;
+        QQuickWindow *window = s.app.window;
+        AppState *state = s.app.state;
         const PlaybackRequest request(film(42, QStringLiteral("长安")), {match("a", "A站", 7)}, 0,
                                       {episode(QStringLiteral("第1集"), server.baseUrl("/ep/1"))},
                                       0, 0, {film(77, QStringLiteral("相关"))});
@@ -160,7 +134,7 @@ private slots:
         // The small window has the focus: F still acts on the player's window.
         model->togglePictureInPicture();
         QQuickWindow *pip = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pip = findPip()) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((pip = findPipWindow()) != nullptr, 5000);
         QVERIFY(QTest::qWaitForWindowExposed(pip));
         pip->requestActivate();
         QTRY_VERIFY_WITH_TIMEOUT(pip->isActive(), 5000);
@@ -172,7 +146,7 @@ private slots:
         QVERIFY(xdotool({"key", "f"}));
         QTRY_VERIFY_WITH_TIMEOUT(!model->isFullScreen(), 3000);
         model->closePictureInPicture();
-        QTRY_VERIFY_WITH_TIMEOUT(findPip() == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findPipWindow() == nullptr, 5000);
         window->requestActivate();
         QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 5000);
 
@@ -208,6 +182,28 @@ private slots:
     }
 
 private:
+    // The media, a server with it that answers what the player asks, and the whole application
+    // shown on that server.
+    struct Setup
+    {
+        Media media;
+        std::unique_ptr<TestHttpServer> server;
+        shell_test::ShownApp app;
+    };
+    static Setup setUp(const QString &name, double seconds)
+    {
+        Setup s;
+        s.media = makeMedia("app-" + name, seconds, "640x360");
+        if (!s.media.ok)
+            return s;
+        s.server = std::make_unique<TestHttpServer>();
+        s.server->serveFiles("/media/", s.media.dir);
+        s.server->route("POST", "/api/tv/vod/parse", parseAnswer(s.server->baseUrl("/media/clip.mp4"), ""));
+        s.server->route("GET", "/api/tv/home", Reply::json(envelope(QJsonObject{})));
+        s.app = shell_test::showApp("playerapp-" + name, s.server->baseUrl());
+        return s;
+    }
+
     struct KeySpy : QObject
     {
         int presses = 0;
@@ -226,27 +222,11 @@ private:
         return code == 0;
     }
 
-    static QQuickWindow *findPip()
-    {
-        for (QWindow *w : QGuiApplication::topLevelWindows())
-            if (w->objectName() == QLatin1String("pipWindow") && w->isVisible())
-                return qobject_cast<QQuickWindow *>(w);
-        return nullptr;
-    }
-
     static PlayerView *openPlayer(QQuickWindow *window, AppState *state, const PlaybackRequest &request)
     {
         state->openPlayer(request);
-        std::function<QQuickItem *(QQuickItem *)> find = [&find](QQuickItem *item) -> QQuickItem * {
-            if (item->objectName() == QLatin1String("playerScreen"))
-                return item;
-            for (QQuickItem *child : item->childItems())
-                if (QQuickItem *found = find(child))
-                    return found;
-            return nullptr;
-        };
-        QQuickItem *screen = nullptr;
-        if (!QTest::qWaitFor([&] { return (screen = find(window->contentItem())) != nullptr; }, 5000))
+        QQuickItem *screen = quorlin::test::waitForItem(window->contentItem(), "playerScreen", 5000);
+        if (!screen)
             return nullptr;
         auto *model = screen->property("model").value<PlayerView *>();
         auto *surface = screen->findChild<CinemaVideoSurface *>("videoSurface");

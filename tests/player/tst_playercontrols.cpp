@@ -38,24 +38,13 @@ double mpvDouble(PlayerView *v, const char *name)
 
 } // namespace
 
-class TestPlayerControls : public QObject
+class TestPlayerControls : public QObject, public PlayerScreenFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_media = makeMedia("controls", 60, "640x360");
-        QVERIFY2(m_media.ok, "ffmpeg could not make the test media");
-        m_artifacts = QStringLiteral(QUORLIN_BINARY_DIR) + "/artifacts";
-        QDir().mkpath(m_artifacts);
-    }
-
-    void cleanup()
-    {
-        m_view.reset();
-        m_rig.reset();
-    }
+    void initTestCase() { QVERIFY2(prepare("controls", 60), "ffmpeg could not make the test media"); }
+    void cleanup() { closeScreen(); }
 
     void panelsKeepTheirClicks()
     {
@@ -220,7 +209,7 @@ private slots:
         PlaybackRequest request(film(42, QStringLiteral("长安十二时辰")),
                                 {match("a", "A站", 7), match("b", "", 8)}, 0,
                                 {episode(QStringLiteral("第1集"), m_rig->url("/ep/1"))}, 0, 0, {});
-        QVERIFY(show(request));
+        QVERIFY(showScreen(request, true));
         QTRY_VERIFY_WITH_TIMEOUT(m_model->hasErrorMessage(), 15000);
         QVERIFY(!m_model->isPlaying());
         QVERIFY(!m_model->isBuffering());
@@ -329,36 +318,12 @@ private:
         PlaybackRequest request(film(42, QStringLiteral("长安十二时辰")),
                                 {match("a", "A站", 7), match("b", "B站", 8)}, 0, eps,
                                 currentEpisode, 0, related);
-        if (!show(request))
+        if (!showScreen(request, true))
             return false;
         return QTest::qWaitFor([this] {
             return m_surface->framesShown() >= 3 && m_model->isPlaying() && !m_model->isBuffering()
                    && m_model->currentTime() > 0.3;
         }, 20000);
-    }
-
-    bool show(const PlaybackRequest &request)
-    {
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setInitialProperties({{"appState", QVariant::fromValue(m_rig->app.get())},
-                                      {"route", QVariant::fromValue(MacRoute::player(request))}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/PlayerView/PlayerScreen.qml")));
-        if (m_view->status() != QQuickView::Ready) {
-            qWarning() << m_view->errors();
-            return false;
-        }
-        m_view->resize(1280, 720);
-        m_view->show();
-        m_view->requestActivate();
-        if (!QTest::qWaitForWindowExposed(m_view.get()))
-            return false;
-        m_model = m_view->rootObject()->property("model").value<PlayerView *>();
-        if (m_model)
-            m_model->becameCurrent();
-        m_surface = m_view->rootObject()->findChild<CinemaVideoSurface *>("videoSurface");
-        return m_model && m_surface;
     }
 
     QQuickItem *item(const QString &name) const
@@ -374,12 +339,6 @@ private:
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at.toPoint());
     }
 
-    Media m_media;
-    QString m_artifacts;
-    std::unique_ptr<Rig> m_rig;
-    std::unique_ptr<QQuickView> m_view;
-    PlayerView *m_model = nullptr;
-    CinemaVideoSurface *m_surface = nullptr;
 };
 
 QUORLIN_GUI_TEST_MAIN(TestPlayerControls)

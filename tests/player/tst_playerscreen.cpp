@@ -14,19 +14,14 @@
 #include <QQuickView>
 
 using namespace playertest;
+using quorlin::e2e::onWayland;
 
-class TestPlayerScreen : public QObject
+class TestPlayerScreen : public QObject, public PlayerScreenFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_media = makeMedia("screen", 30, "640x360");
-        QVERIFY2(m_media.ok, "ffmpeg could not make the test media");
-        m_artifacts = QStringLiteral(QUORLIN_BINARY_DIR) + "/artifacts";
-        QDir().mkpath(m_artifacts);
-    }
+    void initTestCase() { QVERIFY2(prepare("screen", 30), "ffmpeg could not make the test media"); }
 
     void init()
     {
@@ -36,30 +31,11 @@ private slots:
                             parseAnswer(m_rig->url("/media/hls/index.m3u8"), ""));
         PlaybackRequest request(film(42, QStringLiteral("长安十二时辰")), {match("a", "A站", 7)}, 0,
                                 {episode(QStringLiteral("第1集"), ep)}, 0, 0, {});
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setInitialProperties({{"appState", QVariant::fromValue(m_rig->app.get())},
-                                      {"route", QVariant::fromValue(MacRoute::player(request))}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/PlayerView/PlayerScreen.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready,
-                 qPrintable(m_view->errors().isEmpty() ? QString() : m_view->errors().first().toString()));
-        m_view->resize(1280, 720);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        m_model = m_view->rootObject()->property("model").value<PlayerView *>();
-        QVERIFY(m_model);
-        m_model->becameCurrent();
-        m_surface = m_view->rootObject()->findChild<CinemaVideoSurface *>("videoSurface");
-        QVERIFY(m_surface);
+        QVERIFY(showScreen(request, false));
         QTRY_VERIFY_WITH_TIMEOUT(m_surface->framesShown() >= 5 && m_model->currentTime() > 0.5, 20000);
     }
 
-    void cleanup()
-    {
-        m_view.reset();
-        m_rig.reset();
-    }
+    void cleanup() { closeScreen(); }
 
     void theVideoIsOnScreenUnderTheControls()
     {
@@ -114,7 +90,7 @@ private slots:
             m_model->togglePictureInPicture();
             QVERIFY(!m_model->pipActive());
             QTest::qWait(300);
-            QVERIFY(!findPip());
+            QVERIFY(!findPipWindow());
             return;
         }
         QVERIFY(m_model->isPiPSupported()); // X11
@@ -126,7 +102,7 @@ private slots:
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(m_model->pipActive(), 3000);
         QQuickWindow *pip = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pip = findPip()) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((pip = findPipWindow()) != nullptr, 5000);
         QVERIFY(QTest::qWaitForWindowExposed(pip));
         auto *pipSurface = pip->findChild<CinemaVideoSurface *>("pipSurface");
         QVERIFY(pipSurface);
@@ -159,24 +135,6 @@ private slots:
         QCOMPARE(m_rig->history().first().title, QString("长安十二时辰"));
         QCOMPARE(m_model->player()->currentEntry(), quint64(0));
     }
-
-private:
-    static bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
-
-    QQuickWindow *findPip() const
-    {
-        for (QWindow *w : QGuiApplication::topLevelWindows())
-            if (w->objectName() == QLatin1String("pipWindow") && w->isVisible())
-                return qobject_cast<QQuickWindow *>(w);
-        return nullptr;
-    }
-
-    Media m_media;
-    QString m_artifacts;
-    std::unique_ptr<Rig> m_rig;
-    std::unique_ptr<QQuickView> m_view;
-    PlayerView *m_model = nullptr;
-    CinemaVideoSurface *m_surface = nullptr;
 };
 
 QUORLIN_GUI_TEST_MAIN(TestPlayerScreen)

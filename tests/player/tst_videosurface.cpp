@@ -6,6 +6,7 @@
 #include "GuiTest.h"
 #include "MpvSession.h"
 #include "PlayerMedia.h"
+#include "PlayerRig.h"
 #include "TestHttpServer.h"
 
 #include <QDir>
@@ -180,7 +181,7 @@ private slots:
         QObject *root = m_view->rootObject();
         root->setProperty("pip", true);
         QQuickWindow *pip = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pip = findPipWindow()) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((pip = playertest::findPipWindow()) != nullptr, 5000);
         QVERIFY(QTest::qWaitForWindowExposed(pip));
         QVERIFY(pip->flags() & Qt::WindowStaysOnTopHint);
         QVERIFY(pip->flags() & Qt::FramelessWindowHint);
@@ -199,7 +200,7 @@ private slots:
         // Closing gives the picture back; the stream was never reloaded.
         const double atClose = m_session->position();
         root->setProperty("pip", false);
-        QTRY_VERIFY_WITH_TIMEOUT(findPipWindow() == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(playertest::findPipWindow() == nullptr, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() > mainWhilePip + 3, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_session->position() > atClose + 0.5, 10000);
         QVERIFY(m_session->position() > atOpen);
@@ -245,14 +246,6 @@ private slots:
     }
 
 private:
-    QQuickWindow *findPipWindow() const
-    {
-        for (QWindow *w : QGuiApplication::topLevelWindows())
-            if (w->objectName() == QLatin1String("pipWindow") && w->isVisible())
-                return qobject_cast<QQuickWindow *>(w);
-        return nullptr;
-    }
-
     TestHttpServer m_server;
     playertest::Media m_media;
     QString m_artifacts;

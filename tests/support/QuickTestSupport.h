@@ -33,6 +33,14 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// The first item of that name below root once there is one (a screen comes up a moment after
+// its route becomes current); null when none came within the time.
+inline QQuickItem *waitForItem(QQuickItem *root, const QString &name, int timeoutMs = 10000)
+{
+    QQuickItem *found = nullptr;
+    return QTest::qWaitFor([&] { return (found = findItem(root, name)) != nullptr; }, timeoutMs) ? found : nullptr;
+}
+
 // Visible all the way up, with some opacity.
 inline bool shown(QQuickItem *item)
 {

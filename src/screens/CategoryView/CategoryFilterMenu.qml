@@ -36,7 +36,6 @@ Item {
             text: root.title
             textFormat: Text.PlainText
             maximumLineCount: 1
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 13
             font.weight: root.active ? Font.DemiBold : Font.Medium
             color: root.active ? QuorlinColors.goldLight : QuorlinColors.textPrimary
@@ -111,7 +110,6 @@ Item {
                     text: entry.text
                     textFormat: Text.PlainText
                     verticalAlignment: Text.AlignVCenter
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     font.weight: entry.highlighted ? Font.DemiBold : Font.Normal
                     color: entry.highlighted ? QuorlinColors.goldLight : QuorlinColors.textPrimary

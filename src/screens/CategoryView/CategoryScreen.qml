@@ -96,7 +96,6 @@ ScreenRoot {
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 Layout.maximumWidth: Math.max(80, header.width * 0.3)
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 22
                 font.weight: Font.Bold
                 color: QuorlinColors.textPrimary
@@ -106,7 +105,6 @@ ScreenRoot {
                 visible: view.countText !== ""
                 text: view.countText
                 textFormat: Text.PlainText
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 13
                 color: QuorlinColors.textMuted
             }

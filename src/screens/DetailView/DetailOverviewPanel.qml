@@ -13,7 +13,6 @@ Item {
 
     FontMetrics {
         id: bodyMetrics
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14
     }
 
@@ -71,7 +70,6 @@ Item {
                     text: root.view ? root.view.title : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 32
                     font.weight: Font.Bold
                     color: QuorlinColors.textPrimary
@@ -83,7 +81,6 @@ Item {
                     text: root.view ? root.view.factLine : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     font.weight: Font.Medium
                     color: QuorlinColors.goldPrimary
@@ -97,7 +94,6 @@ Item {
                     wrapMode: Text.Wrap
                     lineHeightMode: Text.FixedHeight
                     lineHeight: bodyMetrics.lineSpacing + 5
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     color: QuorlinColors.textSecondary
                 }
@@ -108,7 +104,6 @@ Item {
                     text: root.view ? root.view.directorsLine : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     color: QuorlinColors.textMuted
                 }
@@ -121,7 +116,6 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     color: QuorlinColors.textMuted
                 }
@@ -158,7 +152,6 @@ Item {
                     text: root.view ? root.view.quickPlayErrorText : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
                     color: QuorlinColors.danger
                 }

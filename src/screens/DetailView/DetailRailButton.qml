@@ -36,7 +36,6 @@ Item {
         textFormat: Text.PlainText
         maximumLineCount: 1
         elide: Text.ElideRight
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14
         font.weight: root.active ? Font.DemiBold : Font.Normal
         color: root.active ? QuorlinColors.goldLight

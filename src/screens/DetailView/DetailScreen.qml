@@ -35,8 +35,8 @@ ScreenRoot {
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(7 / 255, 9 / 255, 14 / 255, 0.72) }
-                GradientStop { position: 1; color: Qt.rgba(7 / 255, 9 / 255, 14 / 255, 0.95) }
+                GradientStop { position: 0; color: QuorlinColors.alpha(QuorlinColors.shade, 0.72) }
+                GradientStop { position: 1; color: QuorlinColors.alpha(QuorlinColors.shade, 0.95) }
             }
         }
     }

@@ -20,7 +20,6 @@ Item {
 
     FontMetrics {
         id: bodyMetrics
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14
     }
 
@@ -58,7 +57,6 @@ Item {
                 text: root.panel ? root.panel.emptyText : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 14
                 color: QuorlinColors.textMuted
             }
@@ -106,7 +104,6 @@ Item {
                     anchors.centerIn: parent
                     text: root.panel ? root.panel.siteName : ""
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
                     font.weight: Font.DemiBold
                     color: QuorlinColors.goldLight
@@ -126,7 +123,6 @@ Item {
                     anchors.centerIn: parent
                     text: root.panel ? root.panel.remarks : ""
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 12
                     font.weight: Font.Medium
                     color: QuorlinColors.goldPrimary
@@ -185,7 +181,6 @@ Item {
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
-                        font.family: "Noto Sans CJK SC"
                         font.pixelSize: 30
                         font.weight: Font.Bold
                         color: QuorlinColors.textPrimary
@@ -198,7 +193,6 @@ Item {
                         y: titleText.baselineOffset - baselineOffset
                         text: root.panel ? root.panel.scoreText : ""
                         textFormat: Text.PlainText
-                        font.family: "Noto Sans CJK SC"
                         font.pixelSize: 18
                         font.weight: Font.Bold
                         color: QuorlinColors.goldPrimary
@@ -211,7 +205,6 @@ Item {
                     text: root.panel ? root.panel.metaLine : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     font.weight: Font.Medium
                     color: QuorlinColors.goldPrimary
@@ -225,7 +218,6 @@ Item {
                     wrapMode: Text.Wrap
                     lineHeightMode: Text.FixedHeight
                     lineHeight: bodyMetrics.lineSpacing + 5
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     color: QuorlinColors.textSecondary
                 }
@@ -237,7 +229,6 @@ Item {
                     textFormat: Text.PlainText
                     maximumLineCount: 1
                     elide: Text.ElideRight
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     color: QuorlinColors.textMuted
                 }
@@ -250,7 +241,6 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     color: QuorlinColors.textMuted
                 }
@@ -384,7 +374,6 @@ Item {
                     }
                     FontMetrics {
                         id: buttonMetrics
-                        font.family: "Noto Sans CJK SC"
                         font.pixelSize: 13
                     }
                 }
@@ -397,7 +386,6 @@ Item {
                     text: "暂无可播放剧集，请尝试切换其他候选或资源站"
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     color: QuorlinColors.textMuted
                 }

@@ -1,5 +1,6 @@
 #include "MpvSession.h"
 
+#include "Diagnostics.h"
 #include "MpvRenderHost.h"
 #include "QuorlinClient.h"
 
@@ -66,8 +67,10 @@ MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_outp
     // mpv refuses any numeric locale but "C" (a Qt application may have changed it).
     std::setlocale(LC_NUMERIC, "C");
     m_mpv = mpv_create();
-    if (!m_mpv)
+    if (!m_mpv) {
+        qCWarning(quorlinPlayer, "mpv could not be created");
         return;
+    }
     const bool headless = output != Output::Video;
     setOption(m_mpv, "vo", headless ? "null" : "libmpv");
     if (headless)
@@ -105,7 +108,8 @@ MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_outp
     setOption(m_mpv, "audio-file-auto", "no");
     setOption(m_mpv, "resume-playback", "no");
     setOption(m_mpv, "save-position-on-quit", "no");
-    if (mpv_initialize(m_mpv) < 0) {
+    if (const int error = mpv_initialize(m_mpv); error < 0) {
+        qCWarning(quorlinPlayer, "mpv could not start: %s", mpv_error_string(error));
         mpv_terminate_destroy(m_mpv);
         m_mpv = nullptr;
         return;
@@ -149,6 +153,7 @@ quorlin::MpvRenderHost *MpvSession::renderHost()
     if (!m_render) {
         m_render = std::make_unique<quorlin::MpvRenderHost>(m_mpv);
         if (!m_render->start()) {
+            qCWarning(quorlinPlayer, "mpv render context could not start");
             m_render.reset();
             return nullptr;
         }
@@ -193,8 +198,10 @@ quint64 MpvSession::load(const QString &url, double startSeconds)
     // pause carries over from the previous entry: a new stream always plays.
     m_wantPaused = false;
     setFlag("pause", false);
-    if (mpv_command_ret(m_mpv, args, &result) < 0)
+    if (const int error = mpv_command_ret(m_mpv, args, &result); error < 0) {
+        qCWarning(quorlinPlayer, "mpv refused the file: %s", mpv_error_string(error));
         return 0;
+    }
     quint64 entry = 0;
     if (result.format == MPV_FORMAT_NODE_MAP) {
         for (int i = 0; i < result.u.list->num; ++i) {
@@ -340,6 +347,10 @@ void MpvSession::emitTick()
 
 void MpvSession::handleEvent(const mpv_event &event)
 {
+    // Property changes come many times a second and are left out; no event line holds an address.
+    if (event.event_id != MPV_EVENT_PROPERTY_CHANGE)
+        qCDebug(quorlinPlayer, "mpv event %s%s%s", mpv_event_name(event.event_id), event.error < 0 ? ": " : "",
+                event.error < 0 ? mpv_error_string(event.error) : "");
     switch (event.event_id) {
     case MPV_EVENT_START_FILE: {
         // From here on the core's events and properties describe the entry loadfile returned;
@@ -369,6 +380,7 @@ void MpvSession::handleEvent(const mpv_event &event)
             break;
         // STOP is a replaced entry: neither a failure nor an end.
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            qCWarning(quorlinPlayer, "mpv could not play the file: %s", mpv_error_string(end->error));
             m_entry = 0;
             m_loaded = false;
             emit failed(QString::fromUtf8(mpv_error_string(end->error)));

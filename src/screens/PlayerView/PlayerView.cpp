@@ -684,10 +684,10 @@ void PlayerView::bumpOSD()
 void PlayerView::showHUD(const QString &text)
 {
     setHud(text);
-    QPointer<PlayerView> self(this);
-    QTimer::singleShot(hudMs, Qt::PreciseTimer, this, [self, text] {
-        if (self && self->m_hudFeedback == text)
-            self->setHud(std::nullopt);
+    // The model is the timer's context: the timer goes with it.
+    QTimer::singleShot(hudMs, Qt::PreciseTimer, this, [this, text] {
+        if (m_hudFeedback == text)
+            setHud(std::nullopt);
     });
 }
 
@@ -807,13 +807,12 @@ void PlayerView::finishScrub(double fraction)
 void PlayerView::leave()
 {
     saveCurrentProgress();
-    QPointer<PlayerView> self(this);
     if (appState())
         appState()->pop();
     // Gone from the stack: the screen goes now (saving once more), not when its view is
-    // deleted a moment later; keys pressed meanwhile reach the windows again.
-    if (self)
-        self->disappear();
+    // deleted a moment later (the view, and this model with it, is deleted at the next turn
+    // of the event loop); keys pressed meanwhile reach the windows again.
+    disappear();
 }
 
 void PlayerView::pointerMoved(double x, double y)
@@ -853,7 +852,7 @@ void PlayerView::pickSpeedOption(int index)
 
 void PlayerView::pickRelated(FilmCard film)
 {
-    QPointer<AppState> app(appState());
+    AppState *app = appState();
     if (!app)
         return;
     leave();

@@ -52,7 +52,6 @@ LiquidGlassPanel {
                     text: card.view.memberName
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 18
                     font.bold: true
                     color: QuorlinColors.textPrimary
@@ -63,7 +62,6 @@ LiquidGlassPanel {
                     text: card.view.memberLine
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     color: card.view.memberIsVip ? QuorlinColors.goldPrimary : QuorlinColors.textMuted
                 }
@@ -83,7 +81,6 @@ LiquidGlassPanel {
             visible: !card.view.hasMember
             text: "登录澜映账号"
             textFormat: Text.PlainText
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 18
             font.bold: true
             color: QuorlinColors.textPrimary
@@ -95,7 +92,6 @@ LiquidGlassPanel {
             text: "登录后与 Web 站、TV 大屏及 Android 手机端云同步观影进度与追剧收藏"
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 13
             color: QuorlinColors.textMuted
         }
@@ -144,7 +140,6 @@ LiquidGlassPanel {
             text: card.view.statusMessage
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
             color: card.view.isError ? QuorlinColors.danger : QuorlinColors.goldPrimary
         }

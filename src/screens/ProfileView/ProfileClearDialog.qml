@@ -38,7 +38,6 @@ Dialog {
             Layout.fillWidth: true
             text: dialog.view.clearTitle
             textFormat: Text.PlainText
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 17
             font.bold: true
             color: QuorlinColors.textPrimary
@@ -50,7 +49,6 @@ Dialog {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             lineHeight: 1.2
-            font.family: "Noto Sans CJK SC"
             font.pixelSize: 13
             color: QuorlinColors.textSecondary
         }
@@ -83,7 +81,6 @@ Dialog {
                     anchors.centerIn: parent
                     text: "确认清空"
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: QuorlinColors.danger

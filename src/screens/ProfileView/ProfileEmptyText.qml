@@ -19,7 +19,6 @@ Item {
         y: 32
         text: root.text
         textFormat: Text.PlainText
-        font.family: "Noto Sans CJK SC"
         font.pixelSize: 14
         color: QuorlinColors.textMuted
     }

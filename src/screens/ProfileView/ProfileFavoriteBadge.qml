@@ -23,7 +23,7 @@ Item {
         height: row.implicitHeight + 10
         radius: 2
         antialiasing: true
-        color: Qt.rgba(0.6, 27 / 255, 27 / 255, 0.9)
+        color: QuorlinColors.deleteBadge
 
         Row {
             id: row
@@ -41,7 +41,6 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "删除"
                 textFormat: Text.PlainText
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 color: "white"

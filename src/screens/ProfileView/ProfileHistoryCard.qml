@@ -55,7 +55,6 @@ LiquidGlassPanel {
                         textFormat: Text.PlainText
                         maximumLineCount: 1
                         elide: Text.ElideRight
-                        font.family: "Noto Sans CJK SC"
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                         color: QuorlinColors.textPrimary
@@ -67,7 +66,6 @@ LiquidGlassPanel {
                         textFormat: Text.PlainText
                         maximumLineCount: 1
                         elide: Text.ElideRight
-                        font.family: "Noto Sans CJK SC"
                         font.pixelSize: 12
                         color: QuorlinColors.goldPrimary
                     }
@@ -79,7 +77,6 @@ LiquidGlassPanel {
                         textFormat: Text.PlainText
                         maximumLineCount: 1
                         elide: Text.ElideRight
-                        font.family: "Noto Sans CJK SC"
                         font.pixelSize: 12 // 11.5 rounded: pixel sizes are whole
                         color: QuorlinColors.textMuted
                     }

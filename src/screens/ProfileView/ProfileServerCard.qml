@@ -91,7 +91,6 @@ LiquidGlassPanel {
                     objectName: "clientName"
                     text: card.section.clientName
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 15 // 14.5 rounded: pixel sizes are whole
                     font.weight: Font.DemiBold
                     color: QuorlinColors.textPrimary
@@ -100,7 +99,6 @@ LiquidGlassPanel {
                     objectName: "versionLine"
                     text: card.section.versionLine
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13 // 12.5 rounded
                     color: QuorlinColors.textMuted
                 }
@@ -131,7 +129,6 @@ LiquidGlassPanel {
                 text: card.section.updateHint
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: "Noto Sans CJK SC"
                 font.pixelSize: 13 // 12.5 rounded
                 color: QuorlinColors.goldPrimary
             }

@@ -119,7 +119,6 @@ ScreenRoot {
                     anchors.verticalCenter: parent.verticalCenter
                     text: search.progressText
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
                     color: QuorlinColors.textMuted
                 }
@@ -200,7 +199,6 @@ ScreenRoot {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "支持站内片库与全部资源站双通道聚合搜片"
                         textFormat: Text.PlainText
-                        font.family: "Noto Sans CJK SC"
                         font.pixelSize: 14
                         color: QuorlinColors.textMuted
                     }
@@ -228,7 +226,6 @@ ScreenRoot {
                     wrapMode: Text.Wrap
                     text: search.siteError
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     color: QuorlinColors.danger
                 }
@@ -254,7 +251,6 @@ ScreenRoot {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: search.siteNotFoundText
                         textFormat: Text.PlainText
-                        font.family: "Noto Sans CJK SC"
                         font.pixelSize: 14
                         color: QuorlinColors.textMuted
                     }
@@ -283,7 +279,6 @@ ScreenRoot {
                     wrapMode: Text.Wrap
                     text: search.allError
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     color: QuorlinColors.danger
                 }
@@ -352,7 +347,6 @@ ScreenRoot {
                     visible: search.allState === SearchView.AllNoMatch
                     text: search.allNoMatchText
                     textFormat: Text.PlainText
-                    font.family: "Noto Sans CJK SC"
                     font.pixelSize: 14
                     color: QuorlinColors.textMuted
                 }
