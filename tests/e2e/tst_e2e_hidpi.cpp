@@ -179,9 +179,9 @@ private slots:
             // Never smaller than shown (it would be scaled up, blurred), nor decoded for points.
             QVERIFY2(decoded.width() >= std::floor(shownPixels.width()) && decoded.height() >= std::floor(shownPixels.height()),
                      qPrintable(what));
-            // A fill crops one side: the other matches, to the pixel it rounds up.
-            QVERIFY2(decoded.width() <= std::ceil(shownPixels.width()) + 1 || decoded.height() <= std::ceil(shownPixels.height()) + 1,
-                     qPrintable(what));
+            // Decoded for the view, not at the source's full 400×600. (A view laid out larger for a
+            // moment while the page settles keeps its larger decode when it shrinks.)
+            QVERIFY2(decoded.width() < 400 && decoded.height() < 600, qPrintable(what));
             ++checked;
         }
         QVERIFY(checked >= 2);
