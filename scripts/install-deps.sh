@@ -5,7 +5,8 @@ set -euo pipefail
 
 # qml6-module-qt-labs-qmlmodels: DelegateChooser (lists whose rows are of several kinds).
 # fcitx5-frontend-qt6: Chinese input in the client's text fields under fcitx5 (the ibus
-# front end ships with Qt itself).
+# front end ships with Qt itself). weston and qt6-wayland: the tests' runs as a native Wayland
+# client, in weston on the tests' Xvfb.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
@@ -21,6 +22,7 @@ PACKAGES=(
   xvfb xauth xdotool ffmpeg gnome-keyring dbus dbus-x11 libsecret-tools libxcb1-dev
   libbenchmark-dev clang libclang-rt-14-dev
   mesa-utils libgl1-mesa-dri openssl
+  weston qt6-wayland
 )
 
 missing=()

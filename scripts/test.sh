@@ -23,10 +23,21 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 eval "$(printf 'quorlin-test' | gnome-keyring-daemon --unlock --components=secrets)" || true
 export GNOME_KEYRING_CONTROL
 quorlin_start_xvfb
-trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+trap 'quorlin_stop_weston; kill "$XVFB_PID" 2>/dev/null || true' EXIT
 
 status=0
-( cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" "$@" ) || status=$?
+( cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" -LE wayland "$@" ) || status=$?
+
+# The Wayland runs (CTest label "wayland"): the same tests with the client as a native Wayland
+# client, in weston, which runs as one window on the Xvfb. They come after the rest, so that
+# no other test's window shares the display with the compositor.
+echo "== Wayland runs (weston)"
+if quorlin_start_weston; then
+  ( cd "$BUILD_DIR" && ctest --output-on-failure -L wayland "$@" ) || status=1
+  quorlin_stop_weston
+else
+  status=1
+fi
 
 for extra in "$ROOT"/scripts/test.d/*.sh; do
   [ -e "$extra" ] || continue

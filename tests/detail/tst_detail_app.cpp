@@ -138,15 +138,11 @@ private slots:
         QQuickItem *root = app.root;
 
         // A catalogue title the server has matches for.
+        const ContentServer::Title title = server.titleWithSources();
+        QVERIFY(title.id > 0);
         FilmCard film;
-        for (int id = 1; id <= 60 && film.id == 0; ++id) {
-            const QJsonObject d = fetchData(server.baseUrl() + "/api/tv/film/" + QString::number(id));
-            if (!d.value("vod_matches").toArray().isEmpty()) {
-                film.id = id;
-                film.title = d.value("film").toObject().value("title").toString();
-            }
-        }
-        QVERIFY(film.id > 0);
+        film.id = title.id;
+        film.title = title.title;
         state->openDetail(film);
         QQuickItem *screen = waitForItem(root, "detailScreen", 5000);
         QVERIFY(screen);

@@ -1,9 +1,11 @@
 // The player screen in a real window under Xvfb, over the real client and a 127.0.0.1 server
 // with ffmpeg-made media: the video on screen with the controls over it, picture in picture
 // opened by its button and closed like a window while the stream goes on, and a window
-// closed while playing keeping the position.
+// closed while playing keeping the position. The suite runs it once more as a native Wayland
+// client under weston, where picture in picture is not offered (no window can stay on top).
 
 #include "CinemaVideoSurface.h"
+#include "E2eSupport.h"
 #include "GuiTest.h"
 #include "PlayerRig.h"
 
@@ -12,6 +14,7 @@
 #include <QQuickView>
 
 using namespace playertest;
+using quorlin::e2e::onWayland;
 
 class TestPlayerScreen : public QObject, public PlayerScreenFixture
 {
@@ -46,7 +49,22 @@ private slots:
             return lit > all * 0.8;
         };
         QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 5000);
-        m_view->grabWindow().save(m_artifacts + "/player-screen.png");
+        if (onWayland()) {
+            // What the compositor shows: the picture, not a black window.
+            auto compositorShowsPicture = [] {
+                const QImage shot = quorlin::e2e::compositorShot();
+                if (shot.width() < 1280 || shot.height() < 720)
+                    return false;
+                int lit = 0, all = 0;
+                for (int y = shot.height() * 30 / 100; y < shot.height() * 65 / 100; y += 5)
+                    for (int x = shot.width() / 10; x < shot.width() * 9 / 10; x += 5, ++all)
+                        lit += qGray(shot.pixel(x, y)) > 30 ? 1 : 0;
+                return lit > all * 0.8;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(compositorShowsPicture(), 5000);
+            quorlin::e2e::compositorShot().save(m_artifacts + "/player-screen-wayland-compositor.png");
+        }
+        m_view->grabWindow().save(m_artifacts + (onWayland() ? "/player-screen-wayland.png" : "/player-screen.png"));
         QCOMPARE(m_model->titleLine(), QString("长安十二时辰 · 第1集"));
         QCOMPARE(m_model->statusText(), QString("HD · 播放中"));
         QVERIFY(m_model->isPlaying());
@@ -59,9 +77,24 @@ private slots:
 
     void pictureInPictureOpensByItsButtonAndClosesLikeAWindow()
     {
-        QVERIFY(m_model->isPiPSupported()); // X11
         auto *button = m_view->rootObject()->findChild<QQuickItem *>("pipButton");
-        QVERIFY(button && button->isVisible());
+        QVERIFY(button);
+        if (onWayland()) {
+            // Not offered: the button is hidden, and the command does nothing.
+            QVERIFY(!m_model->isPiPSupported());
+            m_model->bumpOSD();
+            auto *fullScreen = m_view->rootObject()->findChild<QQuickItem *>("fullScreenButton");
+            QVERIFY(fullScreen);
+            QTRY_VERIFY_WITH_TIMEOUT(fullScreen->isVisible(), 3000); // the bar is up
+            QVERIFY(!button->isVisible());
+            m_model->togglePictureInPicture();
+            QVERIFY(!m_model->pipActive());
+            QTest::qWait(300);
+            QVERIFY(!findPipWindow());
+            return;
+        }
+        QVERIFY(m_model->isPiPSupported()); // X11
+        QVERIFY(button->isVisible());
         const quint64 entry = m_model->player()->currentEntry();
         const int playlistRequests = m_rig->server.requests("GET", "/media/hls/index.m3u8").size();
         m_model->bumpOSD();

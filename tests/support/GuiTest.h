@@ -11,13 +11,19 @@
 #include <cstdlib>
 #include <cstdio>
 
-// A GUI test draws into a real window (xcb under the suite's Xvfb). Without a display it is
-// skipped (exit code 77, which CTest reports as skipped) rather than failing.
+// A GUI test draws into a real window (xcb under the suite's Xvfb, or a Wayland compositor when
+// QT_QPA_PLATFORM is "wayland"). Without a display it is skipped (exit code 77, which CTest
+// reports as skipped) rather than failing.
 #define QUORLIN_GUI_TEST_MAIN(TestObject)                                                      \
     int main(int argc, char **argv)                                                            \
     {                                                                                          \
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {                                          \
             std::fprintf(stderr, "no DISPLAY: GUI test skipped\n");                            \
+            return 77;                                                                         \
+        }                                                                                      \
+        if (qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("wayland"))       \
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {                               \
+            std::fprintf(stderr, "no WAYLAND_DISPLAY: Wayland run skipped\n");                 \
             return 77;                                                                         \
         }                                                                                      \
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);                            \

@@ -9,7 +9,6 @@
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
 #include <QtQuick/qsgtexture_platform.h>
-#include <QtMath>
 
 #include <algorithm>
 #include <chrono>
@@ -166,8 +165,11 @@ QSGNode *CinemaVideoSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
     QQuickWindow *w = window();
     const qreal dpr = w ? w->effectiveDevicePixelRatio() : 1.0;
     const QRectF bounds = boundingRect();
-    const QSize pixels(std::max(1, qCeil(bounds.width() * dpr)),
-                       std::max(1, qCeil(bounds.height() * dpr)));
+    // The surface's size in device pixels, rounded as the window rounds its own size: mpv's
+    // picture then maps one to one onto the pixels the surface covers (a size cut short leaves
+    // a seam at the edge, one rounded up is squeezed back by a fraction of a pixel).
+    const QSize pixels(std::max(1, qRound(bounds.width() * dpr)),
+                       std::max(1, qRound(bounds.height() * dpr)));
     MpvSession *session = m_session.data();
     node->update(w, session && m_holdsVideo ? session->frameStore() : nullptr, bounds, pixels,
                  *m_counter);

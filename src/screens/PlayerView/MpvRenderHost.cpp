@@ -106,6 +106,12 @@ void MpvFrameStore::deleteBuffer(Buffer &b, QOpenGLExtraFunctions *gl)
     b = {};
 }
 
+QSize MpvFrameStore::newestSize()
+{
+    QMutexLocker lock(&m_lock);
+    return m_front >= 0 ? m_buffers[m_front].size : QSize();
+}
+
 void MpvFrameStore::setTargetSize(QSize size)
 {
     const int w = size.width(), h = size.height();

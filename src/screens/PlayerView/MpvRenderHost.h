@@ -50,6 +50,8 @@ public:
     // The surface no longer shows the buffer it held (its context current, if it has one).
     void release(int held);
     quint64 serial() const { return m_serial.load(); }
+    // The size mpv drew the newest frame at (empty before the first frame).
+    QSize newestSize();
     // The size of the surface that shows the frames: mpv draws at that size in one pass
     // (scaling and letterboxing included). A change asks the host for a new draw of the
     // current frame (also while paused).

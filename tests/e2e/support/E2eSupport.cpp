@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -36,6 +38,53 @@ QString requestHeader(const QJsonObject &request, const QString &name)
         if (it.key().compare(name, Qt::CaseInsensitive) == 0)
             return it.value().toString();
     return QString();
+}
+
+bool onWayland()
+{
+    return qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("wayland"));
+}
+
+namespace {
+
+// The most common colour of the pixels for which `pick(x, y)` holds, and its share of them.
+template <typename Pick>
+std::pair<QRgb, double> dominantColour(const QImage &image, Pick pick, int *distinct = nullptr)
+{
+    QHash<QRgb, int> counts;
+    int all = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (!pick(x, y))
+                continue;
+            ++counts[line[x] | 0xff000000u];
+            ++all;
+        }
+    }
+    QRgb best = 0;
+    int bestCount = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > bestCount) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    if (distinct)
+        *distinct = int(counts.size());
+    return {best, all ? double(bestCount) / all : 0.0};
+}
+
+} // namespace
+
+bool showsContent(const QImage &shot)
+{
+    if (shot.isNull())
+        return false;
+    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    int distinct = 0;
+    const auto [colour, share] = dominantColour(image, [](int, int) { return true; }, &distinct);
+    Q_UNUSED(colour);
+    return share < 0.97 && distinct >= 32;
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
@@ -218,6 +267,18 @@ QString ContentServer::login(const QString &email, const QString &password) cons
     return token;
 }
 
+ContentServer::Title ContentServer::titleWithSources() const
+{
+    for (qint64 id = 1; id <= 60; ++id) {
+        const QJsonObject d = fetchJson(baseUrl() + QStringLiteral("/api/tv/film/") + QString::number(id))
+                                  .value(QLatin1String("data"))
+                                  .toObject();
+        if (!d.value(QLatin1String("vod_matches")).toArray().isEmpty())
+            return {id, d.value(QLatin1String("film")).toObject().value(QLatin1String("title")).toString()};
+    }
+    return {};
+}
+
 QString ContentServer::mediaFolder() const
 {
     const QString out = output();
@@ -258,8 +319,10 @@ QProcessEnvironment ClientProfile::environment() const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome());
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
-    // The client draws into a real window on the suite's display.
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // The client draws into a real window on the suite's display (or, for the Wayland runs,
+    // in the compositor the suite started there).
+    if (!onWayland())
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     return env;
 }
 
@@ -364,6 +427,96 @@ struct XConnection
     }
 };
 
+// A screenshot of an X window's contents.
+QImage grabX11(quint32 window)
+{
+    XConnection x;
+    if (!x.ok())
+        return {};
+    auto *g = xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, window), nullptr);
+    if (!g)
+        return {};
+    const int w = g->width, h = g->height;
+    free(g);
+    auto *img = xcb_get_image_reply(
+        x.c, xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(w), uint16_t(h), ~0u), nullptr);
+    if (!img)
+        return {};
+    QImage out;
+    if (img->depth >= 24 && xcb_get_image_data_length(img) >= w * h * 4) {
+        out = QImage(xcb_get_image_data(img), w, h, w * 4, QImage::Format_RGB32).copy();
+    }
+    free(img);
+    return out;
+}
+
+// Where the compositor's output shows a client window: the span of the rows and of the columns
+// that have at least 100 pixels unlike the output's background (the most common colour along
+// its edges), so that a pointer sprite drawn over the background does not count. Empty while no
+// window is shown.
+QRect clientRegion(const QImage &output)
+{
+    const QImage image = output.convertToFormat(QImage::Format_RGB32);
+    const int w = image.width(), h = image.height();
+    if (w < 3 || h < 3)
+        return {};
+    const QRgb background =
+        dominantColour(image, [w, h](int x, int y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1; }).first;
+    QList<int> rows(h, 0), columns(w, 0);
+    for (int y = 0; y < h; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if ((line[x] | 0xff000000u) != background) {
+                ++rows[y];
+                ++columns[x];
+            }
+    }
+    constexpr int kMinRun = 100;
+    auto span = [](const QList<int> &counts) {
+        int first = -1, last = -1;
+        for (int i = 0; i < counts.size(); ++i)
+            if (counts[i] >= kMinRun) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        return std::pair{first, last};
+    };
+    const auto [top, bottom] = span(rows);
+    const auto [left, right] = span(columns);
+    if (top < 0 || left < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The client's window cut out of the compositor's output (null while none is shown).
+QImage shownClient(const QImage &output)
+{
+    const QRect region = output.isNull() ? QRect() : clientRegion(output);
+    return region.isEmpty() ? QImage() : output.copy(region);
+}
+
+// The compositor's output window: a top-level X window named "Weston Compositor - ...".
+xcb_window_t compositorOutput(const XConnection &x)
+{
+    const xcb_atom_t netWmName = x.atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = x.atom("UTF8_STRING");
+    auto *tree = xcb_query_tree_reply(x.c, xcb_query_tree(x.c, x.screen->root), nullptr);
+    if (!tree)
+        return 0;
+    xcb_window_t found = 0;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        QByteArray name = x.property(children[i], netWmName, utf8);
+        if (name.isEmpty())
+            name = x.property(children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+        if (name.startsWith("Weston Compositor"))
+            found = children[i];
+    }
+    free(tree);
+    return found;
+}
+
 } // namespace
 
 quint32 ClientProcess::waitForWindow(const QString &title, int timeoutMs)
@@ -371,6 +524,20 @@ quint32 ClientProcess::waitForWindow(const QString &title, int timeoutMs)
     XConnection x;
     if (!x.ok())
         return 0;
+    if (onWayland()) {
+        // The client's surface appears at its full size with its first frame.
+        quint32 output = 0;
+        waitUntil(
+            [&] {
+                if (!isRunning())
+                    return true;
+                output = compositorOutput(x);
+                const QSize shown = output ? clientRegion(grabX11(output)).size() : QSize();
+                return shown.width() >= 200 && shown.height() >= 200;
+            },
+            timeoutMs);
+        return isRunning() && output && !clientRegion(grabX11(output)).isEmpty() ? output : 0;
+    }
     const xcb_atom_t netWmName = x.atom("_NET_WM_NAME");
     const xcb_atom_t utf8 = x.atom("UTF8_STRING");
     const xcb_atom_t netWmPid = x.atom("_NET_WM_PID");
@@ -406,6 +573,8 @@ quint32 ClientProcess::waitForWindow(const QString &title, int timeoutMs)
 
 QSize ClientProcess::windowSize(quint32 window)
 {
+    if (onWayland())
+        return clientRegion(grabX11(window)).size();
     XConnection x;
     if (!x.ok())
         return {};
@@ -415,26 +584,16 @@ QSize ClientProcess::windowSize(quint32 window)
     return size;
 }
 
-QImage ClientProcess::grab(quint32 window)
+QImage compositorShot()
 {
     XConnection x;
-    if (!x.ok())
-        return {};
-    auto *g = xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, window), nullptr);
-    if (!g)
-        return {};
-    const int w = g->width, h = g->height;
-    free(g);
-    auto *img = xcb_get_image_reply(
-        x.c, xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(w), uint16_t(h), ~0u), nullptr);
-    if (!img)
-        return {};
-    QImage out;
-    if (img->depth >= 24 && xcb_get_image_data_length(img) >= w * h * 4) {
-        out = QImage(xcb_get_image_data(img), w, h, w * 4, QImage::Format_RGB32).copy();
-    }
-    free(img);
-    return out;
+    const xcb_window_t output = x.ok() ? compositorOutput(x) : 0;
+    return output ? shownClient(grabX11(output)) : QImage();
+}
+
+QImage ClientProcess::grab(quint32 window)
+{
+    return onWayland() ? shownClient(grabX11(window)) : grabX11(window);
 }
 
 } // namespace quorlin::e2e

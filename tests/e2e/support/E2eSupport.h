@@ -36,6 +36,18 @@ QString testDir(const QString &name);
 // A header of a logged request, found by name in any letter case ("" when absent).
 QString requestHeader(const QJsonObject &request, const QString &name);
 
+// Whether the client under test runs as a native Wayland client (QT_QPA_PLATFORM=wayland, in
+// the weston that scripts/test.sh starts as a window on the suite's X display).
+bool onWayland();
+
+// On Wayland: what the compositor shows of the client's window (frame included), cut out of
+// the compositor's output window on the X display; a null image while it shows none.
+QImage compositorShot();
+
+// Whether a screenshot shows a drawn window rather than one flat colour (a black or empty
+// window): a good share of its pixels differ from its most common colour, in many colours.
+bool showsContent(const QImage &shot);
+
 // Waits up to `timeoutMs` for `condition`, running the event loop in between.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 
@@ -80,6 +92,15 @@ public:
     // the client's own requests can leave it out.
     QString login(const QString &email = accountEmail(), const QString &password = accountPassword()) const;
     static QString supportUserAgent() { return QStringLiteral("quorlin-e2e-support"); }
+
+    // A catalogue title that resource sites carry (its detail lists matches), the first of
+    // ids 1 to 60; id 0 when none does.
+    struct Title
+    {
+        qint64 id = 0;
+        QString title;
+    };
+    Title titleWithSources() const;
 
     static QString executable();
     static QString sharedMediaDir();
@@ -136,11 +157,15 @@ public:
     qint64 pid() const;
 
     // Waits for a mapped top-level window of this process titled `title` on the display;
-    // gives its X window id, 0 on time-out.
+    // gives its X window id, 0 on time-out. On Wayland the compositor shows no titles to
+    // other clients: this waits for the compositor's output window (an X window) to show a
+    // window of at least the client's minimum size, and gives the output window's id.
     quint32 waitForWindow(const QString &title, int timeoutMs);
-    // The window's size in pixels, or an empty size.
+    // The window's size in pixels, or an empty size. On Wayland: the size of the client's
+    // window (with the frame Qt draws around it) inside the compositor's output.
     static QSize windowSize(quint32 window);
-    // A screenshot of the window's contents.
+    // A screenshot of the window's contents; on Wayland, of the client's window (with its
+    // frame) cut out of the compositor's output.
     static QImage grab(quint32 window);
 
     static QString executable();
