@@ -38,6 +38,13 @@ inline std::unique_ptr<QuorlinMacApp> makeApp(const QString &name, const QString
     return std::make_unique<QuorlinMacApp>(store);
 }
 
+// Waits until the window's views, which build in the background at start, are built.
+inline bool waitForViews(QQuickWindow *window, int timeoutMs = 10000)
+{
+    QObject *view = window ? window->findChild<QObject *>(QStringLiteral("rootContentView")) : nullptr;
+    return view && QTest::qWaitFor([view] { return view->property("contentReady").toBool(); }, timeoutMs);
+}
+
 // The application's window opened at the client's usual size (1360×840) and exposed, its
 // views built (they build in the background at start) and the splash put aside, so that a test
 // drives the screens at once. No window when it did not open, was not exposed or did not build
@@ -59,8 +66,7 @@ inline ShownApp showApp(const QString &name, const QString &serverUrl)
     window->resize(1360, 840);
     if (!QTest::qWaitForWindowExposed(window))
         return shown;
-    QObject *view = window->findChild<QObject *>(QStringLiteral("rootContentView"));
-    if (!view || !QTest::qWaitFor([view] { return view->property("contentReady").toBool(); }, 10000))
+    if (!waitForViews(window))
         return shown;
     shown.window = window;
     shown.state = shown.app->appState();

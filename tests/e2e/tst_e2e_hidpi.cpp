@@ -94,6 +94,7 @@ private slots:
         QVERIFY(window);
         window->resize(kWidth, kHeight);
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(shell_test::waitForViews(window));
         state = app->appState();
         state->setShowSplash(false);
         dpr = window->effectiveDevicePixelRatio();
