@@ -134,7 +134,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!app->appState()->homeLoading(), 10000);
         held.held = false;
         QTRY_VERIFY_WITH_TIMEOUT(viewsBuilt(), 10000);
-        QVERIFY(app->appState()->showSplash());
+        // The splash may already be on its way out once the views are built (its own sequence
+        // can end while they are); what counts is that no frame shows anything in between.
         QTRY_VERIFY_WITH_TIMEOUT(!app->appState()->showSplash(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(looks.last(), QStringLiteral("home"), 5000);
         QCOMPARE(looks, (QStringList{"splash", "home"}));
