@@ -1,7 +1,8 @@
-// One animation frame of the splash backdrop at the window's default size (1360 × 840): the
-// item's paint from its kept layers, beside the full drawing of every layer from scratch (the
-// baseline), both into the same kind of image, over the frames of the animated part of the
-// script (glow and drift as the script moves them). The ratio is printed at the end.
+// One animation frame of the splash backdrop at the window's default size (1360 × 840): what
+// the item draws anew for it (the strips' frames, into their two images; the other layers are
+// textures kept by the scene graph), beside the full drawing of every layer from scratch (the
+// baseline), over the frames of the animated part of the script (glow and drift as the script
+// moves them). The ratio is printed at the end.
 #include "SplashBackdrop.h"
 
 #include <QGuiApplication>
@@ -45,19 +46,16 @@ void BM_FullDrawing(benchmark::State &state)
     }
 }
 
-void BM_CachedLayers(benchmark::State &state)
+void BM_FrameLayers(benchmark::State &state)
 {
-    QImage img(canvas, QImage::Format_ARGB32_Premultiplied);
-    SplashBackdrop item;
+    QImage left, right;
     int i = 0;
     for (auto _ : state) {
         qreal g, d;
         frame(i++, &g, &d);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        item.paintCached(&p, QSizeF(canvas), g, d);
-        p.end();
-        benchmark::DoNotOptimize(img.constBits());
+        SplashBackdrop::drawFrameLayers(&left, &right, QSizeF(canvas), 1, g, d);
+        benchmark::DoNotOptimize(left.constBits());
+        benchmark::DoNotOptimize(right.constBits());
     }
 }
 
@@ -69,7 +67,7 @@ public:
         for (const Run &r : runs) {
             if (r.benchmark_name().find("BM_FullDrawing") == 0)
                 g_full = r.GetAdjustedRealTime();
-            else if (r.benchmark_name().find("BM_CachedLayers") == 0)
+            else if (r.benchmark_name().find("BM_FrameLayers") == 0)
                 g_cached = r.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
@@ -79,7 +77,7 @@ public:
 } // namespace
 
 BENCHMARK(BM_FullDrawing)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CachedLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameLayers)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -89,7 +87,7 @@ int main(int argc, char **argv)
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (g_full > 0 && g_cached > 0)
-        std::printf("\nsplash frame: kept layers %.2f ms, full drawing %.2f ms (baseline): %.1f× faster\n",
+        std::printf("\nsplash frame: drawn anew %.2f ms, full drawing %.2f ms (baseline): %.1f× faster\n",
                     g_cached, g_full, g_full / g_cached);
     return 0;
 }

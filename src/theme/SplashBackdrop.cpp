@@ -7,6 +7,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSGImageNode>
+#include <QSGOpacityNode>
 
 #include <algorithm>
 #include <cmath>
@@ -68,10 +70,59 @@ void drawGlow(QPainter *p, QSizeF size, qreal r, qreal G)
 
 } // namespace
 
-SplashBackdrop::SplashBackdrop(QQuickItem *parent) : QQuickPaintedItem(parent)
+// The scene graph's picture of the backdrop, back to front: the base, the glow, the strips'
+// bodies, their frames, the screen and the four glow parts.
+class BackdropNode : public QSGNode
 {
-    setAntialiasing(true);
-    setOpaquePainting(true);
+public:
+    explicit BackdropNode(QQuickWindow *window)
+    {
+        auto image = [window] {
+            QSGImageNode *n = window->createImageNode();
+            n->setOwnsTexture(true);
+            n->setFiltering(QSGTexture::Linear);
+            return n;
+        };
+        base = image();
+        appendChildNode(base);
+        glowOpacity = new QSGOpacityNode;
+        glow = image();
+        glowOpacity->appendChildNode(glow);
+        appendChildNode(glowOpacity);
+        bodyOpacity = new QSGOpacityNode;
+        for (QSGImageNode *&body : bodies) {
+            body = image();
+            bodyOpacity->appendChildNode(body);
+        }
+        appendChildNode(bodyOpacity);
+        for (QSGImageNode *&f : frames) {
+            f = image();
+            appendChildNode(f);
+        }
+        screen = image();
+        appendChildNode(screen);
+        for (int i = 0; i < int(parts.size()); ++i) {
+            partOpacity[i] = new QSGOpacityNode;
+            parts[i] = image();
+            partOpacity[i]->appendChildNode(parts[i]);
+            appendChildNode(partOpacity[i]);
+        }
+    }
+
+    QSGImageNode *base, *glow, *screen;
+    QSGOpacityNode *glowOpacity, *bodyOpacity;
+    std::array<QSGImageNode *, 2> bodies, frames;
+    std::array<QSGImageNode *, 4> parts;
+    std::array<QSGOpacityNode *, 4> partOpacity;
+    // What the textures were made for.
+    QSizeF size;
+    qreal dpr = 0;
+    qreal framesGlow = -1, framesDrift = -1;
+};
+
+SplashBackdrop::SplashBackdrop(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
 }
 
 void SplashBackdrop::setGlowFactor(qreal g)
@@ -92,14 +143,10 @@ void SplashBackdrop::setFilmDrift(qreal d)
     update();
 }
 
-void SplashBackdrop::paint(QPainter *painter)
-{
-    paintCached(painter, QSizeF(width(), height()), m_glow, m_drift);
-}
-
 void SplashBackdrop::takeLayers(QSizeF size, qreal dpr)
 {
-    if (m_layers.size == size && qFuzzyCompare(m_layers.dpr, dpr))
+    // (Layers handed to the scene graph's textures keep their places, not their pictures.)
+    if (m_layers.size == size && qFuzzyCompare(m_layers.dpr, dpr) && !m_layers.base.image.isNull())
         return;
     if (m_prepared.isValid() && m_preparedSize == size && qFuzzyCompare(m_preparedDpr, dpr)) {
         m_layers = m_prepared.result();
@@ -118,19 +165,24 @@ void SplashBackdrop::prepareLayers()
         return;
     m_preparedSize = size;
     m_preparedDpr = dpr;
-    m_prepared = QtConcurrent::run([size, dpr, glow = m_glow] {
+    m_prepared = QtConcurrent::run([size, dpr, glow = m_glow, drift = m_drift] {
         Layers layers = buildLayers(size, dpr);
-        composeForGlow(layers, glow);
+        layers.frames = frameLayers(size, dpr, glow, drift);
+        layers.framesGlow = glow;
+        layers.framesDrift = drift;
         return layers;
     });
 }
 
 void SplashBackdrop::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    // Only ahead of the first paint: later sizes are drawn where they are needed.
-    if (newGeometry.size() != oldGeometry.size() && m_layers.size.isEmpty())
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() == oldGeometry.size())
+        return;
+    // Only ahead of the first frame: later sizes are drawn where they are needed.
+    if (m_layers.size.isEmpty())
         prepareLayers();
+    update();
 }
 
 void SplashBackdrop::itemChange(ItemChange change, const ItemChangeData &value)
@@ -138,41 +190,105 @@ void SplashBackdrop::itemChange(ItemChange change, const ItemChangeData &value)
     // Becoming visible (also through an ancestor) brings the item into the next frame's sync.
     if (change == ItemVisibleHasChanged && value.boolValue)
         update();
-    QQuickPaintedItem::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
 }
 
-QSGNode *SplashBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data)
+QSGNode *SplashBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     // Runs while the scene is synchronised for a frame (the GUI thread waits). Once the item is
     // visible here, the frame rendered next is the first to show it, and that frame's swap is
     // the moment it is seen. (An invisible item is synchronised too, so visibility counts.)
-    if (isVisible() && !m_synced.exchange(true) && window()) {
+    QQuickWindow *win = window();
+    if (isVisible() && win && !m_synced.exchange(true)) {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(window(), &QQuickWindow::frameSwapped, this, [this, connection] {
+        *connection = connect(win, &QQuickWindow::frameSwapped, this, [this, connection] {
             if (m_shown.exchange(true))
                 return;
             QObject::disconnect(*connection);
             QMetaObject::invokeMethod(this, &SplashBackdrop::firstFrameDrawn, Qt::QueuedConnection);
         }, Qt::DirectConnection);
     }
-    return QQuickPaintedItem::updatePaintNode(oldNode, data);
+    const QSizeF size(width(), height());
+    if (!win || size.isEmpty()) {
+        delete oldNode;
+        return nullptr;
+    }
+    const qreal dpr = win->effectiveDevicePixelRatio();
+    auto *node = static_cast<BackdropNode *>(oldNode);
+    if (!node)
+        node = new BackdropNode(win);
+
+    auto show = [win](QSGImageNode *n, Layer &layer, bool opaque = false) {
+        if (layer.image.isNull()) {
+            // Nothing to show: a transparent pixel keeps the node valid.
+            QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
+            none.fill(Qt::transparent);
+            n->setTexture(win->createTextureFromImage(none));
+            n->setRect(QRectF());
+        } else {
+            n->setTexture(win->createTextureFromImage(
+                layer.image, opaque ? QQuickWindow::TextureIsOpaque : QQuickWindow::CreateTextureOptions()));
+            n->setRect(layer.rect);
+        }
+        // The texture holds the picture from here on.
+        layer.image = QImage();
+    };
+    if (node->size != size || !qFuzzyCompare(node->dpr, dpr)) {
+        takeLayers(size, dpr);
+        show(node->base, m_layers.base, true);
+        show(node->glow, m_layers.glow);
+        for (int i = 0; i < 2; ++i)
+            show(node->bodies[i], m_layers.bodies[i]);
+        show(node->screen, m_layers.screen);
+        for (int i = 0; i < int(glowParts.size()); ++i)
+            show(node->parts[i], m_layers.parts[i]);
+        node->size = size;
+        node->dpr = dpr;
+        node->framesGlow = -1;
+        node->markDirty(QSGNode::DirtyMaterial);
+    }
+
+    const qreal g = std::clamp(m_glow, 0.0, 1.0);
+    node->glow->setRect(glowRect(size, m_layers.glow, g));
+    node->glowOpacity->setOpacity(g);
+    node->bodyOpacity->setOpacity(g);
+    for (QSGOpacityNode *o : node->partOpacity)
+        o->setOpacity(g);
+    if (node->framesGlow != m_glow || node->framesDrift != m_drift) {
+        // The worker drew the first frame's already.
+        std::array<Layer, 2> frames;
+        if (m_layers.framesGlow == m_glow && m_layers.framesDrift == m_drift)
+            frames = m_layers.frames;
+        else
+            frames = frameLayers(size, dpr, m_glow, m_drift);
+        m_layers.frames = {};
+        m_layers.framesGlow = -1;
+        for (int i = 0; i < 2; ++i)
+            show(node->frames[i], frames[i]);
+        node->framesGlow = m_glow;
+        node->framesDrift = m_drift;
+    }
+    return node;
 }
 
 SplashBackdrop::Layer SplashBackdrop::renderLayer(QSizeF canvas, qreal dpr, QRectF bounds,
-                                                  const std::function<void(QPainter *)> &draw)
+                                                  const std::function<void(QPainter *)> &draw,
+                                                  bool clipToCanvas)
 {
     Layer layer;
-    // Whole device pixels inside the canvas.
-    const QRect device = QRectF(bounds.topLeft() * dpr, bounds.size() * dpr).toAlignedRect()
-                             .intersected(QRect(QPoint(0, 0), (canvas * dpr).toSize()));
+    // Whole device pixels (inside the canvas unless told otherwise).
+    QRect device = QRectF(bounds.topLeft() * dpr, bounds.size() * dpr).toAlignedRect();
+    if (clipToCanvas)
+        device = device.intersected(QRect(QPoint(0, 0), (canvas * dpr).toSize()));
     if (device.isEmpty())
         return layer;
     layer.rect = QRectF(QPointF(device.topLeft()) / dpr, QSizeF(device.size()) / dpr);
     layer.image = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.image.setDevicePixelRatio(dpr);
     layer.image.fill(Qt::transparent);
+    // Scaled here rather than through the image's pixel ratio, which may be below 1.
     QPainter p(&layer.image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(dpr, dpr);
     p.translate(-layer.rect.topLeft());
     draw(&p);
     return layer;
@@ -183,9 +299,19 @@ SplashBackdrop::Layers SplashBackdrop::buildLayers(QSizeF size, qreal dpr)
     Layers layers;
     layers.size = size;
     layers.dpr = dpr;
-    layers.composedGlow = -1;
     const QRectF all(QPointF(0, 0), size);
-    layers.base = renderLayer(size, dpr, all, [&](QPainter *p) { drawBase(p, size); });
+    // The base gradient runs from top to bottom only: one column of it, stretched across.
+    layers.base = renderLayer(size, dpr, QRectF(0, 0, 1, size.height()), [&](QPainter *p) { drawBase(p, size); });
+    layers.base.rect = all;
+    // The glow at G = 1, whole: shown smaller for a lower G, its edge must not be cut by the
+    // canvas. A soft gradient, so a quarter of the resolution is as good as full.
+    const qreal r = glowRadius(size, 1);
+    const QPointF top(size.width() / 2, 0.635 * size.height());
+    layers.glow = renderLayer(size, dpr / 4, QRectF(top - QPointF(r, r), QSizeF(2 * r, 2 * r)),
+                              [&](QPainter *p) { drawGlow(p, size, r, 1); }, false);
+    for (int i = 0; i < 2; ++i)
+        layers.bodies[i] = renderLayer(size, dpr, stripBounds(size, i == 0),
+                                       [&](QPainter *p) { drawFilmStripBody(p, size, i == 0, 0.72); });
     const ScreenCircle sc = screenCircle(size);
     layers.screen = renderLayer(size, dpr,
                                 QRectF(sc.centre - QPointF(sc.radius, sc.radius),
@@ -197,24 +323,30 @@ SplashBackdrop::Layers SplashBackdrop::buildLayers(QSizeF size, qreal dpr)
     return layers;
 }
 
-void SplashBackdrop::composeForGlow(Layers &layers, qreal G)
+QRectF SplashBackdrop::glowRect(QSizeF size, const Layer &glow, qreal G)
 {
-    const QSizeF size = layers.size;
-    layers.composedGlow = G;
+    const qreal s = glowRadius(size, G) / glowRadius(size, 1);
+    const QPointF top(size.width() / 2, 0.635 * size.height());
+    return QRectF(top + (glow.rect.topLeft() - top) * s, glow.rect.size() * s);
+}
 
-    // Behind the strips' frames: the base, the glow and the strips' bodies.
-    QImage &back = layers.back.image;
-    back = layers.base.image.copy();
-    layers.back.rect = layers.base.rect;
-    {
-        QPainter p(&back);
-        p.setRenderHint(QPainter::Antialiasing);
-        drawGlow(&p, size, glowRadius(size, G), G);
-        // The strips' bodies go here too: the left strip and the right one never overlap, so
-        // both bodies under both sets of frames is the same picture as one strip after the other.
-        drawFilmStripBody(&p, size, true, 0.72 * G);
-        drawFilmStripBody(&p, size, false, 0.72 * G);
+std::array<SplashBackdrop::Layer, 2> SplashBackdrop::frameLayers(QSizeF size, qreal dpr, qreal G, qreal D)
+{
+    std::array<Layer, 2> frames;
+    for (int i = 0; i < 2; ++i) {
+        const bool isLeft = i == 0;
+        frames[i] = renderLayer(size, dpr, stripBounds(size, isLeft), [&](QPainter *p) {
+            drawFilmStripFrames(p, size, isLeft, 0.72 * G, D);
+        });
     }
+    return frames;
+}
+
+void SplashBackdrop::drawFrameLayers(QImage *left, QImage *right, QSizeF size, qreal dpr, qreal G, qreal D)
+{
+    const std::array<Layer, 2> frames = frameLayers(size, dpr, G, D);
+    *left = frames[0].image;
+    *right = frames[1].image;
 }
 
 void SplashBackdrop::paintCached(QPainter *painter, QSizeF size, qreal G, qreal D)
@@ -223,32 +355,26 @@ void SplashBackdrop::paintCached(QPainter *painter, QSizeF size, qreal G, qreal 
         return;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     takeLayers(size, dpr);
-    // The glow moves in the first part of the script only; from then on a frame is a copy of
-    // the back, the film frames and the front layers.
-    if (!(m_layers.composedGlow == G))
-        composeForGlow(m_layers, G);
+    const qreal g = std::clamp(G, 0.0, 1.0);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    // The back is opaque: a plain copy.
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawImage(m_layers.back.rect, m_layers.back.image);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    auto draw = [painter](const Layer &l, qreal opacity, QRectF rect) {
+        if (l.image.isNull() || opacity <= 0)
+            return;
+        painter->setOpacity(opacity);
+        painter->drawImage(rect, l.image);
+    };
+    draw(m_layers.base, 1, m_layers.base.rect);
+    draw(m_layers.glow, g, glowRect(size, m_layers.glow, g));
+    for (const Layer &l : m_layers.bodies)
+        draw(l, g, l.rect);
+    painter->setOpacity(1);
     drawFilmStripFrames(painter, size, true, 0.72 * G, D);
     drawFilmStripFrames(painter, size, false, 0.72 * G, D);
-    // In front of them: the screen, then the rim and the flares at opacity G (every colour
-    // stop of theirs has an opacity proportional to G, and each is one fill or one stroke: its
-    // drawing at G = 1 shown at opacity G is its drawing at G).
-    auto draw = [painter](const Layer &l) {
-        if (!l.image.isNull())
-            painter->drawImage(l.rect, l.image);
-    };
-    draw(m_layers.screen);
-    const qreal g = std::clamp(G, 0.0, 1.0);
-    if (g > 0) {
-        painter->setOpacity(g);
-        for (const Layer &l : m_layers.parts)
-            draw(l);
-    }
+    draw(m_layers.screen, 1, m_layers.screen.rect);
+    for (const Layer &l : m_layers.parts)
+        draw(l, g, l.rect);
     painter->restore();
 }
 
@@ -307,17 +433,31 @@ void SplashBackdrop::drawFilmStrip(QPainter *p, QSizeF size, bool left, qreal A,
     drawFilmStripFrames(p, size, left, A, D);
 }
 
-void SplashBackdrop::drawFilmStripBody(QPainter *p, QSizeF size, bool left, qreal A)
+QPainterPath SplashBackdrop::stripBodyPath(QSizeF size, bool left)
 {
-    const qreal W = size.width();
-    const qreal H = size.height();
-    // 1. The body: 21 points along the outer edge, back along the inner one.
+    // 21 points along the outer edge, back along the inner one.
     QPainterPath body(stripOuter(size, left, 0));
     for (int n = 1; n <= 20; ++n)
         body.lineTo(stripOuter(size, left, n / 20.0));
     for (int n = 20; n >= 0; --n)
         body.lineTo(stripInner(size, left, n / 20.0));
     body.closeSubpath();
+    return body;
+}
+
+QRectF SplashBackdrop::stripBounds(QSizeF size, bool left)
+{
+    // The frames' edges are stroked 0.75 wide, inside the body; a pixel more for antialiasing.
+    return stripBodyPath(size, left).boundingRect().adjusted(-2, -2, 2, 2)
+        .intersected(QRectF(QPointF(0, 0), size));
+}
+
+void SplashBackdrop::drawFilmStripBody(QPainter *p, QSizeF size, bool left, qreal A)
+{
+    const qreal W = size.width();
+    const qreal H = size.height();
+    // 1. The body.
+    const QPainterPath body = stripBodyPath(size, left);
     const QPointF from = left ? QPointF(0, H / 2) : QPointF(W, H / 2);
     const QPointF to = left ? QPointF(0.42 * W, H / 2) : QPointF(0.58 * W, H / 2);
     p->setPen(Qt::NoPen);

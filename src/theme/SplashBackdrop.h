@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -16,23 +16,23 @@ class QPainterPath;
 class QPainter;
 
 // The splash's drawn cinema backdrop: a dark gradient, a warm glow, two film strips curving
-// in from the sides, a glowing screen edge with its flares. `glowFactor` (G) brightens the
+// in from the sides, a glowing screen edge with its flares. `glowFactor` (G, 0…1) brightens the
 // glow, rim, flares and strips; `filmDrift` (D, 0…1) slides the film frames along the strips.
 //
-// The item repaints on every animation frame of the splash, so it keeps what does not move:
-// the base gradient and the screen disc are rendered once per size, the rim strokes and the
-// flares (whose opacities all scale with G) once per size at G = 1, to be drawn at opacity G.
-// What lies behind the film frames (base, glow, strips' bodies) is composed once per glow
-// value, which moves only in the script's first 0.82 s; a frame is then that composition, the
-// film frames drawn anew, and the kept layers in front of them.
+// Only the film frames change shape as G and D move; everything else is drawn once per size
+// into layers the scene graph keeps as textures and shows as G asks: the base gradient and the
+// screen disc as they are; the glow (drawn at G = 1) scaled to its radius for G and at opacity
+// G; the strips' bodies, the rim strokes and the flares (drawn at G = 1; every colour stop of
+// theirs has an opacity proportional to G, and each is one fill or one stroke, so their drawing
+// at G = 1 shown at opacity G is their drawing at G) at opacity G. An animation frame of the
+// splash draws anew only the two strips' frames, each into an image of its strip's size.
 //
-// The kept layers for the item's size and the current glow are drawn on a worker thread as
-// soon as the item has a size, so the window's first frame (which the GUI thread waits for)
-// only copies them.
+// The kept layers for the item's size are drawn on a worker thread as soon as the item has a
+// size, so the window's first frame (which the GUI thread waits for) only takes them.
 //
 // firstFrameDrawn() is emitted once, on the GUI thread, after the first frame that shows the
 // item has reached the screen.
-class SplashBackdrop : public QQuickPaintedItem
+class SplashBackdrop : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -47,11 +47,12 @@ public:
     qreal filmDrift() const { return m_drift; }
     void setFilmDrift(qreal d);
 
-    void paint(QPainter *painter) override;
-
-    // The backdrop as paint() draws it, from the cached layers (same picture as
-    // drawCinemaBackdrop within rounding).
+    // The backdrop composed from the kept layers the way the scene graph shows them (same
+    // picture as drawCinemaBackdrop within rounding).
     void paintCached(QPainter *painter, QSizeF size, qreal glowFactor, qreal filmDrift);
+    // What an animation frame draws: the frames of both strips, each into its strip's image.
+    static void drawFrameLayers(QImage *left, QImage *right, QSizeF size, qreal dpr, qreal glowFactor,
+                                qreal filmDrift);
 
     // The drawing itself, for a canvas of `size`.
     static void drawCinemaBackdrop(QPainter *p, QSizeF size, qreal glowFactor, qreal filmDrift);
@@ -59,6 +60,9 @@ public:
     // The strip in its two parts: the body (alone it depends on A only), then the frames.
     static void drawFilmStripBody(QPainter *p, QSizeF size, bool isLeft, qreal alphaScale);
     static void drawFilmStripFrames(QPainter *p, QSizeF size, bool isLeft, qreal alphaScale, qreal drift);
+    // The outline of a strip's body, and the rectangle its body and frames lie in.
+    static QPainterPath stripBodyPath(QSizeF size, bool isLeft);
+    static QRectF stripBounds(QSizeF size, bool isLeft);
     // Layer 4, the screen disc.
     static void drawScreen(QPainter *p, QSizeF size);
     // Layers 5 to 7, one fill or stroke each, in drawing order: the rim's two strokes, the wide
@@ -109,16 +113,19 @@ private:
     {
         QSizeF size;
         qreal dpr = 0;
-        Layer base, screen;
+        Layer base, glow, screen;
+        std::array<Layer, 2> bodies; // left, right
         std::array<Layer, 4> parts; // as glowParts
-        // Everything behind the film frames, composed for one glow.
-        qreal composedGlow = -1;
-        Layer back;
+        // The strips' frames for one glow and drift (the first frame's, drawn ahead).
+        std::array<Layer, 2> frames;
+        qreal framesGlow = -1, framesDrift = -1;
     };
     static Layer renderLayer(QSizeF canvas, qreal dpr, QRectF bounds,
-                             const std::function<void(QPainter *)> &draw);
+                             const std::function<void(QPainter *)> &draw, bool clipToCanvas = true);
     static Layers buildLayers(QSizeF size, qreal dpr);
-    static void composeForGlow(Layers &layers, qreal glowFactor);
+    static std::array<Layer, 2> frameLayers(QSizeF size, qreal dpr, qreal glowFactor, qreal filmDrift);
+    // Where the glow layer (drawn at G = 1) is shown for G.
+    static QRectF glowRect(QSizeF size, const Layer &glow, qreal glowFactor);
     // Starts drawing the layers for the item's present size on a worker thread.
     void prepareLayers();
     // The layers for a canvas of `size` at `dpr`: the kept ones, else the prepared ones (waiting

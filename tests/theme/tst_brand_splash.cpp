@@ -1,8 +1,12 @@
 #include "../components/ComponentScene.h"
 #include "BrandMark.h"
 #include "GuiTest.h"
+#include "SplashBackdrop.h"
+
+#include <QPainter>
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 // The brand mark and the launch splash drawn in a real window.
 class TestBrandSplash : public QObject
@@ -111,8 +115,6 @@ private slots:
                 property int clicks: 0
                 property double startedAt: 0
                 property double finishedAt: 0
-                Timer { interval: )" + QByteArray::number(std::max(homeLoadMs, 1)) + R"(; running: )"
-                                + (homeLoadMs >= 0 ? "true" : "false") + R"(; onTriggered: root.homeLoading = false }
                 MouseArea { anchors.fill: parent; onClicked: root.clicks++ }
                 Loader {
                     anchors.fill: parent
@@ -128,6 +130,17 @@ private slots:
         )";
         QElapsedTimer clock;
         clock.start();
+        // The home load ends after that much real time (a QML Timer counts the animations'
+        // time, which on a display without vsync follows the frame rate).
+        QTimer homeLoad;
+        homeLoad.setSingleShot(true);
+        homeLoad.setTimerType(Qt::PreciseTimer);
+        connect(&homeLoad, &QTimer::timeout, this, [&s] {
+            if (QQuickItem *r = s.window ? s.find("root") : nullptr)
+                r->setProperty("homeLoading", false);
+        });
+        if (homeLoadMs >= 0)
+            homeLoad.start(homeLoadMs);
         QVERIFY(s.load(body, QSize(1360, 840)));
         auto *root = s.find("root");
         QVERIFY(root);
@@ -145,6 +158,54 @@ private slots:
         QVERIFY2(took >= earliest && took <= latest, qPrintable(QString::number(took)));
         QTest::mouseClick(s.window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 400));
         QCOMPARE(root->property("clicks").toInt(), 1);
+    }
+
+    // The backdrop as the window shows it is the full drawing of every layer, for glows and
+    // drifts across the script, at the window's default size.
+    void backdropOnScreenIsTheFullDrawing_data()
+    {
+        QTest::addColumn<qreal>("glow");
+        QTest::addColumn<qreal>("drift");
+        QTest::newRow("first frame") << 0.45 << 0.0;
+        QTest::newRow("glow rising") << 0.7 << 0.2;
+        QTest::newRow("script end") << 1.0 << 1.0;
+    }
+    void backdropOnScreenIsTheFullDrawing()
+    {
+        QFETCH(qreal, glow);
+        QFETCH(qreal, drift);
+        ComponentScene s;
+        const QByteArray body = "SplashBackdrop { objectName: 'backdrop'; anchors.fill: parent; glowFactor: "
+            + QByteArray::number(glow) + "; filmDrift: " + QByteArray::number(drift) + " }";
+        QVERIFY(s.load(body, QSize(1360, 840)));
+        auto *backdrop = s.find("backdrop");
+        QVERIFY(backdrop);
+        QTest::qWait(100);
+        const QImage shown = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        s.screenshot(QStringLiteral("splash-backdrop-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        const qreal dpr = s.window->effectiveDevicePixelRatio();
+        QImage full(shown.size(), QImage::Format_RGB32);
+        full.setDevicePixelRatio(dpr);
+        full.fill(Qt::black);
+        {
+            QPainter p(&full);
+            SplashBackdrop::drawCinemaBackdrop(&p, QSizeF(1360, 840), glow, drift);
+        }
+        int worst = 0;
+        qint64 sum = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            const QRgb *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+            const QRgb *b = reinterpret_cast<const QRgb *>(full.constScanLine(y));
+            for (int x = 0; x < shown.width(); ++x) {
+                const int d = std::max({qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x])),
+                                        qAbs(qBlue(a[x]) - qBlue(b[x]))});
+                worst = std::max(worst, d);
+                sum += d;
+            }
+        }
+        const double mean = double(sum) / (shown.width() * shown.height());
+        // 8-bit rounding of layers drawn once and blended at an opacity, and their resampling.
+        QVERIFY2(worst <= 8 && mean < 0.5, qPrintable(QStringLiteral("worst %1, mean %2").arg(worst).arg(mean)));
     }
 
     void splashLayout()
