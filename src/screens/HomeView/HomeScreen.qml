@@ -69,10 +69,29 @@ ScreenRoot {
         interactive: true
         pressDelay: 0
 
-        // True once the first row has been built (and from then on). Shelves wait for it:
-        // background builds run newest first, so without this the rows below would all be
-        // built before the one at the top of the window.
+        // True once the first row has been built (and from then on).
         property bool firstRowBuilt: false
+        // True once a frame has taken the first row to the window (or a moment after it was
+        // built, should no frame come). Shelves wait for it: background builds run newest
+        // first, so without this the rows below would all be built before the one at the top
+        // of the window; and the frame that first shows the feed carries the first row alone,
+        // not every row in reach at once, so it reaches the screen sooner.
+        property bool firstRowShown: false
+        Connections {
+            target: scroll.firstRowBuilt && !scroll.firstRowShown ? scroll.Window.window : null
+            // The last look at the items before a frame's scene is taken: once the first row
+            // is in the window here, this frame shows it, and what starts building now comes
+            // in a later one.
+            function onAfterAnimating() {
+                if (scroll.visible && scroll.Window.window)
+                    scroll.firstRowShown = true
+            }
+        }
+        Timer {
+            running: scroll.firstRowBuilt && !scroll.firstRowShown
+            interval: 100
+            onTriggered: scroll.firstRowShown = true
+        }
 
         // Starts where the user was when home last stopped being current (once the rows are
         // there to scroll to), then reports its position to the model.
@@ -152,11 +171,11 @@ ScreenRoot {
                     objectName: "homeRow_" + key
                     width: ListView.view.width
                     height: root.shelfHeight(channel !== "")
-                    // Built in the background as it nears the window, once the first row is.
+                    // Built in the background as it nears the window, once the first row is shown.
                     Loader {
                         width: parent.width
                         asynchronous: true
-                        active: shelfRow.index === 0 || scroll.firstRowBuilt
+                        active: shelfRow.index === 0 || scroll.firstRowShown
                         onLoaded: if (shelfRow.index === 0) scroll.firstRowBuilt = true
                         sourceComponent: HomeShelfSection {
                             view: homeView
