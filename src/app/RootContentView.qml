@@ -1,14 +1,5 @@
 import QtQuick
 import Quorlin
-// Not used here: the modules of the views built in the background, imported with the window so
-// that their plugins are loaded before its first frame. Imported first by those views, the
-// engine would load them on the GUI thread in the middle of their compilation, and the GUI
-// thread waits for the render thread through the window's first frame.
-import QtQuick.Controls.Basic
-import QtQuick.Layouts
-import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects
-import Qt.labs.qmlmodels
 
 // The window's content, back to front: the ambient background, the screen of the current
 // route, the top bar (on every route but the player), the toast line and the launch splash.
