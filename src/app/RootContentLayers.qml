@@ -9,7 +9,29 @@ Item {
     id: root
 
     required property AppState appState
-    readonly property bool ready: topBar.status !== Loader.Loading
+    readonly property bool ready: topBarStarted && topBar.status !== Loader.Loading
+
+    // The top bar is started once a frame has taken the screen beneath to the window (or a
+    // moment after the layers were built, should no frame come), so the frame that first
+    // shows the screen does not carry the top bar too.
+    property bool topBarStarted: false
+    function startTopBar() {
+        if (topBarStarted)
+            return
+        topBarStarted = true
+        topBar.setSource(ScreenCatalog.sharedViewUrl("TopNavBar"), { appState: root.appState })
+    }
+    Connections {
+        target: root.topBarStarted ? null : root.Window.window
+        // The last look at the items before a frame's scene is taken: what starts building
+        // now comes in a later frame.
+        function onAfterAnimating() { root.startTopBar() }
+    }
+    Timer {
+        running: !root.topBarStarted
+        interval: 100
+        onTriggered: root.startTopBar()
+    }
 
     Item {
         id: screens
@@ -30,7 +52,8 @@ Item {
     }
 
     // Compiled and built in the background while the splash is shown, after the screen
-    // beneath it; at once (in the same frame) whenever it comes back after the player.
+    // beneath it has been drawn once; at once (in the same frame) whenever it comes back after
+    // the player.
     Loader {
         id: topBar
         objectName: "topBarLoader"
@@ -39,7 +62,6 @@ Item {
         anchors.top: parent.top
         active: root.appState.currentRouteKind !== MacRouteKind.Player
         asynchronous: root.appState.showSplash
-        Component.onCompleted: setSource(ScreenCatalog.sharedViewUrl("TopNavBar"), { appState: root.appState })
     }
 
     Item {
