@@ -70,13 +70,35 @@ void drawGlow(QPainter *p, QSizeF size, qreal r, qreal G)
 
 } // namespace
 
-// The scene graph's picture of the backdrop, back to front: the base, the glow, the strips'
-// bodies, their frames, the screen and the four glow parts.
+// The scene graph's picture of the backdrop: until the glow or the drift first moves, the whole
+// picture in one opaque texture (composed ahead, the cheapest first frame); from then on its
+// layers, back to front: the base, the glow, the strips' bodies, their frames, the screen and
+// the four glow parts.
 class BackdropNode : public QSGNode
 {
 public:
-    explicit BackdropNode(QQuickWindow *window)
+    QSGImageNode *still = nullptr;
+    qreal stillGlow = -1, stillDrift = -1;
+    bool layered = false;
+
+    void showStill(QQuickWindow *window, QSGTexture *texture, QRectF rect)
     {
+        still = window->createImageNode();
+        still->setOwnsTexture(true);
+        still->setFiltering(QSGTexture::Linear);
+        still->setTexture(texture);
+        still->setRect(rect);
+        appendChildNode(still);
+    }
+
+    void buildLayers(QQuickWindow *window)
+    {
+        if (still) {
+            removeChildNode(still);
+            delete still;
+            still = nullptr;
+        }
+        layered = true;
         auto image = [window] {
             QSGImageNode *n = window->createImageNode();
             n->setOwnsTexture(true);
@@ -109,7 +131,7 @@ public:
         }
     }
 
-    QSGImageNode *base, *glow, *screen;
+    QSGImageNode *base = nullptr, *glow = nullptr, *screen = nullptr;
     QSGOpacityNode *glowOpacity, *bodyOpacity;
     std::array<QSGImageNode *, 2> bodies, frames;
     std::array<QSGImageNode *, 4> parts;
@@ -170,6 +192,21 @@ void SplashBackdrop::prepareLayers()
         layers.frames = frameLayers(size, dpr, glow, drift);
         layers.framesGlow = glow;
         layers.framesDrift = drift;
+        // What lies behind the strips' frames is drawn here rather than from the layers made
+        // for the scene graph, whose scaled drawing costs more than the drawing itself.
+        layers.still = renderLayer(size, dpr, QRectF(QPointF(0, 0), size), [&](QPainter *p) {
+            drawBase(p, size);
+            drawGlow(p, size, glowRadius(size, glow), glow);
+            drawFilmStripBody(p, size, true, 0.72 * glow);
+            drawFilmStripBody(p, size, false, 0.72 * glow);
+            Layers front;
+            front.frames = layers.frames;
+            front.framesGlow = glow;
+            front.framesDrift = drift;
+            front.screen = layers.screen;
+            front.parts = layers.parts;
+            drawLayers(p, front, size, glow, drift);
+        });
         return layers;
     });
 }
@@ -216,7 +253,8 @@ QSGNode *SplashBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *
     const qreal dpr = win->effectiveDevicePixelRatio();
     auto *node = static_cast<BackdropNode *>(oldNode);
     if (!node)
-        node = new BackdropNode(win);
+        node = new BackdropNode;
+    const bool sameCanvas = node->size == size && qFuzzyCompare(node->dpr, dpr);
 
     auto show = [win](QSGImageNode *n, Layer &layer, bool opaque = false) {
         if (layer.image.isNull()) {
@@ -233,6 +271,25 @@ QSGNode *SplashBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *
         // The texture holds the picture from here on.
         layer.image = QImage();
     };
+    if (!node->layered && !node->still) {
+        takeLayers(size, dpr);
+        if (!m_layers.still.image.isNull() && m_layers.framesGlow == m_glow && m_layers.framesDrift == m_drift) {
+            node->showStill(win, win->createTextureFromImage(m_layers.still.image, QQuickWindow::TextureIsOpaque),
+                            m_layers.still.rect);
+            m_layers.still.image = QImage();
+            node->size = size;
+            node->dpr = dpr;
+            node->stillGlow = m_glow;
+            node->stillDrift = m_drift;
+            return node;
+        }
+    }
+    if (node->still && sameCanvas && node->stillGlow == m_glow && node->stillDrift == m_drift)
+        return node;
+    if (!node->layered) {
+        node->buildLayers(win);
+        node->size = QSizeF();
+    }
     if (node->size != size || !qFuzzyCompare(node->dpr, dpr)) {
         takeLayers(size, dpr);
         show(node->base, m_layers.base, true);
@@ -355,6 +412,11 @@ void SplashBackdrop::paintCached(QPainter *painter, QSizeF size, qreal G, qreal 
         return;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     takeLayers(size, dpr);
+    drawLayers(painter, m_layers, size, G, D);
+}
+
+void SplashBackdrop::drawLayers(QPainter *painter, const Layers &layers, QSizeF size, qreal G, qreal D)
+{
     const qreal g = std::clamp(G, 0.0, 1.0);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -365,15 +427,20 @@ void SplashBackdrop::paintCached(QPainter *painter, QSizeF size, qreal G, qreal 
         painter->setOpacity(opacity);
         painter->drawImage(rect, l.image);
     };
-    draw(m_layers.base, 1, m_layers.base.rect);
-    draw(m_layers.glow, g, glowRect(size, m_layers.glow, g));
-    for (const Layer &l : m_layers.bodies)
+    draw(layers.base, 1, layers.base.rect);
+    draw(layers.glow, g, glowRect(size, layers.glow, g));
+    for (const Layer &l : layers.bodies)
         draw(l, g, l.rect);
-    painter->setOpacity(1);
-    drawFilmStripFrames(painter, size, true, 0.72 * G, D);
-    drawFilmStripFrames(painter, size, false, 0.72 * G, D);
-    draw(m_layers.screen, 1, m_layers.screen.rect);
-    for (const Layer &l : m_layers.parts)
+    if (layers.framesGlow == G && layers.framesDrift == D) {
+        for (const Layer &l : layers.frames)
+            draw(l, 1, l.rect);
+    } else {
+        painter->setOpacity(1);
+        drawFilmStripFrames(painter, size, true, 0.72 * G, D);
+        drawFilmStripFrames(painter, size, false, 0.72 * G, D);
+    }
+    draw(layers.screen, 1, layers.screen.rect);
+    for (const Layer &l : layers.parts)
         draw(l, g, l.rect);
     painter->restore();
 }

@@ -28,7 +28,9 @@ class QPainter;
 // splash draws anew only the two strips' frames, each into an image of its strip's size.
 //
 // The kept layers for the item's size are drawn on a worker thread as soon as the item has a
-// size, so the window's first frame (which the GUI thread waits for) only takes them.
+// size, with the whole picture for the present glow and drift, so the window's first frame
+// (which the GUI thread waits for) only takes that one opaque picture; the layers follow in the
+// frame where the glow or the drift first moves.
 //
 // firstFrameDrawn() is emitted once, on the GUI thread, after the first frame that shows the
 // item has reached the screen.
@@ -119,7 +121,10 @@ private:
         // The strips' frames for one glow and drift (the first frame's, drawn ahead).
         std::array<Layer, 2> frames;
         qreal framesGlow = -1, framesDrift = -1;
+        // The whole picture for that glow and drift, shown by the first frame.
+        Layer still;
     };
+    static void drawLayers(QPainter *painter, const Layers &layers, QSizeF size, qreal glowFactor, qreal filmDrift);
     static Layer renderLayer(QSizeF canvas, qreal dpr, QRectF bounds,
                              const std::function<void(QPainter *)> &draw, bool clipToCanvas = true);
     static Layers buildLayers(QSizeF size, qreal dpr);

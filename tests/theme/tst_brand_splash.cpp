@@ -161,7 +161,8 @@ private slots:
     }
 
     // The backdrop as the window shows it is the full drawing of every layer, for glows and
-    // drifts across the script, at the window's default size.
+    // drifts across the script, at the window's default size: first as it starts, then moved
+    // to the row's glow and drift.
     void backdropOnScreenIsTheFullDrawing_data()
     {
         QTest::addColumn<qreal>("glow");
@@ -175,11 +176,12 @@ private slots:
         QFETCH(qreal, glow);
         QFETCH(qreal, drift);
         ComponentScene s;
-        const QByteArray body = "SplashBackdrop { objectName: 'backdrop'; anchors.fill: parent; glowFactor: "
-            + QByteArray::number(glow) + "; filmDrift: " + QByteArray::number(drift) + " }";
-        QVERIFY(s.load(body, QSize(1360, 840)));
+        QVERIFY(s.load("SplashBackdrop { objectName: 'backdrop'; anchors.fill: parent }", QSize(1360, 840)));
         auto *backdrop = s.find("backdrop");
         QVERIFY(backdrop);
+        QTest::qWait(100);
+        backdrop->setProperty("glowFactor", glow);
+        backdrop->setProperty("filmDrift", drift);
         QTest::qWait(100);
         const QImage shown = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
         s.screenshot(QStringLiteral("splash-backdrop-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
