@@ -7,6 +7,7 @@
 #include "MacRouteKind.h"
 #include "CinemaVideoSurface.h"
 #include "GuiTest.h"
+#include "MpvSessionPool.h"
 #include "PlayerRig.h"
 #include "QuickTestSupport.h"
 
@@ -177,7 +178,12 @@ private slots:
         QCOMPARE(state->routeStack().size(), 2);
         QCOMPARE(state->routeStack().at(0).kind(), int(MacRouteKind::Home));
         QCOMPARE(state->routeStack().at(1).kind(), int(MacRouteKind::Detail));
-        QTRY_VERIFY_WITH_TIMEOUT(player.isNull() && engine.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isNull(), 5000);
+        // The core stays warm for the next play, stopped and lent to no one.
+        QVERIFY(engine);
+        QCOMPARE(engine->currentEntry(), quint64(0));
+        QVERIFY(!MpvSessionPool::shared()->isLent(engine));
+        QCOMPARE(MpvSessionPool::shared()->kept(MpvSession::Output::Video), engine.data());
         QTRY_VERIFY_WITH_TIMEOUT(window->contentItem()->findChildren<CinemaVideoSurface *>().isEmpty(), 5000);
     }
 
