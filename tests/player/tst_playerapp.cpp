@@ -93,9 +93,12 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(shown.isNull(), 5000);
             QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Home));
         }
+        // The window still draws: a change to its scene reaches the screen. (An update() of
+        // the content item is not one: that item has no content of its own.)
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->contentItem()->update();
+        window->contentItem()->setOpacity(0.99);
         QVERIFY(swapped.wait(5000));
+        window->contentItem()->setOpacity(1.0);
     }
 
     // Real key events from the X server (xdotool): the Esc ladder, F in the small window acting
