@@ -10,6 +10,10 @@
 #include "TestHttpServer.h"
 
 #include <QDir>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -17,6 +21,8 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSignalSpy>
+
+#include <mpv/client.h>
 
 using quorlin::test::TestHttpServer;
 
@@ -141,6 +147,59 @@ private slots:
         // colour bars reach the bottom-left corner.
         QVERIFY2(darkShare(shot, QRect(0, 0, 150, 50)) > 0.5, "the picture is upside down");
         QVERIFY(darkShare(shot, QRect(0, 490, 150, 50)) < 0.1);
+    }
+
+    // The session asks for hardware decoding and says which decoder the video got, in the
+    // player's log; software GL (llvmpipe) has no hardware decoder to hand frames to, so the
+    // video falls back to software there and still plays.
+    void theVideoDecoderIsReported()
+    {
+        static QStringList logged;
+        logged.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("quorlin.player.info=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                if (qstrcmp(context.category, "quorlin.player") == 0)
+                    logged << text;
+            });
+        struct Restore
+        {
+            QtMessageHandler previous;
+            ~Restore()
+            {
+                qInstallMessageHandler(previous);
+                QLoggingCategory::setFilterRules(QString());
+            }
+        };
+        std::unique_ptr<Restore> restore(new Restore{previous});
+        QByteArray renderer;
+        QMutex lock;
+        connect(m_view.get(), &QQuickWindow::beforeRendering, m_view.get(), [&] {
+            if (QOpenGLContext *gl = QOpenGLContext::currentContext()) {
+                QMutexLocker l(&lock);
+                renderer = reinterpret_cast<const char *>(gl->functions()->glGetString(GL_RENDERER));
+            }
+        }, Qt::DirectConnection);
+
+        QVERIFY(m_session->load(m_server.baseUrl("/media/clip.mp4")) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() >= 5, 15000);
+        char *requested = mpv_get_property_string(m_session->handle(), "hwdec");
+        QCOMPARE(QByteArray(requested), QByteArray("auto-safe"));
+        mpv_free(requested);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->hwdecCurrent().isEmpty(), 5000);
+        char *current = mpv_get_property_string(m_session->handle(), "hwdec-current");
+        QCOMPARE(QString::fromUtf8(current), m_session->hwdecCurrent());
+        mpv_free(current);
+        const QString expected = QStringLiteral("video decoder: ")
+                                 + (m_session->hwdecCurrent() == QLatin1String("no")
+                                        ? QStringLiteral("software") : m_session->hwdecCurrent());
+        QVERIFY2(logged.contains(expected), qPrintable(logged.join(" | ")));
+        restore.reset();
+        QMutexLocker l(&lock);
+        qInfo("GL renderer %s, QPA %s, video decoder %s", renderer.constData(),
+              qPrintable(QGuiApplication::platformName()), qPrintable(m_session->hwdecCurrent()));
+        if (renderer.contains("llvmpipe") || renderer.contains("softpipe"))
+            QCOMPARE(m_session->hwdecCurrent(), QStringLiteral("no"));
     }
 
     void thePictureFollowsResizes()
