@@ -14,6 +14,7 @@
 
 #include "CinemaVideoSurface.h"
 #include "MpvSession.h"
+#include "QuorlinMacApp.h"
 #include "TestHttpServer.h"
 
 #include <QDir>
@@ -588,7 +589,8 @@ int main(int argc, char **argv)
     // The same software rasteriser threads for the player and every baseline.
     if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS"))
         qputenv("LP_NUM_THREADS", "4");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // The client's GL set-up (EGL on X11 unless QT_XCB_GL_INTEGRATION says otherwise).
+    QuorlinMacApp::prepareProcess();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
