@@ -476,8 +476,13 @@ void play1080pPlayer(benchmark::State &state)
         s->setSession(session);
         session->load(address("mp4", "c1080"));
         (void)QTest::qWaitFor([&] { return s->framesShown() > 0; }, 20000);
+        std::atomic<quint64> swaps{0};
+        QMetaObject::Connection counting = QObject::connect(
+            g_view, &QQuickWindow::frameSwapped, g_view, [&swaps] { swaps.fetch_add(1); },
+            Qt::DirectConnection);
         const double cpu0 = cpuSeconds();
         const quint64 shown0 = s->framesShown();
+        const quint64 rendered0 = session->framesRendered();
         const Frames f0 = mpvFrames(session->handle());
         QElapsedTimer t;
         t.start();
@@ -489,8 +494,14 @@ void play1080pPlayer(benchmark::State &state)
         const double wall = t.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds() - cpu0;
         const Frames f1 = mpvFrames(session->handle());
+        QObject::disconnect(counting);
         report1080p(state, "player", wall, cpu, double(s->framesShown() - shown0),
                     f1.decoded - f0.decoded, peak - base);
+        // Work beyond one draw per shown frame shows here: mpv's draws into the frame store
+        // and the window's swaps, beside the frames shown.
+        std::fprintf(stderr, "player: %llu mpv draws, %llu window swaps for %.0f frames shown\n",
+                     (unsigned long long)(session->framesRendered() - rendered0),
+                     (unsigned long long)swaps.load(), double(s->framesShown() - shown0));
         // Which decoder the player's own options (hwdec=auto-safe) ended up with.
         if (char *hw = mpv_get_property_string(session->handle(), "hwdec-current")) {
             std::fprintf(stderr, "player hwdec-current: %s\n", hw);

@@ -19,13 +19,14 @@
 
 namespace {
 
-// Copies the frame into the pixels the surface covers in the target being drawn (the window,
-// or a layer), in its place in the stacking order: what lies under the surface is drawn before
-// and covered, what lies over it (the player's controls) is drawn after. Used only for a frame
-// drawn at the surface's size, on an upright, opaque, unscaled surface, where a copy shows
-// exactly what a textured quad would: a copy costs a fraction of a full-window textured draw
-// on a software rasteriser. The frame is stored bottom row first, as GL targets are, so the
-// copy is one to one. Lives on the render thread, like its parent node.
+// Copies the frame into the pixels the surface covers in the window, in its place in the
+// stacking order: what lies under the surface is drawn before and covered, what lies over it
+// (the player's controls) is drawn after. Used only for a frame drawn at the surface's size, on
+// an upright, opaque, unscaled surface, where a copy shows exactly what a textured quad would
+// and costs less (no blending, no filtering, no scene graph batch). mpv draws the frame top row
+// first; GL numbers rows bottom-up, so the copy is a vertical flip in GL's terms, which keeps
+// rows in memory order where window buffers are stored top-down (Mesa's). Lives on the render
+// thread, like its parent node.
 class FrameCopyNode : public QSGRenderNode
 {
 public:
@@ -54,7 +55,8 @@ public:
             return;
         GLint drawFbo = 0, readFbo = 0;
         context->functions()->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
-        // Only into the window itself: the scene's place of the surface is where it lands.
+        // Only into the window itself, where the surface's place in the scene is where it lands
+        // (a surface inside a layer, which the player has none of, would stay empty).
         if (GLuint(drawFbo) != context->defaultFramebufferObject())
             return;
         QOpenGLExtraFunctions *gl = context->extraFunctions();
@@ -79,11 +81,10 @@ public:
         if (!m_fbo)
             gl->glGenFramebuffers(1, &m_fbo);
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-        if (m_attached != m_texture) {
-            gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                       m_texture, 0);
-            m_attached = m_texture;
-        }
+        // Attached each time: a texture name of a render host that has gone may come back as
+        // another one's.
+        gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                   m_texture, 0);
         if (state->scissorEnabled()) {
             const QRect r = state->scissorRect();
             gl->glEnable(GL_SCISSOR_TEST);
@@ -92,9 +93,8 @@ public:
             gl->glDisable(GL_SCISSOR_TEST);
         }
         gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        // The frame's bottom row goes to the surface's bottom edge, whichever way up the
-        // target is.
-        gl->glBlitFramebuffer(0, 0, m_size.width(), m_size.height(), x0, yBottom, x1, yTop,
+        // The frame's first row is the picture's top row.
+        gl->glBlitFramebuffer(0, 0, m_size.width(), m_size.height(), x0, yTop, x1, yBottom,
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
         gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
@@ -105,7 +105,6 @@ public:
         if (m_fbo && m_context && QOpenGLContext::currentContext() == m_context)
             m_context->extraFunctions()->glDeleteFramebuffers(1, &m_fbo);
         m_fbo = 0;
-        m_attached = 0;
         m_context = nullptr;
     }
 
@@ -116,7 +115,6 @@ private:
     QRectF m_inScene;
     QOpenGLContext *m_context = nullptr;
     GLuint m_fbo = 0;
-    unsigned m_attached = 0;
 };
 
 // Lives on Qt Quick's render thread. It keeps shared ownership of the frames it shows, never a
@@ -135,8 +133,6 @@ public:
         m_picture.setFlag(QSGNode::OwnedByParent, false);
         m_picture.setOwnsTexture(false);
         m_picture.setFiltering(QSGTexture::Linear);
-        // mpv stores the frame bottom row first (as GL targets are), for FrameCopyNode.
-        m_picture.setTextureCoordinatesTransform(QSGSimpleTextureNode::MirrorVertically);
         m_copy.setFlag(QSGNode::OwnedByParent, false);
         appendChildNode(&m_black);
     }

@@ -339,9 +339,7 @@ private:
             m_gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         mpv_opengl_fbo fbo{int(m_fbos[index]), size.width(), size.height(), 0};
-        // Bottom row first, as GL targets are: a surface can copy the frame into its window
-        // one to one (a texture node shows it mirrored back).
-        int flipY = 1;
+        int flipY = 0;
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
             {MPV_RENDER_PARAM_FLIP_Y, &flipY},
