@@ -267,7 +267,7 @@ private:
                     QMetaObject::invokeMethod(static_cast<QQuickWindow *>(ctx), "update",
                                               Qt::QueuedConnection);
                 },
-                m_window.get());
+                m_win);
             m_render.store(rc);
         }
         mpv_render_context *rc = m_render.load();
@@ -277,8 +277,8 @@ private:
                              && mpv_render_context_get_info(rc, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info}) >= 0
                              && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
                              && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
-        m_window->beginExternalCommands();
-        const QSize size = m_window->size() * m_window->devicePixelRatio();
+        m_win->beginExternalCommands();
+        const QSize size = m_win->size() * m_win->devicePixelRatio();
         mpv_opengl_fbo fbo{int(QOpenGLContext::currentContext()->defaultFramebufferObject()),
                            size.width(), size.height(), 0};
         int flip = 1;
@@ -286,7 +286,7 @@ private:
                                      {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context_render(rc, params);
-        m_window->endExternalCommands();
+        m_win->endExternalCommands();
         if (picture)
             m_pictureDrawn = true;
     }
@@ -311,6 +311,9 @@ private:
 
     mpv_handle *m_mpv = nullptr;
     std::unique_ptr<QQuickWindow> m_window = std::make_unique<QQuickWindow>();
+    // For the render thread, which may still draw while the window is being deleted (the
+    // unique_ptr is already empty then).
+    QQuickWindow *const m_win = m_window.get();
     std::atomic<mpv_render_context *> m_render{nullptr};
     bool m_pictureDrawn = false;
     std::atomic<quint64> m_frames{0};
