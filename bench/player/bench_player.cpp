@@ -7,13 +7,15 @@
 //   (b) a minimal libmpv render-API program drawing into a bare Qt Quick window;
 //   (c) libmpv with vo=null: decode only, nothing is drawn.
 // "cold" is the first loadfile of a newly made core (and window), "warm" the next loadfile of
-// the same core. The player's clock and (b)'s stop at the swap of the first window frame that
+// the same core: for the player, the core its screens borrow from the run's warm ones, given
+// back by an earlier play and lent again. The player's clock and (b)'s stop at the swap of the first window frame that
 // holds the picture; mpv's at its first PLAYBACK_RESTART. llvmpipe gets the same thread count
 // everywhere (LP_NUM_THREADS, 4 unless set). Media are made with ffmpeg at start and served
 // from 127.0.0.1.
 
 #include "CinemaVideoSurface.h"
 #include "MpvSession.h"
+#include "MpvSessionPool.h"
 #include "QuorlinMacApp.h"
 #include "TestHttpServer.h"
 
@@ -51,7 +53,9 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int kFirstFrameRuns = 5;
+// Odd, for a median; enough that an occasional stall of the loopback server (about 0.1 s,
+// seen in every variant alike) does not become the figure.
+constexpr int kFirstFrameRuns = 11;
 constexpr double kPlaySeconds = 20;
 
 quorlin::test::TestHttpServer *g_server = nullptr;
@@ -354,23 +358,37 @@ void firstFramePlayer(benchmark::State &state, std::string kind, bool warm)
 {
     const QString url = address(kind, "c720");
     std::vector<double> all;
-    for (auto _ : state) {
-        auto *session = new MpvSession(MpvSession::Output::Video);
+    // The player's screens borrow their core from the run's warm ones: cold, the core is new
+    // (the first play of a run); warm, it is the one an earlier play of the run made, with its
+    // render context and shaders, given back and lent again (reset for the next play).
+    MpvSessionPool kept;
+    if (warm) {
+        MpvSession *session = kept.lend(MpvSession::Output::Video);
         session->renderHost();
         surface()->setSession(session);
         QTest::qWait(200);
-        double secs = playerFirstPicture(session, url);
-        if (warm && secs > 0) {
-            session->stop();
-            QTest::qWait(300);
-            secs = playerFirstPicture(session, url);
-        }
+        if (playerFirstPicture(session, url) < 0)
+            state.SkipWithError("no picture on screen");
+        surface()->setSession(nullptr);
+        kept.giveBack(session);
+        QTest::qWait(300);
+    }
+    for (auto _ : state) {
+        MpvSessionPool fresh;
+        MpvSessionPool &pool = warm ? kept : fresh;
+        MpvSession *session = pool.lend(MpvSession::Output::Video);
+        // As the player screen does when it is shown, while the address is being resolved.
+        session->renderHost();
+        surface()->setSession(session);
+        QTest::qWait(200);
+        const double secs = playerFirstPicture(session, url);
         state.SetIterationTime(std::max(secs, 0.0));
         all.push_back(secs);
         if (secs < 0)
             state.SkipWithError("no picture on screen");
         surface()->setSession(nullptr);
-        delete session;
+        pool.giveBack(session);
+        QTest::qWait(300);
     }
     record(state, std::string("player_") + (warm ? "warm_" : "cold_") + kind, all);
 }

@@ -7,6 +7,7 @@
 #include "MacRouteKind.h"
 #include "CinemaVideoSurface.h"
 #include "GuiTest.h"
+#include "MpvSessionPool.h"
 #include "PlayerRig.h"
 #include "QuickTestSupport.h"
 
@@ -92,9 +93,12 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(shown.isNull(), 5000);
             QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Home));
         }
+        // The window still draws: a change to its scene reaches the screen. (An update() of
+        // the content item is not one: that item has no content of its own.)
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->contentItem()->update();
+        window->contentItem()->setOpacity(0.99);
         QVERIFY(swapped.wait(5000));
+        window->contentItem()->setOpacity(1.0);
     }
 
     // Real key events from the X server (xdotool): the Esc ladder, F in the small window acting
@@ -177,7 +181,12 @@ private slots:
         QCOMPARE(state->routeStack().size(), 2);
         QCOMPARE(state->routeStack().at(0).kind(), int(MacRouteKind::Home));
         QCOMPARE(state->routeStack().at(1).kind(), int(MacRouteKind::Detail));
-        QTRY_VERIFY_WITH_TIMEOUT(player.isNull() && engine.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isNull(), 5000);
+        // The core stays warm for the next play, stopped and lent to no one.
+        QVERIFY(engine);
+        QCOMPARE(engine->currentEntry(), quint64(0));
+        QVERIFY(!MpvSessionPool::shared()->isLent(engine));
+        QCOMPARE(MpvSessionPool::shared()->kept(MpvSession::Output::Video), engine.data());
         QTRY_VERIFY_WITH_TIMEOUT(window->contentItem()->findChildren<CinemaVideoSurface *>().isEmpty(), 5000);
     }
 

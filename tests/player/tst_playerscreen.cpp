@@ -129,11 +129,13 @@ private slots:
         m_model->seek(12.0);
         QTRY_VERIFY_WITH_TIMEOUT(m_model->currentTime() >= 12.0, 5000);
         QVERIFY(m_rig->history().isEmpty());
+        QPointer<MpvSession> engine(m_model->player());
         m_view->close();
         QTRY_COMPARE_WITH_TIMEOUT(m_rig->history().size(), 1, 5000);
         QVERIFY(m_rig->history().first().progress >= 12.0);
         QCOMPARE(m_rig->history().first().title, QString("长安十二时辰"));
-        QCOMPARE(m_model->player()->currentEntry(), quint64(0));
+        QVERIFY(engine);
+        QCOMPARE(engine->currentEntry(), quint64(0));
     }
 };
 

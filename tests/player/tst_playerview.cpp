@@ -408,12 +408,16 @@ private slots:
         }
         rig.client->store->setWatchHistory({});
         v->seek(4.0);
-        // The screen goes away: one more save, then nothing plays.
+        // The screen goes away: one more save, then nothing plays; the core goes back to the
+        // warm ones, stopped.
+        QPointer<MpvSession> engine(v->player());
         v->disappear();
         QTRY_COMPARE_WITH_TIMEOUT(rig.history().size(), 1, 5000);
         QCOMPARE(rig.history().first().progress, 4.0);
-        QCOMPARE(v->player()->currentEntry(), quint64(0));
-        QVERIFY(v->player()->isPausedFlag());
+        QVERIFY(!v->player());
+        QVERIFY(engine);
+        QCOMPARE(engine->currentEntry(), quint64(0));
+        QVERIFY(engine->isPausedFlag());
     }
 
     void theNextEpisodeFollowsWithoutASaveAndTheLastStops()
@@ -599,10 +603,12 @@ private slots:
         PlayerView *w = rig.make(requestOf({match("a", "A站", 1)}, {episode("", ep)}));
         w->shown();
         QTRY_COMPARE_WITH_TIMEOUT(rig.server.requests("POST", "/api/tv/vod/parse").size(), 2, 5000);
+        QPointer<MpvSession> engine(w->player());
         w->disappear();
         QTest::qWait(1200);
         QCOMPARE(rig.mediaRequests().size(), 0);
-        QCOMPARE(w->player()->currentEntry(), quint64(0));
+        QVERIFY(engine);
+        QCOMPARE(engine->currentEntry(), quint64(0));
     }
 
     void anEmptyEpisodeListShowsAnError()

@@ -156,6 +156,12 @@ void MpvFrameStore::reportSwap()
         m_swapped();
 }
 
+void MpvFrameStore::clear()
+{
+    QMutexLocker lock(&m_lock);
+    m_front = -1;
+}
+
 // ---- the GL thread ------------------------------------------------------------------------
 
 class MpvRenderHost::Worker : public QObject

@@ -59,6 +59,8 @@ public:
     QSize targetSize() const { return QSize(m_targetW.load(), m_targetH.load()); }
     // A window swapped a frame showing a new picture: tells mpv, for its frame timing.
     void reportSwap();
+    // Forgets the newest frame: surfaces show none until mpv draws the next one.
+    void clear();
 
 private:
     friend class MpvRenderHost;

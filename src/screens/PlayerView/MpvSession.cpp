@@ -34,6 +34,9 @@ enum ObserveId : quint64 {
 
 constexpr double kTickInterval = 0.5;
 
+std::atomic<quint64> g_coresMade{0};
+std::atomic<quint64> g_renderContextsMade{0};
+
 void setOption(mpv_handle *mpv, const char *name, const char *value)
 {
     mpv_set_option_string(mpv, name, value);
@@ -61,6 +64,16 @@ bool MpvSession::isPlayableAddress(const QString &url)
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
     return !parsed.host().isEmpty();
+}
+
+quint64 MpvSession::coresMade()
+{
+    return g_coresMade.load();
+}
+
+quint64 MpvSession::renderContextsMade()
+{
+    return g_renderContextsMade.load();
 }
 
 MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_output(output)
@@ -115,6 +128,7 @@ MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_outp
         m_mpv = nullptr;
         return;
     }
+    g_coresMade.fetch_add(1);
     mpv_observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, kCoreIdle, "core-idle", MPV_FORMAT_FLAG);
@@ -159,6 +173,7 @@ quorlin::MpvRenderHost *MpvSession::renderHost()
             m_render.reset();
             return nullptr;
         }
+        g_renderContextsMade.fetch_add(1);
         connect(m_render.get(), &quorlin::MpvRenderHost::frameReady, this, [this] {
             emit frameRendered();
             if (!m_firstFrameSeen) {
@@ -243,6 +258,62 @@ void MpvSession::stop()
     m_entry = 0;
     m_started = false;
     m_loaded = false;
+}
+
+void MpvSession::resetForNextPlay()
+{
+    if (!m_mpv)
+        return;
+    if (m_entry != 0)
+        stop();
+    // Synchronous, in order, before the next loadfile: nothing of the last play carries over.
+    m_wantPaused = false;
+    setFlag("pause", false);
+    setFlag("mute", false);
+    double speed = 1;
+    mpv_set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &speed);
+    double volume = 100;
+    mpv_set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &volume);
+    for (const char *track : {"aid", "vid", "sid"})
+        mpv_set_property_string(m_mpv, track, "auto");
+    mpv_set_property_string(m_mpv, "start", "none");
+    mpv_set_property_string(m_mpv, "loop-file", "no");
+    mpv_set_property_string(m_mpv, "loop-playlist", "no");
+    mpv_set_property_string(m_mpv, "ab-loop-a", "no");
+    mpv_set_property_string(m_mpv, "ab-loop-b", "no");
+    m_speed = 1;
+    m_volume = 100;
+    m_entry = 0;
+    m_started = false;
+    m_fileLoaded = false;
+    m_loaded = false;
+    m_restarted = false;
+    m_durationKnown = false;
+    m_heightKnown = false;
+    m_demuxHeight = 0;
+    m_startAt = 0;
+    m_holdEnd = false;
+    m_endReported = false;
+    // A seek of the last play that has not landed never lands for this one: its reply and
+    // restart carry an older serial or come before the next file starts.
+    m_seekPending = false;
+    m_seekQueued = false;
+    m_seekAnnounced = false;
+    m_reportsSinceReply = 0;
+    m_position = 0;
+    m_duration = 0;
+    m_lastTickSlot = -1;
+    m_firstFrameSeen = false;
+    if (m_videoWidth != 0 || m_videoHeight != 0) {
+        m_videoWidth = 0;
+        m_videoHeight = 0;
+        emit videoSizeChanged();
+    }
+    if (m_render) {
+        m_render->setVideoSize(0, 0);
+        // The next screen opens on black, not on the last picture of the file before.
+        m_render->frameStore()->clear();
+    }
 }
 
 void MpvSession::play()

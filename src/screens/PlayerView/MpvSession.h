@@ -48,6 +48,10 @@ public:
     explicit MpvSession(Output output = Output::Video, QObject *parent = nullptr);
     ~MpvSession() override;
 
+    // How many mpv cores and render contexts this process has made so far.
+    static quint64 coresMade();
+    static quint64 renderContextsMade();
+
     bool isValid() const { return m_mpv != nullptr; }
     Output output() const { return m_output; }
 
@@ -59,6 +63,11 @@ public:
     quint64 currentEntry() const { return m_entry; }
     // Drops the current entry and pauses; events of the dropped entry are ignored.
     void stop();
+    // Makes a core that has played before start like a new one: no file, playing (pause=no)
+    // at speed 1, automatic audio, video and subtitle tracks, no start position, no loops, not
+    // muted, at full volume (the player sets its own), no picture of the last file, nothing
+    // pending of its seeks. The render context, its compiled shaders and the observers stay.
+    void resetForNextPlay();
     void play();
     void pause();
     // Exact seek, no keyframe snapping; the completion is not awaited.

@@ -1,6 +1,7 @@
 #include "PlayerView.h"
 
 #include "AppState.h"
+#include "MpvSessionPool.h"
 #include "PlayerFormat.h"
 #include "QuorlinClient.h"
 #include "RecordsQml.h"
@@ -349,9 +350,11 @@ void PlayerView::shown()
                        && QGuiApplication::platformName() == QLatin1String("xcb");
     emit isPiPSupportedChanged();
 
-    m_player = new MpvSession(m_output, this);
-    // The GL side is made now, while the address is still being resolved, so the first frame
-    // does not wait for it.
+    // A warm core when one is free, reset for this play; its volume is the model's.
+    m_player = MpvSessionPool::shared()->lend(m_output);
+    m_player->setVolume(m_volume);
+    // The GL side is made now (once per core), while the address is still being resolved, so
+    // the first frame does not wait for it.
     if (m_output == MpvSession::Output::Video)
         m_player->renderHost();
     emit playerChanged();
@@ -645,6 +648,13 @@ void PlayerView::teardown()
     if (m_player) {
         m_player->pause();
         m_player->stop();
+        // The core goes back warm; nothing it says from now on reaches this screen, and the
+        // screen's surfaces let go of it.
+        MpvSession *session = m_player;
+        QObject::disconnect(session, nullptr, this, nullptr);
+        m_player = nullptr;
+        MpvSessionPool::shared()->giveBack(session);
+        emit playerChanged();
     }
 }
 

@@ -25,7 +25,8 @@
 // the screen is shown it resolves the current episode's address through the server, plays it
 // with one mpv session, ticks with the position, saves the watching progress, advances to the
 // next episode at the end, switches resource sites, fills the related titles, and tears all of
-// it down when the screen goes away.
+// it down when the screen goes away. The mpv session is borrowed from the application's warm
+// cores (MpvSessionPool) when the screen is shown and given back when it goes.
 //
 // Answers that come late are dropped: after teardown, and after any newer episode load or site
 // switch (the last pick wins).
@@ -301,7 +302,9 @@ private:
     PlaybackRequest m_request;
     MpvSession::Output m_output = MpvSession::Output::Video;
 
-    MpvSession *m_player = nullptr;
+    // Borrowed from the application's warm cores while the screen is shown; null before and
+    // after (and if the cores go first, at the application's end).
+    QPointer<MpvSession> m_player;
     bool m_pipActive = false;
     bool m_isPiPSupported = false;
     int m_currentSourceIdx = 0;
