@@ -6,10 +6,11 @@ set -euo pipefail
 # qml6-module-qt-labs-qmlmodels: DelegateChooser (lists whose rows are of several kinds).
 # fcitx5-frontend-qt6: Chinese input in the client's text fields under fcitx5 (the ibus
 # front end ships with Qt itself). weston and qt6-wayland: the tests' runs as a native Wayland
-# client, in weston on the tests' Xvfb.
+# client, in weston on the tests' Xvfb. qt6-base-private-dev: the platform plugin's native
+# interface, through which the player gets the Wayland display for hardware decoding.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
   qt6-tools-dev-tools
   libqt6svg6 qt6-qpa-plugins libqt6opengl6-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libmpv-dev libsecret-1-0

@@ -16,6 +16,7 @@
 #include "CinemaVideoSurface.h"
 #include "MpvSession.h"
 #include "MpvSessionPool.h"
+#include "QuorlinMacApp.h"
 #include "TestHttpServer.h"
 
 #include <QDir>
@@ -270,7 +271,7 @@ private:
                     QMetaObject::invokeMethod(static_cast<QQuickWindow *>(ctx), "update",
                                               Qt::QueuedConnection);
                 },
-                m_window.get());
+                m_win);
             m_render.store(rc);
         }
         mpv_render_context *rc = m_render.load();
@@ -280,8 +281,8 @@ private:
                              && mpv_render_context_get_info(rc, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info}) >= 0
                              && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
                              && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
-        m_window->beginExternalCommands();
-        const QSize size = m_window->size() * m_window->devicePixelRatio();
+        m_win->beginExternalCommands();
+        const QSize size = m_win->size() * m_win->devicePixelRatio();
         mpv_opengl_fbo fbo{int(QOpenGLContext::currentContext()->defaultFramebufferObject()),
                            size.width(), size.height(), 0};
         int flip = 1;
@@ -289,7 +290,7 @@ private:
                                      {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context_render(rc, params);
-        m_window->endExternalCommands();
+        m_win->endExternalCommands();
         if (picture)
             m_pictureDrawn = true;
     }
@@ -314,6 +315,9 @@ private:
 
     mpv_handle *m_mpv = nullptr;
     std::unique_ptr<QQuickWindow> m_window = std::make_unique<QQuickWindow>();
+    // For the render thread, which may still draw while the window is being deleted (the
+    // unique_ptr is already empty then).
+    QQuickWindow *const m_win = m_window.get();
     std::atomic<mpv_render_context *> m_render{nullptr};
     bool m_pictureDrawn = false;
     std::atomic<quint64> m_frames{0};
@@ -493,8 +497,13 @@ void play1080pPlayer(benchmark::State &state)
         s->setSession(session);
         session->load(address("mp4", "c1080"));
         (void)QTest::qWaitFor([&] { return s->framesShown() > 0; }, 20000);
+        std::atomic<quint64> swaps{0};
+        QMetaObject::Connection counting = QObject::connect(
+            g_view, &QQuickWindow::frameSwapped, g_view, [&swaps] { swaps.fetch_add(1); },
+            Qt::DirectConnection);
         const double cpu0 = cpuSeconds();
         const quint64 shown0 = s->framesShown();
+        const quint64 rendered0 = session->framesRendered();
         const Frames f0 = mpvFrames(session->handle());
         QElapsedTimer t;
         t.start();
@@ -506,8 +515,14 @@ void play1080pPlayer(benchmark::State &state)
         const double wall = t.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds() - cpu0;
         const Frames f1 = mpvFrames(session->handle());
+        QObject::disconnect(counting);
         report1080p(state, "player", wall, cpu, double(s->framesShown() - shown0),
                     f1.decoded - f0.decoded, peak - base);
+        // Work beyond one draw per shown frame shows here: mpv's draws into the frame store
+        // and the window's swaps, beside the frames shown.
+        std::fprintf(stderr, "player: %llu mpv draws, %llu window swaps for %.0f frames shown\n",
+                     (unsigned long long)(session->framesRendered() - rendered0),
+                     (unsigned long long)swaps.load(), double(s->framesShown() - shown0));
         // Which decoder the player's own options (hwdec=auto-safe) ended up with.
         if (char *hw = mpv_get_property_string(session->handle(), "hwdec-current")) {
             std::fprintf(stderr, "player hwdec-current: %s\n", hw);
@@ -606,7 +621,8 @@ int main(int argc, char **argv)
     // The same software rasteriser threads for the player and every baseline.
     if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS"))
         qputenv("LP_NUM_THREADS", "4");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // The client's GL set-up (EGL on X11 unless QT_XCB_GL_INTEGRATION says otherwise).
+    QuorlinMacApp::prepareProcess();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 

@@ -92,6 +92,10 @@ void QuorlinMacApp::releaseFreedMemory()
 void QuorlinMacApp::prepareProcess()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // On X11 Qt's GL contexts are GLX by default; VA-API hands decoded video frames to GL only
+    // through EGL, so the windows use Qt's EGL integration unless the environment chose one.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
 }
 
 void QuorlinMacApp::configureApplication(QGuiApplication *app)

@@ -35,7 +35,7 @@ public:
     QQuickWindow *window() const;
 
     // Process-wide choices that must be made before the application object exists (the
-    // OpenGL scene graph, which video needs).
+    // OpenGL scene graph, which video needs; EGL contexts on X11, for hardware decoding).
     static void prepareProcess();
     // The application's names, font, translation and numeric locale; call right after the
     // application object is built.

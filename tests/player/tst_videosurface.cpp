@@ -9,7 +9,12 @@
 #include "PlayerRig.h"
 #include "TestHttpServer.h"
 
+#include <QColor>
 #include <QDir>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -17,6 +22,8 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSignalSpy>
+
+#include <mpv/client.h>
 
 using quorlin::test::TestHttpServer;
 
@@ -72,6 +79,25 @@ double darkShare(const QImage &img, QRect r)
             dark += qGray(img.pixel(x, y)) < 60 ? 1 : 0;
     return all ? double(dark) / all : 0;
 }
+
+// The surface away from the window's corner, between a translucent layer under it and the
+// player's kind of controls over it: an opaque bar and a translucent panel.
+const char *kLayeredScene = R"(
+import QtQuick
+import Quorlin
+Rectangle {
+    color: "#204060"
+    property MpvSession session: null
+    Rectangle { anchors.fill: parent; color: "#80ff0000" }
+    CinemaVideoSurface {
+        objectName: "surface"
+        x: 120; y: 60; width: 640; height: 360
+        session: parent.session
+    }
+    Rectangle { x: 400; y: 300; width: 200; height: 60; color: "#00ff00" }
+    Rectangle { x: 120; y: 380; width: 640; height: 40; color: "#80ffffff" }
+}
+)";
 
 } // namespace
 
@@ -143,6 +169,59 @@ private slots:
         QVERIFY(darkShare(shot, QRect(0, 490, 150, 50)) < 0.1);
     }
 
+    // The session asks for hardware decoding and says which decoder the video got, in the
+    // player's log; software GL (llvmpipe) has no hardware decoder to hand frames to, so the
+    // video falls back to software there and still plays.
+    void theVideoDecoderIsReported()
+    {
+        static QStringList logged;
+        logged.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("quorlin.player.info=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                if (qstrcmp(context.category, "quorlin.player") == 0)
+                    logged << text;
+            });
+        struct Restore
+        {
+            QtMessageHandler previous;
+            ~Restore()
+            {
+                qInstallMessageHandler(previous);
+                QLoggingCategory::setFilterRules(QString());
+            }
+        };
+        std::unique_ptr<Restore> restore(new Restore{previous});
+        QByteArray renderer;
+        QMutex lock;
+        connect(m_view.get(), &QQuickWindow::beforeRendering, m_view.get(), [&] {
+            if (QOpenGLContext *gl = QOpenGLContext::currentContext()) {
+                QMutexLocker l(&lock);
+                renderer = reinterpret_cast<const char *>(gl->functions()->glGetString(GL_RENDERER));
+            }
+        }, Qt::DirectConnection);
+
+        QVERIFY(m_session->load(m_server.baseUrl("/media/clip.mp4")) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() >= 5, 15000);
+        char *requested = mpv_get_property_string(m_session->handle(), "hwdec");
+        QCOMPARE(QByteArray(requested), QByteArray("auto-safe"));
+        mpv_free(requested);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->hwdecCurrent().isEmpty(), 5000);
+        char *current = mpv_get_property_string(m_session->handle(), "hwdec-current");
+        QCOMPARE(QString::fromUtf8(current), m_session->hwdecCurrent());
+        mpv_free(current);
+        const QString expected = QStringLiteral("video decoder: ")
+                                 + (m_session->hwdecCurrent() == QLatin1String("no")
+                                        ? QStringLiteral("software") : m_session->hwdecCurrent());
+        QVERIFY2(logged.contains(expected), qPrintable(logged.join(" | ")));
+        restore.reset();
+        QMutexLocker l(&lock);
+        qInfo("GL renderer %s, QPA %s, video decoder %s", renderer.constData(),
+              qPrintable(QGuiApplication::platformName()), qPrintable(m_session->hwdecCurrent()));
+        if (renderer.contains("llvmpipe") || renderer.contains("softpipe"))
+            QCOMPARE(m_session->hwdecCurrent(), QStringLiteral("no"));
+    }
+
     void thePictureFollowsResizes()
     {
         QVERIFY(m_session->load(m_server.baseUrl("/media/clip.mp4")) > 0);
@@ -207,6 +286,53 @@ private slots:
         QCOMPARE(m_session->currentEntry(), entry);
         QCOMPARE(m_server.requests("GET", "/media/clip.mp4").size(), mediaRequests);
         QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), QRect(0, 0, 960, 540)) > 0.8, 5000);
+    }
+
+    // A frame at the surface's size is copied into the window where the surface is; what lies
+    // under the surface is covered, what lies over it still shows.
+    void controlsDrawOverThePicture()
+    {
+        QQuickView view;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        const QString scene = playertest::runDir() + "/surface-layered.qml";
+        QFile file(scene);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(kLayeredScene);
+        file.close();
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setInitialProperties({{"session", QVariant::fromValue(m_session.get())}});
+        view.setSource(QUrl::fromLocalFile(scene));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.resize(960, 540);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        m_view->hide();
+        auto *surface = view.rootObject()->findChild<CinemaVideoSurface *>("surface");
+        QVERIFY(m_session->load(m_server.baseUrl("/media/clip.mp4")) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() >= 5, 15000);
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(shot = view.grabWindow(), QRect(130, 70, 620, 300)) > 0.8, 5000);
+        shot.save(m_artifacts + "/player-layered.png");
+        QCOMPARE(shot.size(), QSize(960, 540));
+        // In its place and upright: the clock box in the surface's top-left corner, the
+        // colour bars at its bottom-left.
+        QVERIFY2(darkShare(shot, QRect(124, 64, 90, 30)) > 0.5, "the picture is not in place");
+        QVERIFY(darkShare(shot, QRect(120, 360, 150, 20)) < 0.1);
+        // Around it, the window's background under the translucent red layer.
+        auto isBackground = [](QRgb c) {
+            return qRed(c) > 120 && qRed(c) < 160 && qGreen(c) < 50 && qBlue(c) > 30 && qBlue(c) < 70;
+        };
+        for (const QPoint p : {QPoint(60, 30), QPoint(119, 200), QPoint(761, 200), QPoint(400, 59),
+                               QPoint(400, 480)})
+            QVERIFY2(isBackground(shot.pixel(p)), qPrintable(QStringLiteral("(%1, %2) is %3")
+                         .arg(p.x()).arg(p.y()).arg(QColor(shot.pixel(p)).name())));
+        // The red layer under the surface does not tint the picture: its blue bar stays blue.
+        QVERIFY(qRed(shot.pixel(490, 200)) < 40 && qBlue(shot.pixel(490, 200)) > 200);
+        // The opaque bar over the picture.
+        for (const QPoint p : {QPoint(405, 305), QPoint(500, 330), QPoint(595, 355)})
+            QCOMPARE(QColor(shot.pixel(p)), QColor("#00ff00"));
+        // The translucent panel over the picture's bottom: every pixel lightened, none black.
+        QCOMPARE(darkShare(shot, QRect(120, 382, 640, 36)), 0.0);
     }
 
     // The player's model goes with its session and render host while Qt Quick's render

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuorlinMacApp.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -26,7 +28,7 @@
             std::fprintf(stderr, "no WAYLAND_DISPLAY: Wayland run skipped\n");                 \
             return 77;                                                                         \
         }                                                                                      \
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);                            \
+        QuorlinMacApp::prepareProcess(); /* OpenGL, EGL on X11, as the client */              \
         QGuiApplication app(argc, argv);                                                       \
         /* the application's one font, as the client sets it */                               \
         QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));                   \

@@ -4,7 +4,11 @@
 #include "MpvSession.h"
 
 #include <QGuiApplication>
+#include <QMatrix4x4>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QQuickWindow>
+#include <QSGRenderNode>
 #include <QSGSimpleRectNode>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
@@ -14,6 +18,104 @@
 #include <chrono>
 
 namespace {
+
+// Copies the frame into the pixels the surface covers in the window, in its place in the
+// stacking order: what lies under the surface is drawn before and covered, what lies over it
+// (the player's controls) is drawn after. Used only for a frame drawn at the surface's size, on
+// an upright, opaque, unscaled surface, where a copy shows exactly what a textured quad would
+// and costs less (no blending, no filtering, no scene graph batch). mpv draws the frame top row
+// first; GL numbers rows bottom-up, so the copy is a vertical flip in GL's terms, which keeps
+// rows in memory order where window buffers are stored top-down (Mesa's). Lives on the render
+// thread, like its parent node.
+class FrameCopyNode : public QSGRenderNode
+{
+public:
+    ~FrameCopyNode() override { releaseResources(); }
+
+    // `rect` in the item's coordinates, `inScene` where it is in the window's scene.
+    void setFrame(unsigned texture, QSize size, const QRectF &rect, const QRectF &inScene)
+    {
+        m_texture = texture;
+        m_size = size;
+        m_rect = rect;
+        m_inScene = inScene;
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    // Without DepthAwareRendering the renderer draws the whole scene in stacking order, so
+    // nothing drawn over the surface is drawn before the copy.
+    RenderingFlags flags() const override { return BoundedRectRendering | OpaqueRendering; }
+    QRectF rect() const override { return m_rect; }
+    StateFlags changedStates() const override { return ScissorState | RenderTargetState; }
+
+    void render(const RenderState *state) override
+    {
+        QOpenGLContext *context = QOpenGLContext::currentContext();
+        if (!context || !m_texture || m_size.isEmpty())
+            return;
+        GLint drawFbo = 0, readFbo = 0;
+        context->functions()->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
+        // Only into the window itself, where the surface's place in the scene is where it lands
+        // (a surface inside a layer, which the player has none of, would stay empty).
+        if (GLuint(drawFbo) != context->defaultFramebufferObject())
+            return;
+        QOpenGLExtraFunctions *gl = context->extraFunctions();
+        if (context != m_context) {
+            releaseResources();
+            m_context = context;
+        }
+        // Where the surface's corners land in the window, in its pixels (bottom-up).
+        GLint viewport[4] = {0, 0, 0, 0};
+        gl->glGetIntegerv(GL_VIEWPORT, viewport);
+        const QMatrix4x4 &m = *state->projectionMatrix();
+        auto toPixels = [&](QPointF p) {
+            const QPointF ndc = m.map(p);
+            return QPointF(viewport[0] + (ndc.x() + 1) / 2 * viewport[2],
+                           viewport[1] + (ndc.y() + 1) / 2 * viewport[3]);
+        };
+        const QPointF topLeft = toPixels(m_inScene.topLeft());
+        const QPointF bottomRight = toPixels(m_inScene.bottomRight());
+        const int x0 = qRound(topLeft.x()), x1 = qRound(bottomRight.x());
+        const int yTop = qRound(topLeft.y()), yBottom = qRound(bottomRight.y());
+        gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
+        if (!m_fbo)
+            gl->glGenFramebuffers(1, &m_fbo);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+        // Attached each time: a texture name of a render host that has gone may come back as
+        // another one's.
+        gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                   m_texture, 0);
+        if (state->scissorEnabled()) {
+            const QRect r = state->scissorRect();
+            gl->glEnable(GL_SCISSOR_TEST);
+            gl->glScissor(r.x(), r.y(), r.width(), r.height());
+        } else {
+            gl->glDisable(GL_SCISSOR_TEST);
+        }
+        gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // The frame's first row is the picture's top row.
+        gl->glBlitFramebuffer(0, 0, m_size.width(), m_size.height(), x0, yTop, x1, yBottom,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
+        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
+    }
+
+    void releaseResources() override
+    {
+        if (m_fbo && m_context && QOpenGLContext::currentContext() == m_context)
+            m_context->extraFunctions()->glDeleteFramebuffers(1, &m_fbo);
+        m_fbo = 0;
+        m_context = nullptr;
+    }
+
+private:
+    unsigned m_texture = 0;
+    QSize m_size;
+    QRectF m_rect;
+    QRectF m_inScene;
+    QOpenGLContext *m_context = nullptr;
+    GLuint m_fbo = 0;
+};
 
 // Lives on Qt Quick's render thread. It keeps shared ownership of the frames it shows, never a
 // pointer into the session or the item: the GUI thread may delete the player's model (its
@@ -31,6 +133,7 @@ public:
         m_picture.setFlag(QSGNode::OwnedByParent, false);
         m_picture.setOwnsTexture(false);
         m_picture.setFiltering(QSGTexture::Linear);
+        m_copy.setFlag(QSGNode::OwnedByParent, false);
         appendChildNode(&m_black);
     }
 
@@ -41,7 +144,8 @@ public:
     }
 
     void update(QQuickWindow *window, const std::shared_ptr<quorlin::MpvFrameStore> &store,
-                const QRectF &bounds, QSize pixels, CinemaVideoSurface::SwapCounter &counter)
+                const QRectF &bounds, QSize pixels, const std::optional<QRectF> &inScene,
+                CinemaVideoSurface::SwapCounter &counter)
     {
         if (store != m_store) {
             letGo();
@@ -54,7 +158,13 @@ public:
             m_held = frame.index;
         }
         if (!frame.texture || frame.size.isEmpty()) {
-            show(false, bounds, bounds);
+            show(Shown::Black, bounds, bounds);
+            return;
+        }
+        if (inScene && frame.size == pixels) {
+            m_copy.setFrame(frame.texture, frame.size, bounds, *inScene);
+            show(Shown::Copy, bounds, bounds);
+            countFrame(frame, counter);
             return;
         }
         Wrapped &w = m_wrapped[frame.index];
@@ -75,7 +185,16 @@ public:
             const QSizeF fit(frame.size.width() * scale, frame.size.height() * scale);
             place = QRectF(bounds.center() - QPointF(fit.width() / 2, fit.height() / 2), fit);
         }
-        show(true, bounds, place);
+        show(Shown::Texture, bounds, place);
+        countFrame(frame, counter);
+    }
+
+private:
+    enum class Shown { Black, Texture, Copy };
+
+    void countFrame(const quorlin::MpvFrameStore::Frame &frame,
+                    CinemaVideoSurface::SwapCounter &counter)
+    {
         if (frame.serial != m_serial || m_store.get() != m_counted) {
             m_serial = frame.serial;
             m_counted = m_store.get();
@@ -88,7 +207,6 @@ public:
         }
     }
 
-private:
     struct Wrapped
     {
         std::unique_ptr<QSGTexture> texture;
@@ -106,21 +224,30 @@ private:
         // tree until it is given a new texture.
         if (m_picture.parent())
             removeChildNode(&m_picture);
+        if (m_copy.parent())
+            removeChildNode(&m_copy);
+        m_copy.setFrame(0, QSize(), QRectF(), QRectF());
         for (Wrapped &w : m_wrapped)
             w = {};
     }
 
     // The black rectangle only where the picture does not cover the surface.
-    void show(bool picture, const QRectF &bounds, const QRectF &place)
+    void show(Shown shown, const QRectF &bounds, const QRectF &place)
     {
-        const bool black = !picture || place != bounds;
-        if (picture) {
+        const bool black = shown == Shown::Black || place != bounds;
+        if (shown == Shown::Texture) {
             if (m_picture.rect() != place)
                 m_picture.setRect(place);
             if (!m_picture.parent())
                 appendChildNode(&m_picture);
         } else if (m_picture.parent()) {
             removeChildNode(&m_picture);
+        }
+        if (shown == Shown::Copy) {
+            if (!m_copy.parent())
+                appendChildNode(&m_copy);
+        } else if (m_copy.parent()) {
+            removeChildNode(&m_copy);
         }
         if (black) {
             if (m_black.rect() != bounds)
@@ -134,6 +261,7 @@ private:
 
     QSGSimpleRectNode m_black;
     QSGSimpleTextureNode m_picture;
+    FrameCopyNode m_copy;
     std::shared_ptr<quorlin::MpvFrameStore> m_store;
     int m_held = -1;
     Wrapped m_wrapped[quorlin::MpvFrameStore::kBuffers];
@@ -172,8 +300,31 @@ QSGNode *CinemaVideoSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
                        std::max(1, qRound(bounds.height() * dpr)));
     MpvSession *session = m_session.data();
     node->update(w, session && m_holdsVideo ? session->frameStore() : nullptr, bounds, pixels,
-                 *m_counter);
+                 placeForCopy(), *m_counter);
     return node;
+}
+
+std::optional<QRectF> CinemaVideoSurface::placeForCopy() const
+{
+    // QUORLIN_VIDEO_COPY=0 always draws the frame as a texture (for comparison, or a driver
+    // whose copies misbehave).
+    static const bool enabled = qEnvironmentVariable("QUORLIN_VIDEO_COPY") != QLatin1String("0");
+    if (!enabled)
+        return std::nullopt;
+    // Opaque all the way up, unrotated, unmirrored and unscaled: each of the surface's pixels
+    // is one pixel of a frame drawn at its size. (Clipping by an ancestor is rectangular then,
+    // and the copy keeps to it.)
+    for (const QQuickItem *i = this; i; i = i->parentItem()) {
+        if (i->opacity() < 1.0)
+            return std::nullopt;
+    }
+    const QPointF o = mapToScene(QPointF(0, 0));
+    const QPointF x = mapToScene(QPointF(width(), 0)) - o;
+    const QPointF y = mapToScene(QPointF(0, height())) - o;
+    auto near = [](qreal a, qreal b) { return std::abs(a - b) < 0.01; };
+    if (!near(x.x(), width()) || !near(x.y(), 0) || !near(y.x(), 0) || !near(y.y(), height()))
+        return std::nullopt;
+    return QRectF(o, size());
 }
 
 void CinemaVideoSurface::setSession(MpvSession *session)

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "MpvSession.h"
 
@@ -64,6 +65,9 @@ protected:
 
 private:
     void watchWindow(QQuickWindow *window);
+    // Where the surface is in the window's scene when a frame drawn at its size can be copied
+    // into the window pixel for pixel instead of drawn as a texture; none otherwise.
+    std::optional<QRectF> placeForCopy() const;
     QPointer<MpvSession> m_session;
     bool m_holdsVideo = true;
     std::shared_ptr<SwapCounter> m_counter = std::make_shared<SwapCounter>();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <qpa/qplatformnativeinterface.h>
 #include <QMetaObject>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -38,6 +39,32 @@ QOpenGLExtraFunctions *currentGl()
 {
     QOpenGLContext *c = QOpenGLContext::currentContext();
     return c ? c->extraFunctions() : nullptr;
+}
+
+// The display connection of the window system Qt runs on, as mpv's render context takes it.
+struct WindowSystem
+{
+    mpv_render_param_type param = MPV_RENDER_PARAM_INVALID;
+    void *handle = nullptr;
+};
+
+WindowSystem windowSystem()
+{
+#if QT_CONFIG(xcb)
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (Display *display = x11->display())
+            return {MPV_RENDER_PARAM_X11_DISPLAY, display};
+    }
+#endif
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt 6.4 has no public interface for the Wayland connection; the platform plugin
+        // hands it out by name.
+        if (QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface()) {
+            if (void *display = native->nativeResourceForIntegration("wl_display"))
+                return {MPV_RENDER_PARAM_WL_DISPLAY, display};
+        }
+    }
+    return {};
 }
 } // namespace
 
@@ -142,7 +169,7 @@ class MpvRenderHost::Worker : public QObject
 public:
     explicit Worker(MpvRenderHost *host) : m_host(host) {}
 
-    bool init(QOpenGLContext *context, QOffscreenSurface *surface, void *x11Display)
+    bool init(QOpenGLContext *context, QOffscreenSurface *surface, WindowSystem display)
     {
         m_context = context;
         m_surface = surface;
@@ -157,7 +184,7 @@ public:
             {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
             // Hardware decoding hands its frames to GL through the window system's display;
             // without it mpv decodes in software.
-            {x11Display ? MPV_RENDER_PARAM_X11_DISPLAY : MPV_RENDER_PARAM_INVALID, x11Display},
+            {display.param, display.handle},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         if (mpv_render_context_create(&m_render, m_host->m_mpv, params) < 0) {
@@ -376,17 +403,13 @@ bool MpvRenderHost::start()
     context->moveToThread(&m_thread);
     m_worker->moveToThread(&m_thread);
     bool ok = false;
-    void *x11Display = nullptr;
-#if QT_CONFIG(xcb)
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        x11Display = x11->display();
-#endif
+    const WindowSystem display = windowSystem();
     QOffscreenSurface *surface = m_surface.get();
     Worker *worker = m_worker;
     QMetaObject::invokeMethod(
         m_worker,
-        [&ok, worker, context, surface, x11Display] {
-            ok = worker->init(context, surface, x11Display);
+        [&ok, worker, context, surface, display] {
+            ok = worker->init(context, surface, display);
         },
         Qt::BlockingQueuedConnection);
     if (!ok) {

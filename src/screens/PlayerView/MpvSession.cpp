@@ -29,6 +29,7 @@ enum ObserveId : quint64 {
     kDHeight,
     kSeeking,
     kDemuxHeight,
+    kHwdecCurrent,
 };
 
 constexpr double kTickInterval = 0.5;
@@ -138,6 +139,7 @@ MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_outp
     mpv_observe_property(m_mpv, kDHeight, "dheight", MPV_FORMAT_INT64);
     mpv_observe_property(m_mpv, kSeeking, "seeking", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, kDemuxHeight, "current-tracks/video/demux-h", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, kHwdecCurrent, "hwdec-current", MPV_FORMAT_STRING);
     mpv_set_wakeup_callback(
         m_mpv,
         [](void *ctx) {
@@ -502,6 +504,20 @@ void MpvSession::handleEvent(const mpv_event &event)
         const bool hasFlag = prop->format == MPV_FORMAT_FLAG && prop->data;
         const bool flag = hasFlag && *static_cast<int *>(prop->data) != 0;
         switch (event.reply_userdata) {
+        case kHwdecCurrent: {
+            // Which decoder the video got: a hardware one, or "no" when mpv fell back to
+            // software (no driver, no interop with the window system's GL).
+            const QString now = prop->format == MPV_FORMAT_STRING && prop->data
+                                    ? QString::fromUtf8(*static_cast<const char **>(prop->data))
+                                    : QString();
+            if (now != m_hwdecCurrent) {
+                m_hwdecCurrent = now;
+                if (!now.isEmpty())
+                    qCInfo(quorlinPlayer, "video decoder: %s",
+                           now == QLatin1String("no") ? "software" : qPrintable(now));
+            }
+            break;
+        }
         case kPause: {
             if (!hasFlag)
                 break;

@@ -83,6 +83,9 @@ public:
     bool isPausedFlag() const { return m_paused; }
     double volumeApplied() const { return m_volume; }
     double speedApplied() const { return m_speed; }
+    // The hardware decoder mpv uses for the current video ("vaapi", ...), "no" when it decodes
+    // in software; empty before a video decoder was opened.
+    QString hwdecCurrent() const { return m_hwdecCurrent; }
 
     // The GL side (Output::Video only); made on first use, lives as long as the session.
     quorlin::MpvRenderHost *renderHost();
@@ -149,5 +152,6 @@ private:
     int m_videoWidth = 0;
     int m_videoHeight = 0;
     bool m_firstFrameSeen = false;
+    QString m_hwdecCurrent;
     std::atomic<bool> m_wakeQueued{false};
 };
