@@ -202,6 +202,18 @@ struct PlayerScreenFixture
 };
 
 // The picture-in-picture window while it is shown.
+// The middle of the window (half its height, three quarters of its width) shows the test
+// picture, not black.
+inline bool pictureShown(QWindow *window)
+{
+    const QImage shot = static_cast<QQuickWindow *>(window)->grabWindow();
+    int lit = 0, all = 0;
+    for (int y = shot.height() / 4; y < shot.height() * 3 / 4; y += 6)
+        for (int x = shot.width() / 8; x < shot.width() * 7 / 8; x += 6, ++all)
+            lit += qGray(shot.pixel(x, y)) > 30 ? 1 : 0;
+    return lit > all * 0.8;
+}
+
 inline QQuickWindow *findPipWindow()
 {
     for (QWindow *w : QGuiApplication::topLevelWindows())

@@ -45,15 +45,7 @@ private slots:
         QVERIFY(surface);
         QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() >= 5, 20000);
         QCOMPARE(model->titleLine(), QString("长安 · 第3集"));
-        auto pictureShown = [window] {
-            const QImage shot = window->grabWindow();
-            int lit = 0, all = 0;
-            for (int y = shot.height() / 4; y < shot.height() * 3 / 4; y += 6)
-                for (int x = shot.width() / 8; x < shot.width() * 7 / 8; x += 6, ++all)
-                    lit += qGray(shot.pixel(x, y)) > 30 ? 1 : 0;
-            return lit > all * 0.8;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(window), 5000);
         window->grabWindow().save(artifactsDir() + "/player-in-app.png");
 
         model->seek(6.0);

@@ -40,15 +40,7 @@ private slots:
     void theVideoIsOnScreenUnderTheControls()
     {
         // The middle of the picture, between the bars: the test picture, not black.
-        auto pictureShown = [this] {
-            const QImage shot = m_view->grabWindow();
-            int lit = 0, all = 0;
-            for (int y = 200; y < 500; y += 5)
-                for (int x = 100; x < 1180; x += 5, ++all)
-                    lit += qGray(shot.pixel(x, y)) > 30 ? 1 : 0;
-            return lit > all * 0.8;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(m_view.get()), 5000);
         if (onWayland()) {
             // What the compositor shows: the picture, not a black window.
             auto compositorShowsPicture = [] {

@@ -48,17 +48,6 @@ bool mpvFlag(MpvSession *s, const char *name)
     return f == 1;
 }
 
-// The middle of the window shows the test picture, not black.
-bool pictureShown(QQuickView *view)
-{
-    const QImage shot = view->grabWindow();
-    int lit = 0, all = 0;
-    for (int y = 200; y < 500; y += 5)
-        for (int x = 100; x < 1180; x += 5, ++all)
-            lit += qGray(shot.pixel(x, y)) > 30 ? 1 : 0;
-    return lit > all * 0.8;
-}
-
 } // namespace
 
 class TestWarmPlayer : public QObject, public PlayerScreenFixture
