@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -31,6 +32,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <mpv/client.h>
@@ -337,12 +339,21 @@ double playerFirstPicture(MpvSession *session, const QString &url)
     const qint64 start = std::chrono::duration_cast<std::chrono::nanoseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
                              .count();
-    QMetaObject::Connection c = QObject::connect(s, &CinemaVideoSurface::framesShownChanged, [&] {
-        if (shownAt < 0 && s->framesShown() > before)
+    // The GUI thread waits in an event loop, as the application's does: QTest::qWaitFor sleeps
+    // 10 ms between its rounds of events, and the player's frame takes two trips through the
+    // GUI thread (the render host's signal, then the window's sync), which would each wait for
+    // the next round. mpv's own window, (a), waits for nothing on this thread.
+    QEventLoop loop;
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    QMetaObject::Connection c = QObject::connect(s, &CinemaVideoSurface::framesShownChanged, &loop, [&] {
+        if (shownAt < 0 && s->framesShown() > before) {
             shownAt = s->lastShownAt() - start;
+            loop.quit();
+        }
     });
     session->load(url);
-    (void)QTest::qWaitFor([&] { return shownAt >= 0; }, 20000);
+    if (shownAt < 0)
+        loop.exec();
     QObject::disconnect(c);
     return shownAt < 0 ? -1 : shownAt / 1e9;
 }

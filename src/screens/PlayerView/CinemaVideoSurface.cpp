@@ -3,6 +3,7 @@
 #include "MpvRenderHost.h"
 #include "MpvSession.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMatrix4x4>
 #include <QOpenGLContext>
@@ -333,12 +334,21 @@ void CinemaVideoSurface::setSession(MpvSession *session)
         return;
     if (m_frameConnection)
         disconnect(m_frameConnection);
+    if (m_firstConnection)
+        disconnect(m_firstConnection);
     m_session = session;
-    if (session)
+    if (session) {
         m_frameConnection = connect(session, &MpvSession::frameRendered, this, [this] {
             if (m_holdsVideo)
                 update();
         });
+        // The window's own request for a frame waits for the platform's update timer; the
+        // first picture of a stream goes to the window at once instead.
+        m_firstConnection = connect(session, &MpvSession::firstFrame, this, [this] {
+            if (m_holdsVideo && window())
+                QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest));
+        });
+    }
     emit sessionChanged();
     update();
 }

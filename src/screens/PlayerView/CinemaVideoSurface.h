@@ -72,5 +72,6 @@ private:
     bool m_holdsVideo = true;
     std::shared_ptr<SwapCounter> m_counter = std::make_shared<SwapCounter>();
     QMetaObject::Connection m_frameConnection;
+    QMetaObject::Connection m_firstConnection;
     QMetaObject::Connection m_swapConnection;
 };
