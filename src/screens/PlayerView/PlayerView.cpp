@@ -646,12 +646,9 @@ void PlayerView::teardown()
     m_streamLive = false;
     setPipActive(false);
     if (m_player) {
-        m_player->pause();
-        m_player->stop();
-        // The core goes back warm; nothing it says from now on reaches this screen, and the
-        // screen's surfaces let go of it.
+        // The core goes back warm: giving it back stops its file (paused) and cuts its signals,
+        // so nothing it says from now on reaches this screen; the screen's surfaces let go of it.
         MpvSession *session = m_player;
-        QObject::disconnect(session, nullptr, this, nullptr);
         m_player = nullptr;
         MpvSessionPool::shared()->giveBack(session);
         emit playerChanged();
