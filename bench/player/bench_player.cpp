@@ -13,6 +13,7 @@
 // everywhere (LP_NUM_THREADS, 4 unless set). Media are made with ffmpeg at start and served
 // from 127.0.0.1.
 
+#include "BenchSmoke.h"
 #include "CinemaVideoSurface.h"
 #include "MpvSession.h"
 #include "MpvSessionPool.h"
@@ -58,7 +59,7 @@ constexpr int kHeight = 720;
 // Odd, for a median; enough that an occasional stall of the loopback server (about 0.1 s,
 // seen in every variant alike) does not become the figure.
 constexpr int kFirstFrameRuns = 11;
-constexpr double kPlaySeconds = 20;
+const double kPlaySeconds = quorlin::bench::sized(20.0, 2.0);
 
 quorlin::test::TestHttpServer *g_server = nullptr;
 QQuickView *g_view = nullptr;
@@ -639,7 +640,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     std::fprintf(stderr, "making media with ffmpeg...\n");
-    if (!makeClip(dir.path(), "c720", "1280x720", 8) || !makeClip(dir.path(), "c1080", "1920x1080", 28)) {
+    if (!makeClip(dir.path(), "c720", "1280x720", 8) || !makeClip(dir.path(), "c1080", "1920x1080", quorlin::bench::sized(28, 6))) {
         std::fprintf(stderr, "ffmpeg failed\n");
         return 1;
     }
@@ -667,16 +668,16 @@ int main(int argc, char **argv)
             const std::string tail = std::string(warm ? "warm/" : "cold/") + kind;
             benchmark::RegisterBenchmark(("FirstPicture/player/" + tail).c_str(), firstFramePlayer,
                                          kind, warm)
-                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(quorlin::bench::runs(kFirstFrameRuns));
             benchmark::RegisterBenchmark(("FirstPicture/a_mpv_own_window/" + tail).c_str(),
                                          firstFrameMpv, kind, Baseline::OwnWindow, warm)
-                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(quorlin::bench::runs(kFirstFrameRuns));
             benchmark::RegisterBenchmark(("FirstPicture/b_bare_render_api/" + tail).c_str(),
                                          firstFrameBareRender, kind, warm)
-                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(quorlin::bench::runs(kFirstFrameRuns));
             benchmark::RegisterBenchmark(("FirstPicture/c_decode_only/" + tail).c_str(),
                                          firstFrameMpv, kind, Baseline::DecodeOnly, warm)
-                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(quorlin::bench::runs(kFirstFrameRuns));
         }
     }
     benchmark::RegisterBenchmark("Play1080p/player", play1080pPlayer)
