@@ -333,7 +333,7 @@ private slots:
         QVERIFY(shown(rig->find("clearAllButton")));
         QQuickItem *deleteButton = findItem(rig->find("historyCard1"), "deleteButton");
         QTRY_VERIFY(shown(deleteButton) && deleteButton->width() == 30);
-        QTest::qWait(100); // the row is laid out again with the button
+        QVERIFY(waitForFrame(rig->window)); // the row is laid out again with the button
         rig->server.clearRequests();
         rig->clickItem(deleteButton);
 
@@ -487,6 +487,9 @@ private slots:
         QTRY_VERIFY(shown(rig->find("posterCard2")));
         rig->click("manageButton");
         rig->server.clearRequests();
+        // The button joins the header's row, which is laid out again before the next frame.
+        QTRY_VERIFY(shown(rig->find("clearAllButton")));
+        QVERIFY(waitForFrame(rig->window));
 
         rig->click("clearAllButton");
         QTRY_VERIFY(shown(rig->find("clearConfirm")));
