@@ -18,8 +18,7 @@ fi
 # instrumented build tells nothing.
 start=$SECONDS
 quorlin_build RelWithDebInfo -DQUORLIN_SANITIZE=ON -DQUORLIN_BUILD_BENCH=OFF \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Os -g1 -DNDEBUG" \
-  "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib" "${launcher[@]}" >/dev/null
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Os -g1 -DNDEBUG" "${launcher[@]}" >/dev/null
 echo "sanitizer build: $((SECONDS - start)) s"
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"

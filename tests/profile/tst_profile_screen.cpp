@@ -52,6 +52,21 @@ QJsonArray manyFavorites(int count)
     return out;
 }
 
+// The ids deleted by `requests`, sorted; an empty list when a request names more or fewer
+// than one.
+QList<qint64> singleIdsAsked(const QList<Request> &requests)
+{
+    QList<qint64> out;
+    for (const Request &r : requests) {
+        const QJsonArray ids = bodyOf(r).value("ids").toArray();
+        if (ids.size() != 1)
+            return {};
+        out << ids.at(0).toInteger();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 template<typename T>
 QStringList sortedTitles(const QList<T> &items)
 {
@@ -417,17 +432,10 @@ private slots:
             sentIds << target.serverId;
             QVERIFY(rig->server.waitForRequests("POST", "/api/member/history/delete", step + 1, 10000));
         }
-        QList<qint64> askedIds;
-        for (const Request &r : rig->server.requests("POST", "/api/member/history/delete")) {
-            const QJsonObject body = bodyOf(r);
-            QCOMPARE(body.value("all"), QJsonValue(false));
-            const QJsonArray ids = body.value("ids").toArray();
-            QCOMPARE(ids.size(), 1);
-            askedIds << ids.at(0).toInteger();
-        }
+        for (const Request &r : rig->server.requests("POST", "/api/member/history/delete"))
+            QCOMPARE(bodyOf(r).value("all"), QJsonValue(false));
         std::sort(sentIds.begin(), sentIds.end());
-        std::sort(askedIds.begin(), askedIds.end());
-        QCOMPARE(askedIds, sentIds);
+        QCOMPARE(singleIdsAsked(rig->server.requests("POST", "/api/member/history/delete")), sentIds);
         QCOMPARE(rig->view()->historyCount(), historySize - int(historyPositions.size()));
 
         // The favourites: a click on a poster in manage mode removes it.
@@ -461,15 +469,8 @@ private slots:
             sentIds << target.id;
             QVERIFY(rig->server.waitForRequests("POST", "/api/tv/favorites/delete", step + 1, 10000));
         }
-        QList<qint64> askedFavoriteIds;
-        for (const Request &r : rig->server.requests("POST", "/api/tv/favorites/delete")) {
-            const QJsonArray ids = bodyOf(r).value("ids").toArray();
-            QCOMPARE(ids.size(), 1);
-            askedFavoriteIds << ids.at(0).toInteger();
-        }
         std::sort(sentIds.begin(), sentIds.end());
-        std::sort(askedFavoriteIds.begin(), askedFavoriteIds.end());
-        QCOMPARE(askedFavoriteIds, sentIds);
+        QCOMPARE(singleIdsAsked(rig->server.requests("POST", "/api/tv/favorites/delete")), sentIds);
         QCOMPARE(rig->view()->favoritesCount(), favoritesSize - int(favoritePositions.size()));
         QVERIFY(rig->view()->manageMode());
         QCOMPARE(rig->state->currentRouteKind(), int(MacRouteKind::Profile));
