@@ -206,12 +206,7 @@ private slots:
     void aStalledStreamBuffersOverItsLastPicture()
     {
         m_rig = std::make_unique<Rig>("controls-stall", m_media);
-        m_rig->server.route("POST", "/api/tv/vod/parse", parseAnswer(m_rig->url("/stall/clip.mp4"), ""));
-        const QString file = m_media.dir + "/clip.mp4";
-        m_rig->server.route("GET", "/stall/clip.mp4", [file](const Request &r) {
-            Reply reply = Reply::file(r, file);
-            return reply.stallAfter(reply.body.size() / 20);
-        });
+        playShaped([](Reply r) { return r.stallAfter(r.body.size() / 20); });
         PlaybackRequest request(film(42, QStringLiteral("长安十二时辰")), {match("a", "A站", 7)}, 0,
                                 {episode(QStringLiteral("第1集"), m_rig->url("/ep/1"))}, 0, 0, {});
         QVERIFY(showScreen(request, false));
@@ -243,12 +238,7 @@ private slots:
     void aBrokenConnectionShowsTheErrorPanel()
     {
         m_rig = std::make_unique<Rig>("controls-broken", m_media);
-        m_rig->server.route("POST", "/api/tv/vod/parse", parseAnswer(m_rig->url("/cut/clip.mp4"), ""));
-        const QString file = m_media.dir + "/clip.mp4";
-        m_rig->server.route("GET", "/cut/clip.mp4", [file](const Request &r) {
-            Reply reply = Reply::file(r, file);
-            return reply.cutAfter(reply.body.size() / 20).thenGoAway();
-        });
+        playShaped([](Reply r) { return r.cutAfter(r.body.size() / 20).thenGoAway(); });
         PlaybackRequest request(film(42, QStringLiteral("长安十二时辰")),
                                 {match("a", "A站", 7), match("b", "B站", 8)}, 0,
                                 {episode(QStringLiteral("第1集"), m_rig->url("/ep/1")),
@@ -392,6 +382,15 @@ private:
             return m_surface->framesShown() >= 3 && m_model->isPlaying() && !m_model->isBuffering()
                    && m_model->currentTime() > 0.3;
         }, 20000);
+    }
+
+    // Every episode of the rig plays the clip as shape makes its answer (cut, stalled).
+    void playShaped(Reply (*shape)(Reply))
+    {
+        m_rig->server.route("POST", "/api/tv/vod/parse", parseAnswer(m_rig->url("/shaped/clip.mp4"), ""));
+        const QString file = m_media.dir + "/clip.mp4";
+        m_rig->server.route("GET", "/shaped/clip.mp4",
+                            [file, shape](const Request &r) { return shape(Reply::file(r, file)); });
     }
 
     QQuickItem *item(const QString &name) const
