@@ -769,7 +769,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     std::fprintf(stderr, "making media with ffmpeg...\n");
-    if (!makeClip(dir.path(), "c720", "1280x720", 8) || !makeClip(dir.path(), "c1080", "1920x1080", quorlin::bench::sized(28, 6))) {
+    if (!makeClip(dir.path(), "c720", "1280x720", 8) || !makeClip(dir.path(), "c1080", "1920x1080", 28)) {
         std::fprintf(stderr, "ffmpeg failed\n");
         return 1;
     }
