@@ -82,7 +82,11 @@ static QSGTexture *emptyTexture(QQuickWindow *window)
 // picture in one opaque texture (composed ahead, the cheapest first frame); from then on its
 // layers, back to front: the base, the glow, the strips' bodies, their frames, the screen and
 // the four glow parts.
-class BackdropNode : public QSGNode
+//
+// An opacity node (always opaque), not a plain one: the software renderer places a node added
+// later by the state it keeps for the node's parent, and it keeps none for plain nodes (the
+// layers would be drawn without the item's place, scale and opacity).
+class BackdropNode : public QSGOpacityNode
 {
 public:
     QSGImageNode *still = nullptr;
