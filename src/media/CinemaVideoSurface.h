@@ -13,6 +13,7 @@
 
 namespace quorlin {
 class MpvFrameStore;
+class MpvSoftwareFrames;
 }
 
 // The player's video surface: shows the newest frame of its session's render host as its own
@@ -52,6 +53,7 @@ public:
         std::atomic<qint64> lastShownAt{0};
         QMutex lock;
         std::weak_ptr<quorlin::MpvFrameStore> store; // guarded by lock
+        std::weak_ptr<quorlin::MpvSoftwareFrames> softwareStore; // the same, drawing in software
         CinemaVideoSurface *item = nullptr; // GUI thread only
     };
 
@@ -64,6 +66,8 @@ protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
+    // The node of a window that draws in software (Qt Quick's software adaptation).
+    QSGNode *updateSoftwareNode(QSGNode *old, QQuickWindow *window);
     void watchWindow(QQuickWindow *window);
     // Where the surface is in the window's scene when a frame drawn at its size can be copied
     // into the window pixel for pixel instead of drawn as a texture; none otherwise.
