@@ -69,6 +69,7 @@ void MpvSoftwareFrames::clear()
 {
     QMutexLocker lock(&m_lock);
     m_front = QImage();
+    m_awaitingPicture = true;
 }
 
 // ---- the drawing thread -------------------------------------------------------------------
@@ -165,8 +166,24 @@ private:
         MpvSoftwareFrames &store = *m_host->m_store;
         const uint64_t flags = mpv_render_context_update(m_render);
         const bool forced = m_forced.exchange(false);
-        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !(forced && store.serial() > 0))
+        bool awaiting;
+        {
+            QMutexLocker lock(&store.m_lock);
+            awaiting = store.m_awaitingPicture;
+        }
+        // After a clear, a forced draw would only bring the old picture back.
+        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !(forced && store.serial() > 0 && !awaiting))
             return;
+        // A new picture, not mpv redrawing the one it holds (which is all it has between a
+        // stream and the next one's first frame).
+        bool newPicture = true;
+        if (awaiting) {
+            mpv_render_frame_info info{};
+            mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+            newPicture = (flags & MPV_RENDER_UPDATE_FRAME) && mpv_render_context_get_info(m_render, query) >= 0
+                         && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
+                         && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+        }
         QSize size = store.targetSize();
         if (size.width() <= 0 || size.height() <= 0)
             size = QSize(m_host->m_videoW.load(), m_host->m_videoH.load());
@@ -190,6 +207,11 @@ private:
         makeOpaque(image);
         {
             QMutexLocker lock(&store.m_lock);
+            // Drawn, as mpv asks, but an old picture after a clear is not shown (a clear made
+            // while this drawing ran waits for the next one too).
+            if (!newPicture || (store.m_awaitingPicture && !awaiting))
+                return;
+            store.m_awaitingPicture = false;
             store.m_front = image;
             store.m_serial.fetch_add(1);
         }

@@ -41,13 +41,17 @@ public:
     QSize targetSize() const { return QSize(m_targetW.load(), m_targetH.load()); }
     // A window showed a new picture: tells mpv, for its frame timing.
     void reportSwap();
-    // Forgets the newest picture: surfaces show none until mpv draws the next one.
+    // Forgets the newest picture: surfaces show none until mpv draws a new picture (its redraws
+    // of the picture it had are not shown).
     void clear();
 
 private:
     friend class MpvSoftwareHost;
     mutable QMutex m_lock;
     QImage m_front;
+    // Set by clear(): until mpv draws a new picture (not a redraw of the one it had), nothing
+    // it draws becomes the newest one.
+    bool m_awaitingPicture = false;
     std::atomic<quint64> m_serial{0};
     std::atomic<int> m_targetW{0};
     std::atomic<int> m_targetH{0};
