@@ -50,6 +50,11 @@ private slots:
         // The frame at 2 s as ffmpeg decodes it, for comparison.
         QVERIFY(playertest::runFfmpeg({"-ss", "2", "-i", "clip.mp4", "-frames:v", "1", "at2.png"}, m_media.dir));
         QVERIFY(m_reference.load(m_media.dir + "/at2.png"));
+        // A stream of another look: plain red.
+        QVERIFY(playertest::runFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=640x360:rate=25", "-t", "3",
+                                       "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                       "-movflags", "+faststart", "red.mp4"},
+                                      m_media.dir));
     }
 
     // Opened paused at 2 s: the picture is that frame, at the video's size (no surface has
@@ -131,6 +136,29 @@ private slots:
         session.reset();
         QVERIFY(frames->newest().image.isNull());
         QCOMPARE(pixelsOf(held.image), before);
+    }
+
+    // A new stream replaces the last one: its picture goes at once, and what is shown next is
+    // the new stream's first frame, even when a surface's new size asks for a drawing while
+    // the new stream opens (mpv would draw the last stream's picture again).
+    void aNewStreamShowsNothingOfTheLastOne()
+    {
+        MpvSession session(MpvSession::Output::Video, MpvSession::VideoApi::Software);
+        QVERIFY(session.load(m_server.baseUrl("/media/clip.mp4")) > 0);
+        const std::shared_ptr<MpvSoftwareFrames> frames = session.softwareFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(frames->serial() >= 3, 15000);
+        QImage firstShown;
+        connect(&session, &MpvSession::frameRendered, this, [&] {
+            if (firstShown.isNull())
+                firstShown = frames->newest().image;
+        });
+        QVERIFY(session.load(m_server.baseUrl("/media/red.mp4")) > 0);
+        QVERIFY(frames->newest().image.isNull());
+        frames->setTargetSize(QSize(320, 180));
+        QTRY_VERIFY_WITH_TIMEOUT(!firstShown.isNull(), 15000);
+        const QRgb middle = firstShown.pixel(firstShown.width() / 2, firstShown.height() / 2);
+        QVERIFY2(qRed(middle) > 200 && qGreen(middle) < 60 && qBlue(middle) < 60,
+                 qPrintable(QColor(middle).name()));
     }
 
     // Video cores drawing for OpenGL and for the software renderer are lent, kept and lent
