@@ -1,5 +1,7 @@
 #include "MpvSoftwareHost.h"
 
+#include "MpvDrawRules.h"
+
 #include <QMetaObject>
 
 #include <mpv/client.h>
@@ -46,23 +48,6 @@ MpvSoftwareFrames::Frame MpvSoftwareFrames::newest() const
 {
     QMutexLocker lock(&m_lock);
     return {m_front, m_serial.load()};
-}
-
-void MpvSoftwareFrames::setTargetSize(QSize size)
-{
-    const int w = size.width(), h = size.height();
-    if ((m_targetW.exchange(w) != w) | (m_targetH.exchange(h) != h)) {
-        QMutexLocker lock(&m_lock);
-        if (m_redraw)
-            m_redraw();
-    }
-}
-
-void MpvSoftwareFrames::reportSwap()
-{
-    QMutexLocker lock(&m_lock);
-    if (m_swapped)
-        m_swapped();
 }
 
 void MpvSoftwareFrames::clear()
@@ -166,29 +151,10 @@ private:
         MpvSoftwareFrames &store = *m_host->m_store;
         const uint64_t flags = mpv_render_context_update(m_render);
         const bool forced = m_forced.exchange(false);
-        bool awaiting;
-        {
-            QMutexLocker lock(&store.m_lock);
-            awaiting = store.m_awaitingPicture;
-        }
-        // After a clear, a forced draw would only bring the old picture back.
-        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !(forced && store.serial() > 0 && !awaiting))
+        const MpvDraw next = store.nextDraw(m_render, flags, forced);
+        if (!next.draw)
             return;
-        // A new picture, not mpv redrawing the one it holds (which is all it has between a
-        // stream and the next one's first frame).
-        bool newPicture = true;
-        if (awaiting) {
-            mpv_render_frame_info info{};
-            mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-            newPicture = (flags & MPV_RENDER_UPDATE_FRAME) && mpv_render_context_get_info(m_render, query) >= 0
-                         && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
-                         && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
-        }
-        QSize size = store.targetSize();
-        if (size.width() <= 0 || size.height() <= 0)
-            size = QSize(m_host->m_videoW.load(), m_host->m_videoH.load());
-        if (size.width() <= 0 || size.height() <= 0)
-            size = QSize(640, 360);
+        const QSize size = store.drawSize(QSize(m_host->m_videoW.load(), m_host->m_videoH.load()));
         QImage &image = freeImage(size);
         if (image.isNull())
             return; // out of memory: the next frame tries again
@@ -207,11 +173,9 @@ private:
         makeOpaque(image);
         {
             QMutexLocker lock(&store.m_lock);
-            // Drawn, as mpv asks, but an old picture after a clear is not shown (a clear made
-            // while this drawing ran waits for the next one too).
-            if (!newPicture || (store.m_awaitingPicture && !awaiting))
+            // Drawn, as mpv asks, but perhaps not shown (after a clear).
+            if (!store.takeDrawingLocked(next))
                 return;
-            store.m_awaitingPicture = false;
             store.m_front = image;
             store.m_serial.fetch_add(1);
         }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "MpvDrawRules.h"
+
 #include <QImage>
-#include <QMutex>
 #include <QObject>
 #include <QSize>
 #include <QThread>
@@ -22,7 +23,7 @@ namespace quorlin {
 //
 // The store outlives whichever side goes first; once the host has shut down it offers no
 // picture, and the pictures the surfaces still hold stay valid as long as they hold them.
-class MpvSoftwareFrames
+class MpvSoftwareFrames : public MpvDrawTarget
 {
 public:
     struct Frame
@@ -33,31 +34,13 @@ public:
 
     // The newest picture (a null image before the first one and after clear()).
     Frame newest() const;
-    quint64 serial() const { return m_serial.load(); }
-    // The size of the surface that shows the pictures, in device pixels: mpv draws at that
-    // size (scaling and letterboxing included). A change asks the host for a new drawing of
-    // the current frame (also while paused).
-    void setTargetSize(QSize size);
-    QSize targetSize() const { return QSize(m_targetW.load(), m_targetH.load()); }
-    // A window showed a new picture: tells mpv, for its frame timing.
-    void reportSwap();
     // Forgets the newest picture: surfaces show none until mpv draws a new picture (its redraws
     // of the picture it had are not shown).
     void clear();
 
 private:
     friend class MpvSoftwareHost;
-    mutable QMutex m_lock;
     QImage m_front;
-    // Set by clear(): until mpv draws a new picture (not a redraw of the one it had), nothing
-    // it draws becomes the newest one.
-    bool m_awaitingPicture = false;
-    std::atomic<quint64> m_serial{0};
-    std::atomic<int> m_targetW{0};
-    std::atomic<int> m_targetH{0};
-    // Set while the host's thread runs; guarded by m_lock.
-    std::function<void()> m_redraw;
-    std::function<void()> m_swapped;
 };
 
 // The one mpv render context of a session when the windows draw in software: mpv's software
