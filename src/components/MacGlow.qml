@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects as Effects
+import Quorlin
 
 // A soft glow around a rounded rectangle of the item's size (RectangularGlow's properties).
 // Where the window draws in software, which has no shader effects, the glow is drawn still:
@@ -40,8 +41,7 @@ Item {
             radius: Math.max(0, glow.cornerRadius - glow.glowRadius + reach)
             antialiasing: true
             // Over a point `reach` out lie this ring and the wider ones.
-            color: Qt.rgba(glow.color.r, glow.color.g, glow.color.b,
-                           1 - (1 - glow.falloff(reach)) / (1 - glow.falloff(reach + 1)))
+            color: QuorlinColors.alpha(glow.color, 1 - (1 - glow.falloff(reach)) / (1 - glow.falloff(reach + 1)))
         }
     }
 }
