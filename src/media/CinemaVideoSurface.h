@@ -18,9 +18,11 @@ class MpvSoftwareFrames;
 
 // The player's video surface: shows the newest frame of its session's render host as its own
 // scene graph texture (mpv draws it at the surface's size, letterboxed, so Qt composites it
-// without another pass), and follows every resize at once without animating. Only the surface
-// that holds the video shows it; the other one (the main surface while picture in picture
-// runs) stays black.
+// without another pass), and follows every resize at once without animating. In a window that
+// draws in software (Qt Quick's software adaptation) it shows the newest picture of the
+// session's software renderer instead, drawn the same way at its size in device pixels. Only
+// the surface that holds the video shows it; the other one (the main surface while picture in
+// picture runs) stays black.
 class CinemaVideoSurface : public QQuickItem
 {
     Q_OBJECT
