@@ -2,16 +2,20 @@
 
 #include "AppState.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QVariantMap>
 
-WindowMenu::WindowMenu(QObject *parent) : QObject(parent) {}
+WindowMenu::WindowMenu(QObject *parent) : QObject(parent)
+{
+    watchFirst();
+}
 
 WindowMenu::~WindowMenu()
 {
-    if (m_window)
-        m_window->removeEventFilter(this);
+    if (auto *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
 }
 
 void WindowMenu::setAppState(AppState *state)
@@ -34,13 +38,10 @@ void WindowMenu::setWindow(QQuickWindow *window)
 {
     if (m_window == window)
         return;
-    if (m_window)
-        m_window->removeEventFilter(this);
     disconnect(m_activeConnection);
     m_window = window;
     m_altArmed = false;
     if (window) {
-        window->installEventFilter(this);
         m_activeConnection = connect(window, &QWindow::activeChanged, this, &WindowMenu::windowActiveChanged);
     }
     emit windowChanged();
@@ -96,8 +97,10 @@ void WindowMenu::setOpen(bool open)
 
 void WindowMenu::openMenu()
 {
-    if (m_active)
-        setOpen(true);
+    if (!m_active)
+        return;
+    watchFirst();
+    setOpen(true);
 }
 
 void WindowMenu::close()
@@ -151,52 +154,108 @@ void WindowMenu::windowActiveChanged()
     close();
 }
 
-bool WindowMenu::eventFilter(QObject *watched, QEvent *event)
+void WindowMenu::watchFirst()
 {
-    if (watched != m_window || !m_active)
-        return QObject::eventFilter(watched, event);
+    // Installing again moves the filter in front of every filter installed since (the
+    // player's keys), so it sees what they would take.
+    if (auto *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+bool WindowMenu::eventFilter(QObject *receiver, QEvent *event)
+{
+    if (!m_active || !m_window)
+        return false;
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool altAlone = key->key() == Qt::Key_Alt
-            && (key->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier)) == 0;
-        if (altAlone) {
-            if (!key->isAutoRepeat())
-                m_altArmed = true;
-            break;
-        }
-        m_altArmed = false;
-        if (key->key() == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == 0
-            && !key->isAutoRepeat()) {
-            toggle();
-            return true;
-        }
-        break;
-    }
-    case QEvent::KeyRelease: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Alt || key->isAutoRepeat() || !m_altArmed)
-            break;
-        m_altArmed = false;
-        // A text field composing input-method text keeps its keys and its focus.
-        const QObject *focus = QGuiApplication::focusObject();
-        if (focus && focus->property("inputMethodComposing").toBool())
-            break;
-        toggle();
-        break;
-    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        return keyEvent(receiver, static_cast<QKeyEvent *>(event));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
+        m_altArmed = false;
+        break;
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::FocusOut:
-        m_altArmed = false;
+        // A window-manager drag with Alt held moves or resizes the window.
+        if (receiver == m_window)
+            m_altArmed = false;
         break;
     default:
         break;
     }
-    return QObject::eventFilter(watched, event);
+    return false;
+}
+
+bool WindowMenu::keyEvent(QObject *receiver, QKeyEvent *key)
+{
+    // A key reaches the window first, then its focus item: act on the first delivery only.
+    const bool atWindow = receiver == m_window;
+    const QEvent::Type type = key->type();
+    const int code = key->key();
+    if (code == Qt::Key_Alt) {
+        if (type == QEvent::KeyPress && atWindow) {
+            const bool alone = (key->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier)) == 0;
+            if (!alone) {
+                m_altArmed = false;
+            } else if (!key->isAutoRepeat()) {
+                m_altArmed = true;
+                watchFirst();
+            }
+        } else if (type == QEvent::KeyRelease && atWindow && m_altArmed && !key->isAutoRepeat()) {
+            m_altArmed = false;
+            // A text field composing input-method text keeps its keys and its focus.
+            const QObject *focus = QGuiApplication::focusObject();
+            if (!focus || !focus->property("inputMethodComposing").toBool())
+                toggle();
+        }
+        return false;
+    }
+    // Any other key pressed while Alt is down makes Alt a modifier.
+    if (type != QEvent::KeyRelease)
+        m_altArmed = false;
+    if (code == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == 0) {
+        if (type == QEvent::KeyPress && atWindow && !key->isAutoRepeat()) {
+            toggle();
+            return true;
+        }
+        return type != QEvent::ShortcutOverride && m_open;
+    }
+    if (!m_open)
+        return false;
+    // The open menu takes every key it is sent, so neither the screen beneath (the player's
+    // keys) nor a text field acts on them; Ctrl combinations stay for the shortcuts, and the
+    // modifier keys pass.
+    if ((key->modifiers() & Qt::ControlModifier) || code == Qt::Key_Shift || code == Qt::Key_Control
+        || code == Qt::Key_Meta || code == Qt::Key_AltGr || code == Qt::Key_Super_L || code == Qt::Key_Super_R)
+        return false;
+    if (type == QEvent::ShortcutOverride) {
+        key->accept(); // delivered as a key press, which the menu then takes
+        return true;
+    }
+    if (type == QEvent::KeyPress && atWindow) {
+        switch (code) {
+        case Qt::Key_Up:
+            moveCurrent(-1);
+            break;
+        case Qt::Key_Down:
+            moveCurrent(1);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            triggerCurrent();
+            break;
+        case Qt::Key_Escape:
+            close();
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
 }

@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppState;
+class QKeyEvent;
 Q_MOC_INCLUDE("AppState.h")
 
 // The window's own menu where the desktop shows no application menu (everywhere but macOS):
@@ -21,11 +22,17 @@ Q_MOC_INCLUDE("AppState.h")
 // as a modifier never opens it: another key, a click, a wheel turn or the window moving or
 // resizing (a window-manager drag) while Alt is down cancels the tap, and so does the window
 // losing the focus (Alt+Tab). Alt released while a text field is composing input-method text
-// is left to the input method. Keys are only watched, never taken from the focused item, except
-// F10 when it opens or closes the menu.
+// is left to the input method.
 //
-// The view (WindowMenuBar.qml) moves the keyboard focus into the open menu and gives it back
-// when the menu closes; it forwards clicks and the menu's keys here.
+// It watches the application's events through an event filter that puts itself in front of
+// the others whenever Alt goes down and when the menu opens, so a filter that takes keys for
+// itself (the player's) cannot hide from it the key that makes Alt a modifier. While closed it
+// takes no key but F10. While open it takes every key but the modifiers and Ctrl combinations
+// (the shortcuts): the arrows move the highlight, Return, Enter and Space run the highlighted
+// command, Esc closes; nothing reaches the screen beneath.
+//
+// The view (WindowMenuBar.qml) moves the keyboard focus into the open menu, so no text field
+// or input method takes the typing meanwhile, and gives it back when the menu closes.
 class WindowMenu : public QObject
 {
     Q_OBJECT
@@ -84,6 +91,8 @@ protected:
 
 private:
     void setOpen(bool open);
+    void watchFirst();
+    bool keyEvent(QObject *receiver, QKeyEvent *key);
     bool isEnabled(int index) const;
     void windowActiveChanged();
 

@@ -6,8 +6,8 @@ import Quorlin
 // tapped or F10 pressed (WindowMenu), then a strip over the top of the window (where the top bar
 // is) with the menu "澜映" open beneath its title. It lies over the screens and changes nothing
 // of their layout.
-// While open it holds the keyboard focus (arrows, Return, Esc) and gives it back on closing; a
-// press anywhere outside its entries closes it.
+// While open it holds the keyboard focus and gives it back on closing; a press anywhere outside
+// its entries closes it.
 Item {
     id: root
 
@@ -56,26 +56,9 @@ Item {
     Item {
         id: keys
         objectName: "windowMenuKeys"
-        Keys.onPressed: (event) => {
-            switch (event.key) {
-            case Qt.Key_Up:
-                windowMenu.moveCurrent(-1)
-                break
-            case Qt.Key_Down:
-                windowMenu.moveCurrent(1)
-                break
-            case Qt.Key_Return:
-            case Qt.Key_Enter:
-            case Qt.Key_Space:
-                windowMenu.triggerCurrent()
-                break
-            case Qt.Key_Escape:
-                windowMenu.close()
-                break
-            }
-            // Nothing typed while the menu is open reaches the screen beneath.
-            event.accepted = true
-        }
+        // WindowMenu handles the menu's keys before they get here; whatever else is sent to
+        // the focus (a Ctrl combination no shortcut took) goes no further either.
+        Keys.onPressed: (event) => { event.accepted = true }
     }
 
     Rectangle {

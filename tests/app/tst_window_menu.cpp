@@ -307,6 +307,36 @@ private slots:
         QCOMPARE(input->property("text").toString(), QStringLiteral("中a"));
     }
 
+    // Over the player, whose keys act in the whole application, the open menu takes the keys
+    // it uses: Esc closes the menu and leaves the player as it is, the arrows move the
+    // highlight. Alt with a player key (Alt+Left seeks) is a modifier and opens nothing.
+    void overThePlayerTheMenuTakesItsKeys()
+    {
+        state->openPlayer(PlaybackRequest{});
+        QQuickItem *player = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((player = find(QStringLiteral("playerScreen"))), 10000);
+        QObject *model = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((model = player->property("model").value<QObject *>())
+                                     && model->property("keysInstalled").toBool(),
+                                 10000);
+        QTest::keyPress(window, Qt::Key_Alt);
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyRelease(window, Qt::Key_Alt);
+        QVERIFY(!menu()->isOpen());
+
+        tapAlt();
+        QTRY_VERIFY(menuShown());
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(menu()->currentIndex(), 0);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!bar()->isVisible());
+        QCOMPARE(state->currentRouteKind(), int(MacRouteKind::Player));
+        QCOMPARE(state->routeCount(), 2);
+        // Closed, the keys are the player's again: Esc leaves it.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(state->routeCount(), 1);
+    }
+
     // The shortcuts still work, and close an open menu.
     void shortcutsCloseTheMenu()
     {
