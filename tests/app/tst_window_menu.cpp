@@ -129,6 +129,10 @@ private slots:
         QCOMPARE(back.shortcut, QStringLiteral("Ctrl+["));
         QCOMPARE(back.enabled, pushed);
         QVERIFY(!entry(3));
+        const QImage shot = window->grabWindow();
+        const QString dir = QStringLiteral(QUORLIN_TEST_TMP) + "/windowmenu-shots";
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + (pushed ? "/menu-pushed.png" : "/menu-home.png")));
 
         // The enabled state follows the route stack while the menu is open.
         if (pushed)
@@ -137,10 +141,6 @@ private slots:
             state->openDetail(FilmCard{});
         QTRY_COMPARE(shownEntry(2).enabled, !pushed);
 
-        const QImage shot = window->grabWindow();
-        const QString dir = QStringLiteral(QUORLIN_TEST_TMP) + "/windowmenu";
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + (pushed ? "/menu-pushed.png" : "/menu-home.png")));
     }
 
     void f10OpensAndCloses()
