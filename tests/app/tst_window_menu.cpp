@@ -2,16 +2,18 @@
 #include "GuiTest.h"
 #include "MacRouteKind.h"
 #include "QuorlinMacApp.h"
+#include "QuickTestSupport.h"
 #include "ShellTestApp.h"
 #include "TestHttpServer.h"
 #include "WindowMenu.h"
 
 #include <QDir>
 #include <QInputMethodEvent>
-#include <QWheelEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+
+using quorlin::test::findItem;
 
 // The window's own menu bar in the whole application's window: Alt (tapped) or F10 shows it
 // over the top of the window with the menu "澜映" and its three commands; each entry runs its
@@ -26,15 +28,6 @@ class TestWindowMenu : public QObject
     QQuickWindow *window = nullptr;
     AppState *state = nullptr;
 
-    static QQuickItem *findItem(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        return nullptr;
-    }
     QQuickItem *find(const QString &name) const { return findItem(window->contentItem(), name); }
     QQuickItem *bar() const { return find(QStringLiteral("windowMenuBar")); }
     WindowMenu *menu() const { return bar()->property("menu").value<WindowMenu *>(); }
@@ -46,11 +39,7 @@ class TestWindowMenu : public QObject
         QTest::keyPress(window, Qt::Key_Alt);
         QTest::keyRelease(window, Qt::Key_Alt);
     }
-    void click(QQuickItem *item)
-    {
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    }
+    void click(QQuickItem *item) { quorlin::test::click(window, item); }
     // The three entries as shown: title, shortcut text, enabled.
     struct Shown
     {
@@ -259,9 +248,7 @@ private slots:
         } else if (with == "click") {
             QTest::mouseClick(window, Qt::LeftButton, Qt::AltModifier, centre);
         } else if (with == "wheel") {
-            QWheelEvent wheel(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
-                              Qt::AltModifier, Qt::NoScrollPhase, false);
-            QGuiApplication::sendEvent(window, &wheel);
+            quorlin::test::sendWheel(window, centre, QPoint(0, -120), Qt::AltModifier, {}, 1000);
         } else if (with == "letter") {
             QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
         }
