@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWindow>
 #include <QtTest>
 
 using quorlin::test::findItem;
@@ -259,6 +260,36 @@ private slots:
         QVERIFY(!menu()->isOpen());
         tapAlt();
         QTRY_VERIFY(menuShown());
+    }
+
+    // Another window taking the focus (Alt+Tab) closes the menu, and an Alt held while the
+    // focus went away opens nothing when it comes back and is released.
+    void losingTheFocusClosesAndDisarms()
+    {
+        QWindow other;
+        other.resize(200, 200);
+        other.show();
+        auto focusOther = [&] {
+            other.requestActivate();
+            return QTest::qWaitFor([&] { return other.isActive() && !window->isActive(); }, 5000);
+        };
+        auto focusMain = [&] {
+            window->requestActivate();
+            return QTest::qWaitFor([&] { return window->isActive(); }, 5000);
+        };
+
+        tapAlt();
+        QTRY_VERIFY(menuShown());
+        QVERIFY(focusOther());
+        QTRY_VERIFY(!menu()->isOpen());
+        QVERIFY(focusMain());
+
+        QTest::keyPress(window, Qt::Key_Alt);
+        QVERIFY(focusOther());
+        QVERIFY(focusMain());
+        QTest::keyRelease(window, Qt::Key_Alt);
+        QVERIFY(!menu()->isOpen());
+        other.hide();
     }
 
     // A text field keeps its input-method composition: Alt then opens nothing. Otherwise the
