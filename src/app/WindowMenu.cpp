@@ -147,7 +147,7 @@ void WindowMenu::moveCurrent(int step)
 
 void WindowMenu::windowActiveChanged()
 {
-    if (m_window && m_window->isActive())
+    if (const auto *w = qobject_cast<QWindow *>(m_window.data()); w && w->isActive())
         return;
     // Alt+Tab and the like: the Alt that went with it opens nothing, and an open menu closes.
     m_altArmed = false;
@@ -182,7 +182,7 @@ bool WindowMenu::eventFilter(QObject *receiver, QEvent *event)
     case QEvent::Resize:
     case QEvent::FocusOut:
         // A window-manager drag with Alt held moves or resizes the window.
-        if (receiver == m_window)
+        if (receiver == m_window.data())
             m_altArmed = false;
         break;
     default:
@@ -194,7 +194,7 @@ bool WindowMenu::eventFilter(QObject *receiver, QEvent *event)
 bool WindowMenu::keyEvent(QObject *receiver, QKeyEvent *key)
 {
     // A key reaches the window first, then its focus item: act on the first delivery only.
-    const bool atWindow = receiver == m_window;
+    const bool atWindow = receiver == m_window.data();
     const QEvent::Type type = key->type();
     const int code = key->key();
     if (code == Qt::Key_Alt) {

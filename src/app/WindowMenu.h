@@ -56,7 +56,7 @@ public:
 
     AppState *appState() const { return m_state; }
     void setAppState(AppState *state);
-    QQuickWindow *window() const { return m_window; }
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.data()); }
     void setWindow(QQuickWindow *window);
     bool isActive() const { return m_active; }
     void setActive(bool active);
@@ -97,7 +97,9 @@ private:
     void windowActiveChanged();
 
     QPointer<AppState> m_state;
-    QPointer<QQuickWindow> m_window;
+    // Held as a plain object: events still reach the filter while the window is being
+    // destroyed, when it is no QQuickWindow any more.
+    QPointer<QObject> m_window;
     QMetaObject::Connection m_stateConnection;
     QMetaObject::Connection m_activeConnection;
     bool m_active = true;
