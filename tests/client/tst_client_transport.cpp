@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QSettings>
 #include <QtTest>
 
 #include <atomic>
@@ -169,12 +170,19 @@ private slots:
         QTest::newRow("space in host") << QString("http://a b");
     }
 
+    // An address the server field refuses can still be in the settings file (written by hand
+    // or by another version): no request goes out.
     void invalidServerAddress()
     {
         QFETCH(QString, address);
         TestHttpServer server;
         TestClient t(server, "transport_invalid");
-        t.store->setServerURL(address);
+        QVERIFY(!t.store->setServerURL(address));
+        {
+            QSettings raw(t.store->settingsFile(), QSettings::IniFormat);
+            raw.setValue(LocalStore::serverUrlKey, address);
+        }
+        QCOMPARE(t.store->serverURL(), address);
         const Result<ChannelsData> get = QCoro::waitFor(t.client->getChannels());
         QCOMPARE(get.error().kind(), QuorlinError::Kind::InvalidURL);
         QCOMPARE(get.error().description(), QString("服务器地址无效"));
