@@ -80,7 +80,9 @@ struct Reply {
         CloseMidBody,  // send headers (full Content-Length) and half the body, then close
     };
     int status = 200;
-    HeaderList headers;     // Content-Length and Connection are added unless given here
+    HeaderList headers;     // Content-Length and Connection are added unless given here; a
+                            // Transfer-Encoding given here sends no Content-Length (the body
+                            // is then sent as given, already in that coding)
     QByteArray body;
     int delayMs = 0;        // wait this long before sending anything
     int trickleBytes = 0;   // > 0: send the body this many bytes at a time ...
