@@ -82,24 +82,15 @@ QString isolated(QStringView piece)
     return out;
 }
 
-QString joinIsolated(const QStringList &pieces, const QString &separator)
-{
-    QString out;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i)
-            out += separator;
-        out += isolated(pieces[i]);
-    }
-    return out;
-}
+namespace {
 
-QString joinPresentIsolated(const QStringList &pieces, const QString &separator)
+QString joinWith(const QStringList &pieces, const QString &separator, bool skipEmpty)
 {
     QString out;
     bool first = true;
     for (const QString &piece : pieces) {
         const QString shown = isolated(piece);
-        if (shown.isEmpty())
+        if (skipEmpty && shown.isEmpty())
             continue;
         if (!first)
             out += separator;
@@ -107,6 +98,18 @@ QString joinPresentIsolated(const QStringList &pieces, const QString &separator)
         out += shown;
     }
     return out;
+}
+
+} // namespace
+
+QString joinIsolated(const QStringList &pieces, const QString &separator)
+{
+    return joinWith(pieces, separator, false);
+}
+
+QString joinPresentIsolated(const QStringList &pieces, const QString &separator)
+{
+    return joinWith(pieces, separator, true);
 }
 
 QString trimmed(QStringView s) { return trimWith<trimAll>(s); }

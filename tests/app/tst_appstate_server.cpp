@@ -45,6 +45,16 @@ class TestAppStateServer : public QObject
         return h;
     }
 
+    // A member session in the store: the token "secret-token" and the member "会员".
+    static void startSession(TestClient &t)
+    {
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken(QStringLiteral("secret-token"));
+        MemberProfile m;
+        m.nickname = QStringLiteral("会员");
+        t.store->setMember(m);
+    }
+
     // Waits until the shortcut has ended (it runs on its own).
     static bool shortcutEnds(AppState &s)
     {
@@ -251,11 +261,7 @@ private slots:
         TestHttpServer first;
         TestHttpServer second;
         TestClient t(first, "appstate_switch");
-        QCoro::waitFor(t.store->tokenReady());
-        t.store->setAuthToken(QStringLiteral("secret-token"));
-        MemberProfile m;
-        m.nickname = QStringLiteral("会员");
-        t.store->setMember(m);
+        startSession(t);
         AppState s(t.client.get());
         QVERIFY(s.hasMember());
 
@@ -301,11 +307,7 @@ private slots:
         first.route("GET", "/api/tv/home", Reply::json(feed("旧站")));
         second.route("GET", "/api/tv/home", Reply::json(feed("新站")));
         TestClient t(first, "appstate_no_switch");
-        QCoro::waitFor(t.store->tokenReady());
-        t.store->setAuthToken(QStringLiteral("secret-token"));
-        MemberProfile m;
-        m.nickname = QStringLiteral("会员");
-        t.store->setMember(m);
+        startSession(t);
         AppState s(t.client.get());
         QCoro::waitFor(s.loadHome(LoadMode::Shown));
         QCOMPARE(s.homeData().siteName, QStringLiteral("旧站"));
