@@ -9,8 +9,9 @@
 // write encodes, writes and syncs the file at once (the process may be killed at any time).
 // Every write is checked: one that does not reach the file (a full disk, a folder that cannot
 // be written) is taken back, so the store goes on reporting what the file holds, and
-// writeFailed() tells why. The settings file is readable by its owner only. Lists are capped on write (history 80,
-// favourites 200, search terms 16); the getters give what is stored. Used from the GUI thread.
+// writeFailed() tells why. The settings file is readable by its owner only. Lists are capped
+// on write (history 80, favourites 200, search terms 16); the getters give what is stored.
+// Used from the GUI thread.
 
 #include "ApiModels.h"
 
@@ -76,8 +77,8 @@ public:
     // True while the session's token lives in memory only and ends with this run.
     bool sessionForThisRunOnly() const;
 
-    // De-duplicated, newest first.
     // The list setters give true when the file holds the new list.
+    // De-duplicated, newest first.
     QList<WatchHistoryItem> watchHistory() const;
     bool setWatchHistory(const QList<WatchHistoryItem> &items);
 
