@@ -93,9 +93,9 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QVERIFY2(findItem(rows[i], "groupHeader")->property("title").toString().startsWith(sites[i] + " ("),
                      qPrintable(findItem(rows[i], "groupHeader")->property("title").toString()));
-        // The rows are laid out over a few frames once the last site answered.
-        const auto top = [](QQuickItem *item) { return item->mapToScene({0, 0}).y(); };
-        QTRY_VERIFY_WITH_TIMEOUT(top(rows[0]) < top(rows[1]) && top(rows[1]) < top(rows[2]), 5000);
+        // The rows take their heights as their answers arrive; the list lays them out a frame later.
+        QTRY_VERIFY(rows[0]->mapToScene({0, 0}).y() < rows[1]->mapToScene({0, 0}).y());
+        QTRY_VERIFY(rows[1]->mapToScene({0, 0}).y() < rows[2]->mapToScene({0, 0}).y());
         QCOMPARE(server->requestsTo(QStringLiteral("/api/tv/vod/search")).size(), 3);
         screenshot(QStringLiteral("search-e2e-all.png"));
 
@@ -147,7 +147,7 @@ private slots:
                                      && find("progressText")->property("text").toString()
                                          == QStringLiteral("正在检索资源站 2/3…"),
                                  10000);
-        QVERIFY(shown(find("groupEntry0")));
+        QTRY_VERIFY(shown(find("groupEntry0")));
         QVERIFY(!shown(find("groupEntry1")));
         QVERIFY(!shown(find("groupEntry2")));
         screenshot(QStringLiteral("search-e2e-slow-site.png"));
@@ -155,8 +155,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("groupEntry1")), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(find("progressLine")), 5000);
         QVERIFY(!shown(find("groupEntry2")));
-        QTRY_VERIFY_WITH_TIMEOUT(find("groupEntry0")->mapToScene({0, 0}).y() < find("groupEntry1")->mapToScene({0, 0}).y(),
-                                 5000);
+        QTRY_VERIFY(find("groupEntry0")->mapToScene({0, 0}).y() < find("groupEntry1")->mapToScene({0, 0}).y());
         QVERIFY(findItem(find("groupEntry1"), "groupHeader")->property("title").toString().startsWith(
             QStringLiteral("青柠资源 (")));
     }
