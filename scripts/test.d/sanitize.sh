@@ -27,8 +27,9 @@ export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppress
 
 status=0
 start=$SECONDS
-( cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" -LE wayland "$@" ) || status=1
-echo "sanitizer suites: $((SECONDS - start)) s"
+( cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" -LE 'wayland|software' "$@" ) || status=1
+( cd "$BUILD_DIR" && ctest --output-on-failure -L software "$@" ) || status=1
+echo "sanitizer suites and software renderer runs: $((SECONDS - start)) s"
 
 start=$SECONDS
 if quorlin_start_weston; then

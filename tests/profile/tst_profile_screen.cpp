@@ -438,7 +438,9 @@ private slots:
         QCOMPARE(singleIdsAsked(rig->server.requests("POST", "/api/member/history/delete")), sentIds);
         QCOMPARE(rig->view()->historyCount(), historySize - int(historyPositions.size()));
 
-        // The favourites: a click on a poster in manage mode removes it.
+        // The favourites: a click on a poster in manage mode removes it. The tabs' labels
+        // changed with the counts: the chip row is laid out again before the next frame.
+        QVERIFY(waitForFrame(rig->window));
         rig->click("favoritesTab");
         QQuickItem *favoritesGrid = nullptr;
         QTRY_VERIFY((favoritesGrid = rig->find("favoritesGrid")) && shown(favoritesGrid));
