@@ -254,10 +254,14 @@ private slots:
                                  MpvSession::Output::HeadlessRealTime);
         QSignalSpy started(v, &PlayerView::streamStarted);
         QList<double> positions;
-        connect(v, &PlayerView::currentTimeChanged, v, [&] { positions << v->currentTime(); });
+        double last = v->currentTime();
+        connect(v, &PlayerView::positionChanged, v, [&] {
+            if (v->currentTime() != last)
+                positions << (last = v->currentTime());
+        });
         v->shown();
-        QCOMPARE(v->currentEpIdx(), clampedEpisode);
-        QCOMPARE(v->currentSourceIdx(), 0);
+        QCOMPARE(v->currentEpisodeIndex(), clampedEpisode);
+        QCOMPARE(v->currentSourceIndex(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!v->isBuffering() && v->duration() > 5, 15000);
         QCOMPARE(started.count(), 1);
         QCOMPARE(started.first().at(1).toBool(), seeks);
@@ -354,17 +358,17 @@ private slots:
 
         // Below 3 s nothing is stored; from 3 s on the position is.
         v->seek(2.9);
-        v->saveCurrentProgress();
+        v->reportMoment(PlayerProgress::Moment::Pause);
         QTest::qWait(100);
         QVERIFY(rig.history().isEmpty());
         v->seek(3.0);
-        v->saveCurrentProgress();
+        v->reportMoment(PlayerProgress::Moment::Pause);
         QTRY_COMPARE_WITH_TIMEOUT(rig.history().size(), 1, 5000);
         QCOMPARE(rig.history().first().progress, 3.0);
 
         v->seek(4.5);
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
-        v->saveCurrentProgress();
+        v->reportMoment(PlayerProgress::Moment::Pause);
         QTRY_VERIFY_WITH_TIMEOUT(rig.history().first().progress == 4.5, 5000);
         const WatchHistoryItem e = rig.history().first();
         QCOMPARE(rig.history().size(), 1); // the same title replaces its entry
@@ -403,7 +407,7 @@ private slots:
                                      || v->player()->position() > 5.9, 5000);
         if (v->player()->timeControl() == MpvSession::TimeControl::Playing) {
             v->togglePlayPause(); // pause: saves
-            QCOMPARE(v->hudFeedbackText(), QString("已暂停"));
+            QCOMPARE(v->controls()->headsUpText(), QString("已暂停"));
             QTRY_COMPARE_WITH_TIMEOUT(rig.history().size(), 1, 5000);
         }
         rig.client->store->setWatchHistory({});
@@ -433,7 +437,7 @@ private slots:
         QSignalSpy saved(v, &PlayerView::progressSaved);
         QSignalSpy started(v, &PlayerView::streamStarted);
         v->shown();
-        QTRY_COMPARE_WITH_TIMEOUT(v->currentEpIdx(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(v->currentEpisodeIndex(), 1, 15000);
         // While the next address is awaited: the old stream is paused and the position reset,
         // so nothing of the finished episode can be saved under the next one's identity.
         QCOMPARE(started.count(), 1);
@@ -441,13 +445,13 @@ private slots:
         QCOMPARE(v->currentTime(), 0.0);
         QCOMPARE(v->duration(), 0.0);
         QVERIFY(v->isBuffering());
-        v->saveCurrentProgress();
+        v->reportMoment(PlayerProgress::Moment::Leave);
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, 10000);
         QVERIFY(started.last().at(0).toString().endsWith("/media/hls/index.m3u8"));
         // The last episode ends: not playing, the index stays.
         QTRY_VERIFY_WITH_TIMEOUT(!v->isPlaying() && v->currentTime() > 5.5, 15000);
         QTest::qWait(200);
-        QCOMPARE(v->currentEpIdx(), 1);
+        QCOMPARE(v->currentEpisodeIndex(), 1);
         QCOMPARE(started.count(), 2);
         for (const auto &s : saved)
             QVERIFY2(s.at(0).value<WatchHistoryItem>().episode != 0, "the finished episode was saved");
@@ -510,19 +514,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!v->isBuffering() && v->duration() > 5, 15000);
         v->player()->pause();
         v->pickSpeed(1.5f);
-        v->setActiveDrawer(PlayerDrawerTab::Sources);
+        v->controls()->setActiveDrawer(PlayerDrawerTab::Sources);
         QSignalSpy saved(v, &PlayerView::progressSaved);
         v->seek(4.0);
 
         QCoro::waitFor(v->switchSource(to));
-        QCOMPARE(v->activeDrawer(), int(PlayerDrawerTab::None));
-        QCOMPARE(v->currentSourceIdx(), source);
-        QCOMPARE(v->currentEpIdx(), episodeIdx);
+        QCOMPARE(v->controls()->activeDrawer(), int(PlayerDrawerTab::None));
+        QCOMPARE(v->currentSourceIndex(), source);
+        QCOMPARE(v->currentEpisodeIndex(), episodeIdx);
         QCOMPARE(v->errorMessageText(), error);
         QCOMPARE(rig.server.requests("POST", "/api/tv/vod/detail").size(), asks ? 1 : 0);
         QCOMPARE(saved.count(), 0); // a switch saves nothing
         if (!hud.isEmpty())
-            QCOMPARE(v->hudFeedbackText(), hud);
+            QCOMPARE(v->controls()->headsUpText(), hud);
         if (source != 0) {
             QCOMPARE(v->episodeCount(), 3);
             QCOMPARE(started.count(), 2);
@@ -573,9 +577,9 @@ private slots:
         auto sw = v->switchSource(1);
         v->pickEpisode(2);
         QCoro::waitFor(std::move(sw));
-        QCOMPARE(v->currentSourceIdx(), 0);
+        QCOMPARE(v->currentSourceIndex(), 0);
         QCOMPARE(v->episodeCount(), 3);
-        QCOMPARE(v->currentEpIdx(), 2);
+        QCOMPARE(v->currentEpisodeIndex(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 3, 10000);
         QTest::qWait(300);
         QCOMPARE(started.count(), 3);
@@ -671,7 +675,7 @@ private slots:
         if (inRequest)
             req.related = {film(5, "R0")};
         PlayerView *v = rig.make(req);
-        QSignalSpy filled(v, &PlayerView::relatedFilmsChanged);
+        QSignalSpy filled(v, &PlayerView::relatedChanged);
         v->shown(); // loads the episode, then the related titles
         if (!inRequest)
             QTRY_COMPARE_WITH_TIMEOUT(filled.count(), 2, 10000);
