@@ -242,6 +242,7 @@ quint64 MpvSession::load(const QString &url, double startSeconds)
     m_demuxHeight = 0;
     m_holdEnd = false;
     m_endReported = false;
+    m_atEnd = false;
     m_lastTickSlot = -1;
     m_firstFrameSeen = false;
     return entry;
@@ -294,6 +295,7 @@ void MpvSession::resetForNextPlay()
     m_startAt = 0;
     m_holdEnd = false;
     m_endReported = false;
+    m_atEnd = false;
     // A seek of the last play that has not landed never lands for this one: its reply and
     // restart carry an older serial or come before the next file starts.
     m_seekPending = false;
@@ -615,6 +617,11 @@ void MpvSession::handleEvent(const mpv_event &event)
             }
             break;
         case kEofReached:
+            // Arriving at the end, or leaving it by a seek, stops or starts the playing.
+            if ((flag && m_entry != 0 && m_loaded) != m_atEnd) {
+                m_atEnd = !m_atEnd;
+                emitTick();
+            }
             if (flag && m_entry != 0 && m_loaded && !m_endReported && !m_holdEnd) {
                 m_endReported = true;
                 emit ended();

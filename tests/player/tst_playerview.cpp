@@ -132,6 +132,11 @@ private slots:
             QVERIFY(!v->isPlaying());
             QCOMPARE(v->statusText(), QString("HD · 已暂停"));
             QTest::qWait(300); // no further attempt follows
+            // Play has nothing to start: nothing claims it plays.
+            v->togglePlayPause();
+            QVERIFY(!v->isPlaying());
+            QCOMPARE(v->statusText(), QString("HD · 已暂停"));
+            QVERIFY(!v->controls()->hasHeadsUp());
         }
         QStringList handed;
         for (const auto &s : started)
@@ -456,6 +461,42 @@ private slots:
         for (const auto &s : saved)
             QVERIFY2(s.at(0).value<WatchHistoryItem>().episode != 0, "the finished episode was saved");
         QVERIFY(rig.history().isEmpty() || rig.history().first().episode == 1);
+    }
+
+    // Play at the end of the last episode starts it again from its beginning, without a new
+    // load; the status chip and the heads-up text say it plays only once it does, and the
+    // second end is an end like the first.
+    void playAtTheEndOfTheLastEpisodeStartsItAgain()
+    {
+        Rig rig("replay", m_media);
+        auto table = std::make_shared<ParseTable>();
+        install(rig, table);
+        const QString ep = rig.url("/ep/1");
+        table->set(ep, parseAnswer(rig.url("/media/clip.mp4"), ""));
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, {episode("1", ep)}),
+                                 MpvSession::Output::HeadlessRealTime);
+        QSignalSpy started(v, &PlayerView::streamStarted);
+        v->shown();
+        QTRY_VERIFY_WITH_TIMEOUT(!v->isBuffering() && v->duration() > 5, 15000);
+        for (int round = 1; round <= 2; ++round) {
+            v->seek(4.5);
+            QTRY_VERIFY2_WITH_TIMEOUT(v->player()->isAtEnd() && !v->isPlaying(),
+                                      qPrintable(QString("round %1: the end").arg(round)), 15000);
+            QVERIFY(v->currentTime() > 5.5);
+            QCOMPARE(v->statusText(), QString("HD · 已暂停"));
+            QVERIFY(!v->isBuffering()); // the end is no wait for data
+            v->togglePlayPause();
+            QCOMPARE(v->controls()->headsUpText(), QString("继续播放"));
+            // Back at the beginning and moving on, the chip saying so.
+            QTRY_VERIFY2_WITH_TIMEOUT(v->currentTime() > 0.5 && v->currentTime() < 4.0
+                                          && v->player()->timeControl() == MpvSession::TimeControl::Playing,
+                                      qPrintable(QString("round %1: at %2 s").arg(round).arg(v->currentTime())),
+                                      10000);
+            QVERIFY(v->isPlaying());
+            QCOMPARE(v->statusText(), QString("HD · 播放中"));
+        }
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(v->currentEpisodeIndex(), 0);
     }
 
     void theSiteSwitch_data()

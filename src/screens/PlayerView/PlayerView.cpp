@@ -400,6 +400,7 @@ void PlayerView::onEnded()
     }
     // The last episode stays at its end.
     setIsPlaying(false);
+    setIsBuffering(false);
 }
 
 void PlayerView::onTick(double position)
@@ -413,7 +414,8 @@ void PlayerView::onTick(double position)
         setDuration(d);
     const auto status = m_player->timeControl();
     setIsPlaying(status == MpvSession::TimeControl::Playing);
-    setIsBuffering(status == MpvSession::TimeControl::Waiting);
+    // A stream held at its end waits for nothing.
+    setIsBuffering(status == MpvSession::TimeControl::Waiting && !m_player->isAtEnd());
     ++m_syncTick;
     reportMoment(PlayerProgress::Moment::Tick);
 }
@@ -591,6 +593,12 @@ void PlayerView::togglePlayPause()
         m_controls->showHeadsUp(fmt::pausedMessage());
         return;
     }
+    // A stream that failed has nothing to play: nothing may claim that it plays.
+    if (m_errorMessage && !m_streamLive)
+        return;
+    // At the end of the last episode play starts it again from its beginning.
+    if (m_player->isAtEnd())
+        seek(0);
     m_player->play();
     m_player->setSpeed(m_playbackSpeed);
     setIsPlaying(true);
