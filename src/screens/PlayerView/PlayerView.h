@@ -228,7 +228,7 @@ private:
     QCoro::Task<> loadOpening();
     void observeStream(bool shouldSeekInitial);
     void onReady(double duration, int height, bool shouldSeekInitial);
-    void onFailed(bool shouldSeekInitial);
+    void onFailed(bool shouldSeekInitial, double reached);
     // Playback has ended in an error: not playing, not buffering, the text shown.
     void stopWithError(const QString &text);
     void onEnded();
@@ -274,6 +274,12 @@ private:
     std::optional<QString> m_errorMessage;
     QString m_fallbackProxyUrl;
     bool m_triedProxyFallback = false;
+    // Where the current episode's stream had played to when it broke off (0: it never played):
+    // the retry, and the proxy after it, open the stream there.
+    double m_brokeOffAt = 0;
+    double m_retryFrom = 0;
+    // Where the stream being started opens instead of the initial position (0: none).
+    double m_resumeAt = 0;
     int m_syncTick = 0;
 
     RecordList<PlayerDrawerChip> *m_drawerChips = nullptr;
