@@ -252,6 +252,7 @@ quint64 MpvSession::load(const QString &url, double startSeconds)
     m_heightKnown = false;
     m_demuxHeight = 0;
     m_holdEnd = false;
+    m_trimPlaylist = false;
     m_endReported = false;
     m_atEnd = false;
     m_lastTickSlot = -1;
@@ -311,6 +312,7 @@ void MpvSession::resetForNextPlay()
     m_demuxHeight = 0;
     m_startAt = 0;
     m_holdEnd = false;
+    m_trimPlaylist = false;
     m_endReported = false;
     m_atEnd = false;
     // A seek of the last play that has not landed never lands for this one: its reply and
@@ -505,8 +507,10 @@ void MpvSession::followPlaylist(quint64 firstInserted, int count)
         fail("the playlist has no playable entry");
         return;
     }
-    // The inserted entry is the current one from here on; its start comes next.
+    // The inserted entry is the current one from here on; its start comes next, and then the
+    // entries after it go.
     m_entry = firstInserted;
+    m_trimPlaylist = count > 1;
     m_started = false;
     m_fileLoaded = false;
     m_loaded = false;
@@ -529,6 +533,11 @@ void MpvSession::handleEvent(const mpv_event &event)
         if (!start || m_entry == 0 || quint64(start->playlist_entry_id) != m_entry)
             break;
         m_started = true;
+        if (m_trimPlaylist) {
+            m_trimPlaylist = false;
+            const char *args[] = {"playlist-clear", nullptr};
+            mpv_command(m_mpv, args);
+        }
         m_position = m_startAt;
         m_duration = 0;
         m_durationKnown = false;

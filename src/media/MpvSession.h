@@ -152,6 +152,8 @@ private:
     double m_startAt = 0;
     // The core went to the end on the way to a start past it: that end is not reported.
     bool m_holdEnd = false;
+    // The current entry came from a playlist with more entries, which go once it starts.
+    bool m_trimPlaylist = false;
     bool m_wantPaused = false;
     bool m_endReported = false;
     bool m_atEnd = false;

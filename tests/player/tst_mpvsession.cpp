@@ -212,6 +212,7 @@ private slots:
         QTest::addColumn<bool>("plays");
         const QByteArray clip = m_server.baseUrl("/media/clip.mp4").toUtf8();
         QTest::newRow("an http entry") << "#EXTM3U\n" + clip + "\n" << true;
+        QTest::newRow("two http entries") << "#EXTM3U\n" + clip + "\n" + clip + "\n" << true;
         QTest::newRow("a local file") << "#EXTM3U\nfile://" + m_media.dir.toUtf8() + "/clip.mp4\n"
                                       << false;
         QTest::newRow("a local path") << "#EXTM3U\n" + m_media.dir.toUtf8() + "/clip.mp4\n"
@@ -237,6 +238,10 @@ private slots:
         QCOMPARE(ready.count(), plays ? 1 : 0);
         if (!plays)
             QCOMPARE(failed.first().at(1).toDouble(), 0.0);
+        // One episode is one stream: nothing of the playlist plays after it.
+        int64_t entries = -1;
+        mpv_get_property(session.handle(), "playlist-count", MPV_FORMAT_INT64, &entries);
+        QVERIFY2(entries <= 1, qPrintable(QString::number(entries)));
     }
 
     void replacingAnEntryIsNeitherAFailureNorAnEnd()

@@ -550,6 +550,49 @@ private slots:
         QCOMPARE(v->currentEpisodeIndex(), 0);
     }
 
+    // The play address breaks off mid-stream and then answers no more (mpv asks again from
+    // where it broke, which heals a passing break): the proxy address, tried once, opens where
+    // the broken stream had got to.
+    void aBrokenStreamGoesOnThroughTheProxyFromWhereItBroke()
+    {
+        Rig rig("broken-proxy", m_long);
+        auto table = std::make_shared<ParseTable>();
+        install(rig, table);
+        const QString ep = rig.url("/ep/1");
+        table->set(ep, parseAnswer(rig.url("/cut/clip.mp4"), rig.url("/media/clip.mp4")));
+        const QString file = m_long.dir + "/clip.mp4";
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        rig.server.route("GET", "/cut/clip.mp4", [file, first](const Request &r) {
+            if (!first->exchange(false))
+                return Reply::withStatus(503);
+            Reply reply = Reply::file(r, file);
+            return reply.cutAfter(reply.body.size() * 4 / 10);
+        });
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, {episode("1", ep)}));
+        QSignalSpy started(v, &PlayerView::streamStarted);
+        v->shown();
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        double openedAt = -1;
+        connect(v->player(), &MpvSession::ready, v, [&] {
+            if (started.count() == 2)
+                openedAt = v->player()->position();
+        });
+        // Where the broken stream had got to, read as the proxy stream starts: untimed, the new
+        // stream's own ticks move the position on within a few milliseconds.
+        double reached = -1;
+        connect(v, &PlayerView::streamStarted, v, [&] {
+            if (started.count() == 2)
+                reached = v->currentTime();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, 30000);
+        QVERIFY(started.last().at(0).toString().endsWith("/media/clip.mp4"));
+        QVERIFY2(reached > 2 && reached < 14, qPrintable(QString::number(reached)));
+        QTRY_VERIFY_WITH_TIMEOUT(openedAt >= 0, 15000);
+        QVERIFY2(qAbs(openedAt - reached) < 0.5, qPrintable(QString::number(openedAt)));
+        QVERIFY(v->triedProxyFallback());
+        QVERIFY(!v->hasErrorMessage());
+    }
+
     // An address mpv reads as a playlist whose only entry it refuses (a local file named by a
     // playlist from the network): the failure text at once, not a buffering panel for ever.
     void aPlaylistOfARefusedEntryFails()
