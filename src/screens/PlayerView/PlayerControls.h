@@ -46,11 +46,9 @@ public:
     double scrubFraction() const { return m_scrubFraction; }
     bool hasHeadsUp() const { return m_headsUp.has_value(); }
     QString headsUpText() const { return m_headsUp.value_or(QString()); }
-    // The one pending hide (for tests that follow its time).
-    const QTimer *hideTimer() const { return m_hideTimer; }
 
     // Shows the controls and restarts the hide timer.
-    Q_INVOKABLE void bump();
+    void bump();
     // Shows a short message, cleared after headsUpMs unless another text replaced it.
     void showHeadsUp(const QString &text);
     // A drawer chip: opens its tab, or closes it when it is the open one.

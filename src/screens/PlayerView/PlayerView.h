@@ -114,7 +114,6 @@ public:
     int currentEpisodeIndex() const { return m_currentEpisodeIndex; }
     std::optional<VodEpisode> currentEpisode() const;
     const QList<FilmCard> &relatedFilms() const { return m_relatedFilms; }
-    QString fallbackProxyUrl() const { return m_fallbackProxyUrl; }
     bool triedProxyFallback() const { return m_triedProxyFallback; }
     int syncTick() const { return m_syncTick; }
 
@@ -133,12 +132,10 @@ public:
     RecordListModel *speedsModel() const { return m_speedChips; }
     RecordListModel *relatedModel() const { return m_related; }
     const RecordList<PlayerDrawerChip> &drawerChips() const { return *m_drawerChips; }
-    const RecordList<PlayerChip> &episodeChips() const { return *m_episodeChips; }
     const RecordList<PlayerChip> &sourceChips() const { return *m_sourceChips; }
     const RecordList<PlayerChip> &speedChips() const { return *m_speedChips; }
     const RecordList<FilmCard> &relatedCards() const { return *m_related; }
 
-    bool keysInstalled() const { return m_keys && m_keys->isInstalled(); }
     bool isFullScreen() const;
 
     // ---- life of the screen -------------------------------------------------------------
