@@ -246,6 +246,7 @@ void PlayerView::shown()
     m_timeObserver = connect(m_player, &MpvSession::tick, this, &PlayerView::onTick);
     m_keys = new PlayerKeys([this](PlayerKeys::Key key) { handleKey(key); }, this);
     m_keys->install();
+    emit keysInstalledChanged();
     m_controls->bump();
 
     // Quitting while playing saves first, like leaving the player.
@@ -533,8 +534,10 @@ void PlayerView::teardown()
     for (const auto &c : m_appConnections)
         disconnect(c);
     m_appConnections.clear();
-    if (m_keys)
+    if (m_keys) {
         m_keys->remove();
+        emit keysInstalledChanged();
+    }
     m_streamLive = false;
     setPictureInPictureActive(false);
     if (m_player) {

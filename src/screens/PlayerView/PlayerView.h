@@ -45,6 +45,8 @@ class PlayerView : public ScreenModel
     Q_PROPERTY(bool pictureInPictureSupported READ pictureInPictureSupported NOTIFY pictureInPictureChanged)
     Q_PROPERTY(bool pictureInPictureActive READ pictureInPictureActive NOTIFY pictureInPictureChanged)
     Q_PROPERTY(PlayerControls *controls READ controls CONSTANT)
+    // The player's keys act in every window of the application while this is true.
+    Q_PROPERTY(bool keysInstalled READ keysInstalled NOTIFY keysInstalledChanged)
 
     // Playback as the view shows it.
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playingChanged)
@@ -136,6 +138,7 @@ public:
     const RecordList<PlayerChip> &speedChips() const { return *m_speedChips; }
     const RecordList<FilmCard> &relatedCards() const { return *m_related; }
 
+    bool keysInstalled() const { return m_keys && m_keys->isInstalled(); }
     bool isFullScreen() const;
 
     // ---- life of the screen -------------------------------------------------------------
@@ -201,6 +204,7 @@ signals:
     void playerWindowChanged();
     void playerChanged();
     void pictureInPictureChanged();
+    void keysInstalledChanged();
     // isPlaying, and with it or the resolution label the status text.
     void playingChanged();
     void bufferingChanged();
