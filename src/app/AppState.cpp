@@ -267,7 +267,30 @@ QCoro::Task<> AppState::updateServerURL(QString text)
 {
     if (!m_client || !m_client->store())
         co_return;
-    LocalStore *store = m_client->store();
+    QPointer<AppState> self(this);
+    QPointer<LocalStore> store = m_client->store();
+    const quint64 generation = ++m_serverSwitches;
+    const bool otherOrigin =
+        !quorlin::url::sameOrigin(store->serverURL(), quorlin::url::normalizeServerURL(text));
+    bool loginEnded = false;
+    if (otherOrigin) {
+        if (!store->tokenKnown()) {
+            co_await store->tokenReady();
+            if (!self || !store)
+                co_return;
+        }
+        if (!store->authToken().trimmed().isEmpty()) {
+            // The old server hears of the logout with its own token, while it is still the
+            // stored one; a slow or unreachable server holds the switch up only so long.
+            co_await m_client->endServerSession(serverLogoutLimit);
+            if (!self || !store)
+                co_return;
+            loginEnded = true;
+        }
+        // A later switch started meanwhile: it decides the address.
+        if (generation != m_serverSwitches)
+            co_return;
+    }
     const QString before = store->serverURL();
     store->setServerURL(text);
     const QString after = store->serverURL();
@@ -276,8 +299,12 @@ QCoro::Task<> AppState::updateServerURL(QString text)
         // The old server's feed names titles the new one does not know: drop it, so the
         // loading view shows, then the new feed or the error with its retry.
         setHomeData(HomeData{});
+    } else {
+        loginEnded = false;
     }
-    showToast(QStringLiteral("已切换服务器至 ") + after);
+    showToast(QStringLiteral("已切换服务器至 ") + after + (loginEnded ? QStringLiteral("，请重新登录") : QString()));
+    if (loginEnded)
+        emit loginEndedByServerChange();
     co_await loadHome(LoadMode::Shown);
 }
 

@@ -127,6 +127,11 @@ public:
     QCoro::Task<std::optional<MemberProfile>> refreshMember();
     QCoro::Task<Result<MemberProfile>> loginWithPassword(QString email, QString password);
     QCoro::Task<void> logout();
+    // Tells the stored server that the session ends (its logout, with the stored token),
+    // waiting at most `limit` for the answer; the session on this machine is left as it is.
+    // Nothing is sent without a token. For a switch to another server, before the address
+    // changes.
+    QCoro::Task<void> endServerSession(std::chrono::milliseconds limit);
     QCoro::Task<QList<FavoriteItem>> getFavorites();
     QCoro::Task<bool> toggleFavorite(FilmCard film);
     QCoro::Task<void> deleteFavoriteItem(FavoriteItem item);

@@ -5,6 +5,7 @@
 #include "TextRules.h"
 
 #include <QSet>
+#include <QTimer>
 
 using quorlin::json::ListStatus;
 using quorlin::text::textEquals;
@@ -169,6 +170,19 @@ QCoro::Task<void> QuorlinClient::logout()
             co_return;
     }
     m_store->clearSession();
+}
+
+QCoro::Task<void> QuorlinClient::endServerSession(std::chrono::milliseconds limit)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    co_await m_store->tokenReady();
+    if (!*alive || !hasToken())
+        co_return;
+    // The limit cancels the call: an old server that is slow or gone does not hold up the
+    // switch. Whatever it answers changes nothing here.
+    auto scope = std::make_shared<CancelScope>();
+    QTimer::singleShot(limit, this, [scope] { scope->cancel(); });
+    co_await Core::post<EmptyPayload>(this, QString::fromUtf8("api/tv/auth/logout"), QByteArray("{}"), *scope);
 }
 
 QCoro::Task<QList<FavoriteItem>> QuorlinClient::getFavorites()
