@@ -8,6 +8,8 @@
 #include "GuiTest.h"
 #include "MacRoute.h"
 #include "QuickTestSupport.h"
+#include "QuorlinColors.h"
+#include "StatusViewLook.h"
 #include "TestStore.h"
 
 #include <QDir>
@@ -430,6 +432,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("categoryError")), 5000);
         QCOMPARE(findItem(item("categoryError"), "statusText")->property("text").toString(),
                  QStringLiteral("上游超时"));
+        // No symbol; the text in textMuted, 12 above "重试", which has no symbol.
+        QCOMPARE(statusLook(item("categoryError")),
+                 (StatusLook{"", QColor(), QuorlinColors::textMuted(), 12, "重试", ""}));
         QVERIFY(!shown(item("categoryGrid")));
         QVERIFY(!shown(item("countText")));
         saveShot("category-error.png");
@@ -442,6 +447,10 @@ private slots:
         QCOMPARE(m_server->requests().first().path, QByteArray("/api/tv/films"));
         QCOMPARE(findItem(item("categoryEmpty"), "statusText")->property("text").toString(),
                  QStringLiteral("当前筛选条件下暂无影片"));
+        // "film.stack" and the text, both in textMuted, 10 apart, no button.
+        QCOMPARE(statusLook(item("categoryEmpty")),
+                 (StatusLook{"film.stack", QuorlinColors::textMuted(), QuorlinColors::textMuted(), 10, "", ""}));
+        saveShot("category-empty.png");
         QVERIFY(!shown(item("countText")));
 
         m_server->route("GET", "/api/tv/films", pagedFilms(4, 70));

@@ -1,5 +1,7 @@
 #include "GuiTest.h"
 #include "QuickTestSupport.h"
+#include "QuorlinColors.h"
+#include "StatusViewLook.h"
 
 #include "AppState.h"
 #include "HomeTestSupport.h"
@@ -123,6 +125,11 @@ private slots:
         QTRY_VERIFY(shown(findItem(root(), "homeError")));
         QCOMPARE(findItem(root(), "statusText")->property("text").toString(), QStringLiteral("HTTP 502"));
         QCOMPARE(findItem(root(), "statusSymbol")->property("name").toString(), QStringLiteral("wifi.exclamationmark"));
+        // The home error view's own look: a gold symbol, the text in textSecondary, 14 apart,
+        // "重新加载" with its arrow.
+        QCOMPARE(statusLook(findItem(root(), "homeError")),
+                 (StatusLook{"wifi.exclamationmark", QuorlinColors::goldPrimary(), QuorlinColors::textSecondary(), 14,
+                             "重新加载", "arrow.clockwise"}));
         QCOMPARE(findItem(root(), "retryButton")->property("title").toString(), QStringLiteral("重新加载"));
         QCOMPARE(findItem(root(), "statusActionButton")->property("title").toString(), QStringLiteral("设置服务器地址"));
         QVERIFY(!shown(findItem(root(), "homeLoading")));

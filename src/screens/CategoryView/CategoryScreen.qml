@@ -174,6 +174,7 @@ ScreenRoot {
                 visible: view.contentState === CategoryView.Empty
                 symbol: "film.stack"
                 text: "当前筛选条件下暂无影片"
+                spacing: 10
                 retryTitle: ""
             }
 
