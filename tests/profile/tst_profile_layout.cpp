@@ -7,11 +7,11 @@
 #include "MacRoute.h"
 #include "ProfileView.h"
 #include "QuickTestSupport.h"
+#include "ScreenWindow.h"
 #include "TestHttpServer.h"
 #include "TestStore.h"
 
 #include <QDir>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
@@ -47,20 +47,12 @@ class TestProfileLayout : public QObject
         m_client->store->setWatchHistory(history);
         m_state = std::make_unique<AppState>(m_client->client.get());
         m_state->setRouteStack({MacRoute::home(), MacRoute::profile()});
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setColor(QColor("#07090E"));
-        m_view->resize(width, 840);
-        m_view->setInitialProperties({{"appState", QVariant::fromValue(m_state.get())},
-                                      {"route", QVariant::fromValue(m_state->currentRoute())}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/ProfileView/ProfileScreen.qml")));
-        if (m_view->status() != QQuickView::Ready) {
-            qWarning() << m_view->errors();
+        m_view = showScreen(QStringLiteral("qrc:/Quorlin/screens/ProfileView/ProfileScreen.qml"), m_state.get(),
+                            m_state->currentRoute());
+        if (!m_view)
             return false;
-        }
-        m_view->show();
-        if (!QTest::qWaitForWindowExposed(m_view.get()))
+        m_view->resize(width, 840);
+        if (!QTest::qWaitFor([&] { return root()->width() == width; }, 5000))
             return false;
         model()->becameCurrent();
         return true;
