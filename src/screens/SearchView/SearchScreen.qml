@@ -279,6 +279,8 @@ ScreenRoot {
                 objectName: "allResultsView"
                 anchors.fill: parent
                 visible: search.content === SearchView.AllResources
+                // Scrolled rows stay below the tab chips.
+                clip: true
 
                 Text {
                     objectName: "allError"
@@ -296,8 +298,6 @@ ScreenRoot {
                     id: groupList
                     objectName: "groupList"
                     anchors.fill: parent
-                    // Scrolled rows stay below the tab chips.
-                    clip: true
                     visible: search.allState === SearchView.AllGroups
                     model: search.groupRows
                     boundsBehavior: Flickable.StopAtBounds
