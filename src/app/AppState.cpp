@@ -18,6 +18,8 @@ AppState::AppState(QuorlinClient *client, QObject *parent) : QObject(parent), m_
         connect(store, &LocalStore::serverURLChanged, this,
                 [this, store] { setServerURLValue(store->serverURL()); });
         connect(store, &LocalStore::memberChanged, this, &AppState::followSession);
+        connect(store, &LocalStore::writeFailed, this,
+                [this](LocalStore::WriteFailure reason) { showToast(LocalStore::writeFailureText(reason)); });
         connect(store, &LocalStore::authTokenChanged, this, &AppState::followSession);
     }
 }
@@ -268,39 +270,28 @@ QCoro::Task<> AppState::updateServerURL(QString text)
     if (!m_client || !m_client->store())
         co_return;
     QPointer<AppState> self(this);
-    QPointer<LocalStore> store = m_client->store();
-    const quint64 generation = ++m_serverSwitches;
-    const bool otherOrigin =
-        !quorlin::url::sameOrigin(store->serverURL(), quorlin::url::normalizeServerURL(text));
-    bool loginEnded = false;
-    if (otherOrigin) {
-        if (!store->tokenKnown()) {
-            co_await store->tokenReady();
-            if (!self || !store)
-                co_return;
-        }
-        if (!store->authToken().trimmed().isEmpty()) {
-            // The old server hears of the logout with its own token, while it is still the
-            // stored one; a slow or unreachable server holds the switch up only so long.
-            co_await m_client->endServerSession(serverLogoutLimit);
-            if (!self || !store)
-                co_return;
-            loginEnded = true;
-        }
-        // A later switch started meanwhile: it decides the address.
-        if (generation != m_serverSwitches)
+    LocalStore *store = m_client->store();
+    if (!store->tokenKnown()) {
+        co_await store->tokenReady();
+        if (!self || !m_client)
             co_return;
     }
     const QString before = store->serverURL();
-    store->setServerURL(text);
+    const QString token = store->authToken();
+    if (!store->setServerURL(text))
+        co_return; // refused, or not written (the store's failure shows): nothing switches
     const QString after = store->serverURL();
+    bool loginEnded = false;
     if (!quorlin::url::sameOrigin(before, after)) {
+        loginEnded = !token.trimmed().isEmpty();
+        // The old server hears of the logout with its own token; it runs on its own, ended
+        // after a short limit, so a slow or unreachable old server holds nothing up.
+        if (loginEnded)
+            m_client->endServerSession(before, token, serverLogoutLimit);
         store->clearSession(); // the member copy follows the store
         // The old server's feed names titles the new one does not know: drop it, so the
         // loading view shows, then the new feed or the error with its retry.
         setHomeData(HomeData{});
-    } else {
-        loginEnded = false;
     }
     showToast(QStringLiteral("已切换服务器至 ") + after + (loginEnded ? QStringLiteral("，请重新登录") : QString()));
     if (loginEnded)

@@ -22,7 +22,8 @@ Q_MOC_INCLUDE("QuorlinClient.h")
 
 // The one shared state of the application, on the GUI thread: the route stack that decides
 // which screen the window shows, the home feed with its loading and error flags, the splash
-// flag, the logged-in member, the server address as stored, and the toast line.
+// flag, the logged-in member, the server address as stored, and the toast line. A write the
+// settings store could not make shows its message in the toast line.
 //
 // The member and the server address are the observable copies of what the client's store
 // holds: the state follows the store's change signals, so a write to the store from anywhere
@@ -141,13 +142,13 @@ public:
     void setMember(std::optional<MemberProfile> member);
     QString serverURL() const { return m_serverURL; }
     // Stores the address (normalised by the store), shows "已切换服务器至 <address>" and reloads
-    // the feed. A change to another origin (scheme, host or port) ends the member session: the
-    // old server is first sent its logout with its own token (waiting at most
-    // `serverLogoutLimit`), then the session ends on this machine (a bearer token never goes to
-    // a server that did not issue it), the toast adds "，请重新登录" and `loginEndedByServerChange`
-    // tells the account screen; the old server's feed is dropped, so the reload shows the
-    // loading view, then its feed or its error. When switches overlap, the one started last
-    // decides the address.
+    // the feed; an address the store refuses (quorlin::url::serverURLProblem) or cannot write
+    // changes nothing. A change to another origin (scheme, host or port) ends the member
+    // session: the old server is sent its logout with its own token (not waited for, ended
+    // after `serverLogoutLimit`), the session ends on this machine (a bearer token never goes
+    // to a server that did not issue it), the toast adds "，请重新登录" and
+    // `loginEndedByServerChange` tells the account screen; the old server's feed is dropped, so
+    // the reload shows the loading view, then its feed or its error.
     QCoro::Task<> updateServerURL(QString text);
     static constexpr std::chrono::milliseconds serverLogoutLimit{1500};
     // The same, started without waiting (the account screen's save and preset buttons).
@@ -228,5 +229,4 @@ private:
     bool m_playShortcutRunning = false;
     HomePlace m_homePlace;
     bool m_startedUp = false;
-    quint64 m_serverSwitches = 0;
 };

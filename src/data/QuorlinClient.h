@@ -23,6 +23,11 @@
 // manager finishes another request (the queue moved) or a connection for it starts, so a
 // server that accepts nothing still fails in time. A call either limit ends fails as "请求超时".
 //
+// Size: an answer's body is taken up to answerSizeLimit bytes (64 MiB; settable for tests). A
+// longer one, told by its Content-Length or found while it arrives, is not read further: the
+// call fails as the transport error "响应过大" and nothing of the body is decoded. (Images go
+// through the image cache, which has limits of its own.)
+//
 // Redirects are followed by the client itself (wire::redirectStep): a call without a body
 // follows to another origin (scheme, host or port) without the Authorization header; a call
 // with a body fails there, and any step from https down to http fails, with nothing sent; the
@@ -85,6 +90,8 @@ public:
 
     static constexpr const char *userAgent = "QuorlinMac/1.0.1 (macOS)";
     static constexpr int maxRedirects = 10;
+    // The longest answer body a call takes.
+    static constexpr qint64 defaultAnswerSizeLimit = qint64(64) * 1024 * 1024;
 
     // The client takes the store as its child when it has no parent.
     explicit QuorlinClient(LocalStore *store, QObject *parent = nullptr);
@@ -96,6 +103,9 @@ public:
 
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
     Timeouts timeouts() const { return m_timeouts; }
+    // Applies to the calls started from then on.
+    void setAnswerSizeLimit(qint64 bytes) { m_answerSizeLimit = bytes; }
+    qint64 answerSizeLimit() const { return m_answerSizeLimit; }
 
     // An address from an answer made absolute against the stored server address
     // (quorlin::url::resolveURL).
@@ -127,11 +137,10 @@ public:
     QCoro::Task<std::optional<MemberProfile>> refreshMember();
     QCoro::Task<Result<MemberProfile>> loginWithPassword(QString email, QString password);
     QCoro::Task<void> logout();
-    // Tells the stored server that the session ends (its logout, with the stored token),
-    // waiting at most `limit` for the answer; the session on this machine is left as it is.
-    // Nothing is sent without a token. For a switch to another server, before the address
-    // changes.
-    QCoro::Task<void> endServerSession(std::chrono::milliseconds limit);
+    // Tells a server being left that its session ends: its logout, sent to `serverURL` with
+    // that server's own `token` (nothing for a blank token), ended after `limit` whatever the
+    // server does. The session on this machine is not touched.
+    QCoro::Task<void> endServerSession(QString serverURL, QString token, std::chrono::milliseconds limit);
     QCoro::Task<QList<FavoriteItem>> getFavorites();
     QCoro::Task<bool> toggleFavorite(FilmCard film);
     QCoro::Task<void> deleteFavoriteItem(FavoriteItem item);
@@ -155,8 +164,15 @@ private:
 
     // The one place a request is built and sent, on the manager given (the client's own or one
     // of the lane's).
+    // `session`, when given, is the server address and token the request goes out with instead
+    // of the stored ones (the logout of a server being left).
+    struct Session {
+        QString serverURL;
+        QString token;
+    };
     QCoro::Task<Result<RawAnswer>> send(QNetworkAccessManager *manager, CancelToken cancel, QByteArray verb,
-                                        QString path, Query query, std::optional<QByteArray> body);
+                                        QString path, Query query, std::optional<QByteArray> body,
+                                        std::optional<Session> session = std::nullopt);
     // What every manager of the client is set up with.
     void configureManager(QNetworkAccessManager *manager) const;
     QCoro::Task<void> syncHistoryItems(QList<WatchHistoryItem> items);
@@ -167,6 +183,7 @@ private:
     QNetworkAccessManager *m_network;
     FanOutLane m_lane;
     Timeouts m_timeouts;
+    qint64 m_answerSizeLimit = defaultAnswerSizeLimit;
     QSet<QNetworkReply *> m_replies;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

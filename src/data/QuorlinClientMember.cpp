@@ -172,17 +172,20 @@ QCoro::Task<void> QuorlinClient::logout()
     m_store->clearSession();
 }
 
-QCoro::Task<void> QuorlinClient::endServerSession(std::chrono::milliseconds limit)
+QCoro::Task<void> QuorlinClient::endServerSession(QString serverURL, QString token, std::chrono::milliseconds limit)
 {
-    std::shared_ptr<bool> alive = m_alive;
-    co_await m_store->tokenReady();
-    if (!*alive || !hasToken())
+    if (quorlin::text::trimmed(token).isEmpty())
         co_return;
-    // The limit cancels the call: an old server that is slow or gone does not hold up the
-    // switch. Whatever it answers changes nothing here.
+    // The limit cancels the call: a server that is slow or gone holds nothing up. Whatever it
+    // answers changes nothing here.
     auto scope = std::make_shared<CancelScope>();
     QTimer::singleShot(limit, this, [scope] { scope->cancel(); });
-    co_await Core::post<EmptyPayload>(this, QString::fromUtf8("api/tv/auth/logout"), QByteArray("{}"), *scope);
+    // Named, not a temporary inside the co_await: g++ 12 destroys such a temporary twice.
+    const std::optional<Session> session = Session{serverURL, token};
+    const CancelToken cancel = *scope;
+    const QString path = QString::fromUtf8("api/tv/auth/logout");
+    const std::optional<QByteArray> body = QByteArray("{}");
+    co_await send(m_network, cancel, "POST", path, {}, body, session);
 }
 
 QCoro::Task<QList<FavoriteItem>> QuorlinClient::getFavorites()

@@ -1,6 +1,7 @@
 #include "AppState.h"
 #include "AppStateFixtures.h"
 #include "LocalStore.h"
+#include "SettingsFaults.h"
 #include "TestHttpServer.h"
 #include "TestStore.h"
 #include "UrlRules.h"
@@ -44,6 +45,16 @@ class TestAppStateServer : public QObject
         h.episode = 1;
         h.progress = 2.5;
         return h;
+    }
+
+    // A member session in the store: the token "secret-token" and the member "会员".
+    static void startSession(TestClient &t)
+    {
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken(QStringLiteral("secret-token"));
+        MemberProfile m;
+        m.nickname = QStringLiteral("会员");
+        t.store->setMember(m);
     }
 
     // Waits until the shortcut has ended (it runs on its own).
@@ -267,11 +278,7 @@ private slots:
             first->route("POST", "/api/tv/auth/logout", Reply::neverAnswer());
         second.route("POST", "/api/tv/auth/logout", Reply::json(envelope("{}")));
         TestClient t(*first, "appstate_switch");
-        QCoro::waitFor(t.store->tokenReady());
-        t.store->setAuthToken(QStringLiteral("secret-token"));
-        MemberProfile m;
-        m.nickname = QStringLiteral("会员");
-        t.store->setMember(m);
+        startSession(t);
         AppState s(t.client.get());
         QVERIFY(s.hasMember());
         QSignalSpy ended(&s, &AppState::loginEndedByServerChange);
@@ -299,6 +306,8 @@ private slots:
         QVERIFY(!requests.isEmpty());
         QCOMPARE(requests.constLast().hasHeader("Authorization"), sameOrigin);
         if (first) {
+            if (!sameOrigin)
+                QVERIFY(first->waitForRequests("POST", "/api/tv/auth/logout", 1));
             const auto logouts = first->requests("POST", "/api/tv/auth/logout");
             QCOMPARE(logouts.size(), sameOrigin ? 0 : 1);
             if (!sameOrigin)
@@ -309,33 +318,89 @@ private slots:
             QVERIFY(!r.hasHeader("Authorization"));
     }
 
-    // Two switches in a row, the first waiting longer for the old server's logout: the one
-    // started last decides the address.
-    void overlappingSwitchesKeepTheLastAddress()
+    // Two switches in a row, the old server slow to answer its logout: the switch does not
+    // wait for it, the address asked for last stays, and only the server that issued the
+    // token hears a logout, with that token.
+    void switchesInARowKeepTheLastAddress()
     {
         TestHttpServer first;
         TestHttpServer second;
         TestHttpServer third;
-        first.enqueue("POST", "/api/tv/auth/logout", Reply::json(envelope("{}")).held("slow"));
-        first.route("POST", "/api/tv/auth/logout", Reply::json(envelope("{}")));
+        first.route("POST", "/api/tv/auth/logout", Reply::json(envelope("{}")).held("slow"));
         second.route("GET", "/api/tv/home", Reply::json(feed("二站")));
         third.route("GET", "/api/tv/home", Reply::json(feed("三站")));
         TestClient t(first, "appstate_switch_overlap");
-        QCoro::waitFor(t.store->tokenReady());
-        t.store->setAuthToken(QStringLiteral("tok"));
+        startSession(t);
         AppState s(t.client.get());
         QSignalSpy ended(&s, &AppState::loginEndedByServerChange);
 
         auto toSecond = s.updateServerURL(second.baseUrl());
+        QCOMPARE(s.serverURL(), second.baseUrl());
         QVERIFY(first.waitForHeld("slow"));
         QCoro::waitFor(s.updateServerURL(third.baseUrl()));
-        QCOMPARE(s.serverURL(), third.baseUrl());
-        first.release("slow");
         QCoro::waitFor(std::move(toSecond));
         QCOMPARE(s.serverURL(), third.baseUrl());
         QCOMPARE(s.homeData().siteName, QStringLiteral("三站"));
         QCOMPARE(ended.size(), 1);
+        QCOMPARE(first.requests("POST", "/api/tv/auth/logout").size(), 1);
+        QCOMPARE(first.requests("POST", "/api/tv/auth/logout").first().header("Authorization"),
+                 QByteArray("Bearer secret-token"));
+        QVERIFY(second.requests("POST", "/api/tv/auth/logout").isEmpty());
+        for (const auto &r : second.requests() + third.requests())
+            QVERIFY(!r.hasHeader("Authorization"));
+        first.release("slow");
+    }
+
+    // A server address that cannot work, or one the settings file cannot take, switches
+    // nothing: the address, the session and the feed stay, and no request goes out. A write
+    // the store could not make shows its reason in the toast line.
+    void switchThatDoesNotHappen_data()
+    {
+        QTest::addColumn<QString>("typed");     // "%1": the second server's address
+        QTest::addColumn<bool>("folderGone");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("another scheme") << "ftp://127.0.0.1" << false << "";
+        QTest::newRow("no host") << "http://" << false << "";
+        QTest::newRow("settings folder gone") << "%1" << true << "无法保存到本机：设置文件无法写入";
+    }
+    void switchThatDoesNotHappen()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, folderGone);
+        QFETCH(QString, toast);
+        TestHttpServer first;
+        TestHttpServer second;
+        first.route("GET", "/api/tv/home", Reply::json(feed("旧站")));
+        second.route("GET", "/api/tv/home", Reply::json(feed("新站")));
+        TestClient t(first, "appstate_no_switch");
+        startSession(t);
+        AppState s(t.client.get());
+        QCoro::waitFor(s.loadHome(LoadMode::Shown));
+        QCOMPARE(s.homeData().siteName, QStringLiteral("旧站"));
+        const int requestsBefore = first.requestCount();
+
+        quorlin::test::FolderReplacedByFile gone(t.dir);
+        if (folderGone)
+            QVERIFY(gone.apply());
+        QSignalSpy addressChanges(&s, &AppState::serverURLChanged);
+        QCoro::waitFor(s.updateServerURL(typed.arg(second.baseUrl())));
+        QCOMPARE(s.serverURL(), first.baseUrl());
+        QCOMPARE(t.store->serverURL(), first.baseUrl());
+        QCOMPARE(addressChanges.count(), 0);
+        QCOMPARE(s.toastText(), toast);
+        QVERIFY(s.hasMember());
+        QCOMPARE(t.store->authToken(), QStringLiteral("secret-token"));
+        QCOMPARE(s.homeData().siteName, QStringLiteral("旧站"));
+        QCOMPARE(first.requestCount(), requestsBefore);
         QCOMPARE(second.requestCount(), 0);
+
+        if (folderGone) {
+            // Any other write that fails says so the same way.
+            s.clearToast();
+            t.store->addSearchHistory(QStringLiteral("词"));
+            QCOMPARE(s.toastText(), toast);
+            QVERIFY(t.store->searchHistory().isEmpty());
+        }
     }
 
     // A switch to another origin drops the old server's feed: the loading view shows, then the

@@ -270,9 +270,9 @@ private slots:
     }
 
     // Saving the address of another server with a member logged in: the old server is sent
-    // its logout with its own token (an old server that never answers holds the switch up only
-    // briefly), the new one never sees the token, and the status line and the toast say the
-    // login ended because the server changed.
+    // its logout with its own token (an old server that never answers holds nothing up), the
+    // new one never sees the token, and the status line and the toast say the login ended
+    // because the server changed.
     void savingAnotherServerEndsTheLogin_data()
     {
         QTest::addColumn<bool>("oldServerAnswers");
@@ -302,6 +302,7 @@ private slots:
         rig->click("saveServerButton");
 
         QTRY_COMPARE_WITH_TIMEOUT(rig->state->serverURL(), other.baseUrl(), 10000);
+        QVERIFY(rig->server.waitForRequests("POST", "/api/tv/auth/logout", 1, 10000));
         const auto logouts = rig->server.requests("POST", "/api/tv/auth/logout");
         QCOMPARE(logouts.size(), 1);
         QCOMPARE(logouts.first().header("Authorization"), QByteArray("Bearer tok-login"));
