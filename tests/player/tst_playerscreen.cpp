@@ -2,7 +2,8 @@
 // with ffmpeg-made media: the video on screen with the controls over it, picture in picture
 // opened by its button and closed like a window while the stream goes on, and a window
 // closed while playing keeping the position. The suite runs it once more as a native Wayland
-// client under weston, where picture in picture is not offered (no window can stay on top).
+// client under weston, where picture in picture is not offered (no window can stay on top),
+// and once more with Qt Quick's software adaptation, where mpv draws in software.
 
 #include "CinemaVideoSurface.h"
 #include "E2eSupport.h"
@@ -12,8 +13,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGRendererInterface>
 
 using namespace playertest;
+using quorlin::e2e::onSoftwareRenderer;
 using quorlin::e2e::onWayland;
 
 class TestPlayerScreen : public QObject, public PlayerScreenFixture
@@ -56,7 +59,13 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(compositorShowsPicture(), 5000);
             quorlin::e2e::compositorShot().save(m_artifacts + "/player-screen-wayland-compositor.png");
         }
-        m_view->grabWindow().save(m_artifacts + (onWayland() ? "/player-screen-wayland.png" : "/player-screen.png"));
+        // The core draws the way the window does: in memory where it draws in software.
+        const bool software = m_view->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        QCOMPARE(software, onSoftwareRenderer());
+        QCOMPARE(m_model->player()->videoApi() == MpvSession::VideoApi::Software, software);
+        m_view->grabWindow().save(m_artifacts + (onWayland()   ? "/player-screen-wayland.png"
+                                                 : software ? "/player-screen-software.png"
+                                                            : "/player-screen.png"));
         QCOMPARE(m_model->titleLine(), QString("长安十二时辰 · 第1集"));
         QCOMPARE(m_model->statusText(), QString("HD · 播放中"));
         QVERIFY(m_model->isPlaying());
@@ -73,26 +82,26 @@ private slots:
         QVERIFY(button);
         if (onWayland()) {
             // Not offered: the button is hidden, and the command does nothing.
-            QVERIFY(!m_model->isPiPSupported());
-            m_model->bumpOSD();
+            QVERIFY(!m_model->pictureInPictureSupported());
+            m_model->controls()->bump();
             auto *fullScreen = m_view->rootObject()->findChild<QQuickItem *>("fullScreenButton");
             QVERIFY(fullScreen);
             QTRY_VERIFY_WITH_TIMEOUT(fullScreen->isVisible(), 3000); // the bar is up
             QVERIFY(!button->isVisible());
             m_model->togglePictureInPicture();
-            QVERIFY(!m_model->pipActive());
+            QVERIFY(!m_model->pictureInPictureActive());
             QTest::qWait(300);
             QVERIFY(!findPipWindow());
             return;
         }
-        QVERIFY(m_model->isPiPSupported()); // X11
+        QVERIFY(m_model->pictureInPictureSupported()); // X11
         QVERIFY(button->isVisible());
         const quint64 entry = m_model->player()->currentEntry();
         const int playlistRequests = m_rig->server.requests("GET", "/media/hls/index.m3u8").size();
-        m_model->bumpOSD();
+        m_model->controls()->bump();
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->pipActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->pictureInPictureActive(), 3000);
         QQuickWindow *pip = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((pip = findPipWindow()) != nullptr, 5000);
         QVERIFY(QTest::qWaitForWindowExposed(pip));
@@ -108,7 +117,7 @@ private slots:
         const quint64 mainFrames = m_surface->framesShown();
         const double atClose = m_model->currentTime();
         pip->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_model->pipActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->pictureInPictureActive(), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(m_surface->framesShown() > mainFrames + 3, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_model->currentTime() > atClose + 0.5, 10000);
         QCOMPARE(m_model->player()->currentEntry(), entry);
