@@ -109,16 +109,17 @@ public:
     QCoro::Task<Result<ChannelsData>> getChannels();
     QCoro::Task<Result<FilmPageData>> getFilms(FilmQuery query, int page, int limit, CancelToken cancel = {});
     QCoro::Task<Result<FilmPageData>> searchFilms(QString keyword, int page, int limit, CancelToken cancel = {});
-    QCoro::Task<Result<FilmDetailData>> getFilmDetail(qint64 id, QString doubanId, QString title,
-                                                      CancelToken cancel = {});
+    // The detail of a catalogue title, looked up by the card's id when it is 1 or more, else by
+    // its Douban id and title; no other field of the card is sent.
+    QCoro::Task<Result<FilmDetailData>> getFilmDetail(FilmCard lookup, CancelToken cancel = {});
     QCoro::Task<Result<QList<VodSourceInfo>>> getVodSources();
-    QCoro::Task<Result<QList<VodMatchResult>>> matchVod(qint64 contentId, QString doubanId, QString title,
-                                                        QString year, MatchMode::Mode mode);
+    // The resource-site items the server matches to the film: it sends the film's id, Douban id,
+    // title and year.
+    QCoro::Task<Result<QList<VodMatchResult>>> matchVod(FilmCard film, MatchMode::Mode mode);
     // Goes out through the fan-out lane: as many of these at once each get a connection.
     QCoro::Task<Result<QList<VodDramaItem>>> searchVodBySource(QString sourceKey, QString keyword, int page,
                                                                int limit, CancelToken cancel = {});
-    QCoro::Task<Result<VodDetailData>> getVodDetail(QString sourceKey, QString vodId, QString vodName,
-                                                    CancelToken cancel = {});
+    QCoro::Task<Result<VodDetailData>> getVodDetail(VodItemRef item, CancelToken cancel = {});
     QCoro::Task<Result<VodParseData>> parseVod(QString sourceKey, QString url);
     QCoro::Task<Result<AppUpdateInfo>> getAppVersion(QString platform);
 

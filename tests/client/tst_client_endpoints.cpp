@@ -1,5 +1,6 @@
 // Catalogue and resource-site endpoints: the merges with the local history and favourites, and
 // the addresses made absolute, against a real server on 127.0.0.1.
+#include "ClientTestSupport.h"
 #include "TestStore.h"
 
 #include <QCoroTask>
@@ -126,7 +127,7 @@ private slots:
         if (!serverHistory.isUndefined())
             data.insert("watch_history", serverHistory);
         server.setFallback([data](const Request &) { return Reply::json(envelope(data)); });
-        const Result<FilmDetailData> detail = QCoro::waitFor(t.client->getFilmDetail(5, "db5", "Film"));
+        const Result<FilmDetailData> detail = QCoro::waitFor(t.client->getFilmDetail(titleCard(5, "db5", "Film")));
         QVERIFY(detail.ok());
         QCOMPARE(detail->isFavorited, favourite);
         QCOMPARE(detail->watchHistory.has_value(), historyTimestamp >= 0);
@@ -153,7 +154,7 @@ private slots:
         const Result<QList<VodSourceInfo>> sources = QCoro::waitFor(t.client->getVodSources());
         QCOMPARE(sources->size(), 2);
         QCOMPARE(sources->at(1).key, QString("b"));
-        const Result<QList<VodMatchResult>> matches = QCoro::waitFor(t.client->matchVod(1, "", "t", "", MatchMode::Cached));
+        const Result<QList<VodMatchResult>> matches = QCoro::waitFor(t.client->matchVod(titleCard(1, "", "t"), MatchMode::Cached));
         QCOMPARE(matches->value(0).vodId, qint64(3));
         const Result<QList<VodDramaItem>> found = QCoro::waitFor(t.client->searchVodBySource("a", "k", 1, 20));
         QVERIFY(found.ok());

@@ -573,7 +573,7 @@ QCoro::Task<> PlayerView::switchSource(int to)
         setIsBuffering(false);
         co_return;
     }
-    auto answer = co_await c->getVodDetail(m.sourceKey, QString::number(m.vodId), m.vodName);
+    auto answer = co_await c->getVodDetail(VodItemRef::of(m));
     if (!flow)
         co_return;
     if (answer.ok() && !answer->episodes.isEmpty()) {
@@ -599,7 +599,7 @@ QCoro::Task<> PlayerView::loadRelatedIfNeeded()
     if (!c)
         co_return;
     const FilmCard film = m_request.film;
-    auto answer = co_await c->getFilmDetail(film.id, film.doubanId, film.title);
+    auto answer = co_await c->getFilmDetail(film);
     if (!flow)
         co_return;
     if (answer.ok() && !answer->related.isEmpty()) {
