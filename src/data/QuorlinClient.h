@@ -16,8 +16,9 @@
 // The address is the stored server address, "/" and the path without its outer slashes, read
 // anew for every request.
 //
-// Time limits: the idle limit (18 s; the request's own 60 s is longer) and a whole-transfer
-// limit of 30 s, both counted from the moment the request has been sent
+// Time limits (Timeouts): the idle limit, which ends a call whose server stays silent, and the
+// whole-transfer limit, which ends one that trickles; the request's own idle limit is longer
+// than the client's and never decides. Both count from the moment the request has been sent
 // (QNetworkReply::requestSent), so a call waiting for a free connection behind others does not
 // use them up. While it waits, the idle limit guards the wait itself: it restarts whenever its
 // manager finishes another request (the queue moved) or a connection for it starts, so a
@@ -76,9 +77,9 @@ class QuorlinClient : public QObject
 
 public:
     struct Timeouts {
-        std::chrono::milliseconds request{60000};  // the request's own idle limit
-        std::chrono::milliseconds idle{18000};     // the session's idle limit
-        std::chrono::milliseconds resource{30000}; // the whole transfer
+        std::chrono::milliseconds request{60000};  // the request's own idle limit, a backstop
+        std::chrono::milliseconds idle{18000};     // silence before a call fails
+        std::chrono::milliseconds resource{30000}; // the longest a whole transfer may take
     };
     // Query items in the order they are sent; an item with an empty value is left out.
     using Query = QList<QPair<QString, QString>>;

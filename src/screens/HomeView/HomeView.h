@@ -12,9 +12,9 @@
 
 // The home screen's view state over the shared feed of AppState: which state the screen is in
 // (loading, error, content), the rows of its scroll, the hero carousel and the texts its cards
-// show. The carousel advances every 6.5 s while home is the current route and the feed has at
-// least two hero titles; the timer lives on the GUI thread's event loop, so it keeps firing
-// while the user scrolls or drags. Construction does no I/O.
+// show. The carousel advances by itself (carouselInterval) while home is the current route and
+// the feed has at least two hero titles; the timer lives on the GUI thread's event loop, so it
+// keeps firing while the user scrolls or drags. Construction does no I/O.
 class HomeView : public ScreenModel
 {
     Q_OBJECT
@@ -50,6 +50,7 @@ public:
     enum ScreenState { Loading = 0, Error = 1, Content = 2 };
     Q_ENUM(ScreenState)
 
+    // How long a hero title stays before the carousel moves on by itself.
     static constexpr int defaultCarouselInterval = 6500;
     static constexpr int tickTransitionMs = 450;
     static constexpr int dotTransitionMs = 350;
