@@ -50,13 +50,8 @@ class CategoryView : public ScreenModel
     // The grid and its paging.
     // The titles loaded so far, in the server's order (records: FilmCard).
     Q_PROPERTY(RecordListModel *films READ filmsModel CONSTANT)
-    Q_PROPERTY(qint64 total READ total NOTIFY pagingChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY pagingChanged)
-    Q_PROPERTY(qint64 page READ page NOTIFY pagingChanged)
-    Q_PROPERTY(qint64 totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadStateChanged)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY loadStateChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY loadStateChanged)
     Q_PROPERTY(QString errorMsg READ errorMsg NOTIFY loadStateChanged)
     Q_PROPERTY(ContentState contentState READ contentState NOTIFY contentStateChanged)
 

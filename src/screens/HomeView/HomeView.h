@@ -23,7 +23,6 @@ class HomeView : public ScreenModel
     Q_PROPERTY(QString errorText READ errorText NOTIFY screenStateChanged)
     Q_PROPERTY(HomeSectionModel *sections READ sections CONSTANT)
 
-    Q_PROPERTY(int heroIndex READ heroIndex NOTIFY heroIndexChanged)
     Q_PROPERTY(int shownHeroIndex READ shownHeroIndex NOTIFY heroChanged)
     Q_PROPERTY(int heroCount READ heroCount NOTIFY heroChanged)
     Q_PROPERTY(QVariant heroFilm READ heroFilm NOTIFY heroChanged)
@@ -37,9 +36,6 @@ class HomeView : public ScreenModel
     // `progress` (HomeFormat.h).
     Q_PROPERTY(RecordListModel *continueWatching READ continueWatchingModel CONSTANT)
 
-    Q_PROPERTY(int carouselInterval READ carouselInterval WRITE setCarouselInterval NOTIFY
-                   carouselIntervalChanged)
-    Q_PROPERTY(bool carouselRunning READ carouselRunning NOTIFY carouselRunningChanged)
     // The scroll's position, as the row at its top and how far into that row: the view reports
     // it as the user scrolls, and starts from it when built (where the user was when home last
     // stopped being current).
@@ -83,7 +79,7 @@ public:
     // A page-dot click: shows the hero title at `index`.
     Q_INVOKABLE void selectHero(int index);
     // One step of the carousel, as the timer does it (guards included).
-    Q_INVOKABLE void advanceHero();
+    void advanceHero();
 
     // Actions of the screen.
     Q_INVOKABLE void retry();
@@ -95,15 +91,11 @@ public:
     // The "更多" action of the shelf in the scroll's row `row`.
     Q_INVOKABLE void openShelfChannel(int row);
 
-    // The facts line of a hero title.
-    Q_INVOKABLE static QString metaLine(const FilmCard &film);
-
 signals:
     void screenStateChanged();
+    // The carousel's index moved (heroIndex), whether or not the shown title changed.
     void heroIndexChanged();
     void heroChanged();
-    void carouselIntervalChanged();
-    void carouselRunningChanged();
     void scrollYChanged();
 
 protected:
