@@ -1,7 +1,9 @@
 // Press play -> first picture on screen, and CPU per shown frame and resident memory while
 // playing 1080p, for the player (session, render host, video surface in a Qt Quick window) and
 // three baselines run in the same process, on the same display, the same addresses and window
-// size:
+// size; and CPU while the player screen shows the buffering panel over a stalled stream,
+// beside the same screen paused on the same stream (both with the controls up, as they stay
+// while nothing plays):
 //   (a) libmpv drawing its own window (vo=gpu, gpu-sw=yes, hwdec=no, the player's other
 //       options); its window is made (idle=yes, force-window=yes) before the clock starts;
 //   (b) a minimal libmpv render-API program drawing into a bare Qt Quick window;
@@ -13,16 +15,24 @@
 // everywhere (LP_NUM_THREADS, 4 unless set). Media are made with ffmpeg at start and served
 // from 127.0.0.1.
 
+#include "AppState.h"
 #include "CinemaVideoSurface.h"
+#include "LocalStore.h"
+#include "MacRoute.h"
 #include "MpvSession.h"
 #include "MpvSessionPool.h"
+#include "PlayerView.h"
+#include "QuorlinClient.h"
 #include "QuorlinMacApp.h"
 #include "TestHttpServer.h"
+#include "TokenStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QProcess>
@@ -59,6 +69,8 @@ constexpr int kHeight = 720;
 // seen in every variant alike) does not become the figure.
 constexpr int kFirstFrameRuns = 11;
 constexpr double kPlaySeconds = 20;
+// Short of the stream's 18 s network time-out, which ends a stall in the failure panel.
+constexpr double kWaitingSeconds = 8;
 
 quorlin::test::TestHttpServer *g_server = nullptr;
 QQuickView *g_view = nullptr;
@@ -609,6 +621,123 @@ void play1080pBare(benchmark::State &state)
     (void)QTest::qWaitForWindowExposed(g_view);
 }
 
+// ---- the player screen waiting: paused, and buffering a stalled stream ------------------
+
+enum class Waiting { Paused, Buffering };
+
+// The whole player screen (its model over a client aimed at the bench's server) in a window
+// of its own, the size of the others.
+struct PlayerScreenWindow
+{
+    QTemporaryDir dir;
+    std::unique_ptr<QuorlinClient> client; // owns its store
+    std::unique_ptr<AppState> app;
+    std::unique_ptr<QQuickView> view;
+    PlayerView *model = nullptr;
+    CinemaVideoSurface *surface = nullptr;
+
+    bool show(const QString &episode)
+    {
+        TokenStore *tokens = TokenStore::inMemory();
+        auto *store = new LocalStore(dir.path() + "/Quorlin.conf", tokens);
+        tokens->setParent(store);
+        store->setServerURL(g_server->baseUrl());
+        client = std::make_unique<QuorlinClient>(store);
+        app = std::make_unique<AppState>(client.get());
+        FilmCard film;
+        film.id = 42;
+        film.title = QStringLiteral("长安十二时辰");
+        VodMatchResult site;
+        site.sourceKey = QStringLiteral("a");
+        site.sourceName = QStringLiteral("A站");
+        site.vodId = 7;
+        VodEpisode ep;
+        ep.name = QStringLiteral("第1集");
+        ep.url = g_server->baseUrl(episode);
+        const PlaybackRequest request(film, {site}, 0, {ep}, 0, 0, {});
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setInitialProperties({{"appState", QVariant::fromValue(app.get())},
+                                    {"route", QVariant::fromValue(MacRoute::player(request))}});
+        view->setSource(QUrl(QStringLiteral("qrc:/Quorlin/screens/PlayerView/PlayerScreen.qml")));
+        if (view->status() != QQuickView::Ready)
+            return false;
+        view->resize(kWidth, kHeight);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return false;
+        model = view->rootObject()->property("model").value<PlayerView *>();
+        surface = view->rootObject()->findChild<CinemaVideoSurface *>("videoSurface");
+        if (!model || !surface)
+            return false;
+        model->becameCurrent();
+        return true;
+    }
+
+    ~PlayerScreenWindow()
+    {
+        view.reset();
+        app.reset();
+    }
+};
+
+void waitingPlayer(benchmark::State &state, Waiting waiting)
+{
+    g_view->hide();
+    for (auto _ : state) {
+        PlayerScreenWindow w;
+        if (!w.show(waiting == Waiting::Paused ? "/ep/play" : "/ep/stall")) {
+            state.SkipWithError("the player screen did not load");
+            break;
+        }
+        bool there = false;
+        if (waiting == Waiting::Paused) {
+            there = QTest::qWaitFor([&] { return w.surface->framesShown() > 0 && w.model->currentTime() > 2; },
+                                    20000);
+            if (there)
+                w.model->togglePlayPause();
+            // The heads-up message has gone and the last picture is on screen.
+            there = there && QTest::qWaitFor([&] { return !w.model->hasHudFeedback(); }, 5000);
+        } else {
+            there = QTest::qWaitFor([&] {
+                return w.surface->framesShown() > 0 && w.model->isBuffering() && w.model->currentTime() > 0.5;
+            }, 20000);
+        }
+        QTest::qWait(1000);
+        if (!there || (waiting == Waiting::Buffering && !w.model->isBuffering())) {
+            state.SkipWithError("the player did not get there");
+            break;
+        }
+        std::atomic<quint64> swaps{0};
+        QMetaObject::Connection counting = QObject::connect(
+            w.view.get(), &QQuickWindow::frameSwapped, w.view.get(),
+            [&swaps] { swaps.fetch_add(1); }, Qt::DirectConnection);
+        MpvSession *session = w.model->player();
+        const quint64 rendered0 = session->framesRendered();
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer t;
+        t.start();
+        QTest::qWait(int(kWaitingSeconds * 1000));
+        const double wall = t.nsecsElapsed() / 1e9;
+        const double cpu = cpuSeconds() - cpu0;
+        QObject::disconnect(counting);
+        const bool stillThere = waiting == Waiting::Paused ? !w.model->isPlaying() : w.model->isBuffering();
+        if (!stillThere)
+            state.SkipWithError("the player left the state it was measured in");
+        const std::string key = waiting == Waiting::Paused ? "paused" : "buffering";
+        state.SetIterationTime(wall);
+        state.counters["cpu_pct"] = 100.0 * cpu / wall;
+        state.counters["window_swaps_per_s"] = swaps.load() / wall;
+        state.counters["mpv_draws_per_s"] = (session->framesRendered() - rendered0) / wall;
+        g_results["wait_cpu_" + key] = 100.0 * cpu / wall;
+        g_results["wait_swaps_" + key] = swaps.load() / wall;
+        g_results["wait_draws_" + key] = (session->framesRendered() - rendered0) / wall;
+    }
+    g_view->show();
+    (void)QTest::qWaitForWindowExposed(g_view);
+}
+
 const char *kScene = R"(
 import QtQuick
 import Quorlin
@@ -645,6 +774,20 @@ int main(int argc, char **argv)
     }
     quorlin::test::TestHttpServer server;
     server.serveFiles("/media/", dir.path());
+    // The player screen resolves its episode's address first; the stalled stream sends the
+    // first seconds of the clip and then nothing, its connection left open.
+    server.route("POST", "/api/tv/vod/parse", [&server](const quorlin::test::Request &r) {
+        const QString episode = QJsonDocument::fromJson(r.body).object().value("url").toString();
+        const QString path = episode.endsWith("/ep/stall") ? "/stall/c1080/clip.mp4" : "/media/c1080/clip.mp4";
+        const QJsonObject data{{"play_url", server.baseUrl(path)}, {"proxy_url", ""}};
+        return quorlin::test::Reply::json(
+            QJsonDocument(QJsonObject{{"code", 0}, {"msg", ""}, {"data", data}}).toJson(QJsonDocument::Compact));
+    });
+    const QString stalled = dir.path() + "/c1080/clip.mp4";
+    server.route("GET", "/stall/c1080/clip.mp4", [stalled](const quorlin::test::Request &r) {
+        quorlin::test::Reply reply = quorlin::test::Reply::file(r, stalled);
+        return reply.stallAfter(reply.body.size() / 14);
+    });
     g_server = &server;
 
     QFile scene(dir.path() + "/scene.qml");
@@ -687,6 +830,10 @@ int main(int argc, char **argv)
         ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
     benchmark::RegisterBenchmark("Play1080p/c_decode_only", play1080pMpv, Baseline::DecodeOnly)
         ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Waiting/player_paused", waitingPlayer, Waiting::Paused)
+        ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Waiting/player_buffering", waitingPlayer, Waiting::Buffering)
+        ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -717,5 +864,10 @@ int main(int argc, char **argv)
                 r("shown_bare"), r("decoded_bare"), r("shown_null"), r("decoded_null"));
     std::printf("  RSS added (MiB)         %7.1f  %14.1f  %15.1f  %15.1f\n", r("rss_player"),
                 r("rss_own"), r("rss_bare"), r("rss_null"));
+    std::printf("the player screen waiting on a 1080p stream for %.0f s, controls up\n", kWaitingSeconds);
+    std::printf("                           paused  buffering (stalled stream)\n");
+    std::printf("  CPU %% of one core       %6.1f  %9.1f\n", r("wait_cpu_paused"), r("wait_cpu_buffering"));
+    std::printf("  window swaps per s      %6.1f  %9.1f\n", r("wait_swaps_paused"), r("wait_swaps_buffering"));
+    std::printf("  mpv draws per s         %6.1f  %9.1f\n", r("wait_draws_paused"), r("wait_draws_buffering"));
     return 0;
 }

@@ -336,9 +336,15 @@ void CinemaVideoSurface::setSession(MpvSession *session)
         disconnect(m_frameConnection);
     if (m_firstConnection)
         disconnect(m_firstConnection);
+    if (m_clearedConnection)
+        disconnect(m_clearedConnection);
     m_session = session;
     if (session) {
         m_frameConnection = connect(session, &MpvSession::frameRendered, this, [this] {
+            if (m_holdsVideo)
+                update();
+        });
+        m_clearedConnection = connect(session, &MpvSession::pictureCleared, this, [this] {
             if (m_holdsVideo)
                 update();
         });

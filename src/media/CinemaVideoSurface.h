@@ -73,5 +73,6 @@ private:
     std::shared_ptr<SwapCounter> m_counter = std::make_shared<SwapCounter>();
     QMetaObject::Connection m_frameConnection;
     QMetaObject::Connection m_firstConnection;
+    QMetaObject::Connection m_clearedConnection;
     QMetaObject::Connection m_swapConnection;
 };

@@ -160,6 +160,7 @@ void MpvFrameStore::clear()
 {
     QMutexLocker lock(&m_lock);
     m_front = -1;
+    m_awaitingPicture = true;
 }
 
 // ---- the GL thread ------------------------------------------------------------------------
@@ -290,8 +291,25 @@ private:
         MpvFrameStore &store = *m_host->m_store;
         const uint64_t flags = mpv_render_context_update(m_render);
         const bool forced = m_forced.exchange(false);
-        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !(forced && store.serial() > 0))
+        bool awaiting;
+        {
+            QMutexLocker lock(&store.m_lock);
+            awaiting = store.m_awaitingPicture;
+        }
+        // After a clear, a forced draw would only bring the old picture back.
+        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !(forced && store.serial() > 0 && !awaiting))
             return;
+        // A new picture, not mpv redrawing the one it holds (which is all it has between a
+        // stream and the next one's first frame).
+        bool newPicture = true;
+        if (awaiting) {
+            mpv_render_frame_info info{};
+            mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+            newPicture = (flags & MPV_RENDER_UPDATE_FRAME)
+                         && mpv_render_context_get_info(m_render, query) >= 0
+                         && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
+                         && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+        }
         if (!m_context->makeCurrent(m_surface))
             return;
         QSize size = store.targetSize();
@@ -361,6 +379,11 @@ private:
             b.texture = texture;
             b.size = size;
             b.ready = ready;
+            // Drawn, as mpv asks, but an old picture after a clear is not shown (a clear made
+            // while this draw ran waits for the next one too).
+            if (!newPicture || (store.m_awaitingPicture && !awaiting))
+                return;
+            store.m_awaitingPicture = false;
             store.m_front = index;
             store.m_serial.fetch_add(1);
         }

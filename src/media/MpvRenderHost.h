@@ -59,7 +59,8 @@ public:
     QSize targetSize() const { return QSize(m_targetW.load(), m_targetH.load()); }
     // A window swapped a frame showing a new picture: tells mpv, for its frame timing.
     void reportSwap();
-    // Forgets the newest frame: surfaces show none until mpv draws the next one.
+    // Forgets the newest frame: surfaces show none until mpv draws a new picture (its redraws
+    // of the picture it had are not shown).
     void clear();
 
 private:
@@ -79,6 +80,9 @@ private:
     QMutex m_lock;
     Buffer m_buffers[kBuffers];
     int m_front = -1;
+    // Set by clear(): until mpv draws a new picture (not a redraw of the one it had), nothing
+    // it draws becomes the newest frame.
+    bool m_awaitingPicture = false;
     std::atomic<quint64> m_serial{0};
     std::atomic<int> m_targetW{0};
     std::atomic<int> m_targetH{0};

@@ -30,6 +30,7 @@ enum ObserveId : quint64 {
     kSeeking,
     kDemuxHeight,
     kHwdecCurrent,
+    kIdleActive,
 };
 
 constexpr double kTickInterval = 0.5;
@@ -64,6 +65,15 @@ bool MpvSession::isPlayableAddress(const QString &url)
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
     return !parsed.host().isEmpty();
+}
+
+bool MpvSession::reachesTheEnd(double position, double duration)
+{
+    if (!std::isfinite(duration) || duration <= 0)
+        return true;
+    if (!std::isfinite(position))
+        return false;
+    return position >= duration - std::max(3.0, duration * 0.01);
 }
 
 quint64 MpvSession::coresMade()
@@ -140,6 +150,7 @@ MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_outp
     mpv_observe_property(m_mpv, kSeeking, "seeking", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, kDemuxHeight, "current-tracks/video/demux-h", MPV_FORMAT_INT64);
     mpv_observe_property(m_mpv, kHwdecCurrent, "hwdec-current", MPV_FORMAT_STRING);
+    mpv_observe_property(m_mpv, kIdleActive, "idle-active", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(
         m_mpv,
         [](void *ctx) {
@@ -241,9 +252,16 @@ quint64 MpvSession::load(const QString &url, double startSeconds)
     m_heightKnown = false;
     m_demuxHeight = 0;
     m_holdEnd = false;
+    m_trimPlaylist = false;
     m_endReported = false;
     m_lastTickSlot = -1;
     m_firstFrameSeen = false;
+    // The stream before is replaced: its last picture does not stay under the new one's
+    // buffering.
+    if (m_render) {
+        m_render->frameStore()->clear();
+        emit pictureCleared();
+    }
     return entry;
 }
 
@@ -293,6 +311,7 @@ void MpvSession::resetForNextPlay()
     m_demuxHeight = 0;
     m_startAt = 0;
     m_holdEnd = false;
+    m_trimPlaylist = false;
     m_endReported = false;
     // A seek of the last play that has not landed never lands for this one: its reply and
     // restart carry an older serial or come before the next file starts.
@@ -313,6 +332,7 @@ void MpvSession::resetForNextPlay()
         m_render->setVideoSize(0, 0);
         // The next screen opens on black, not on the last picture of the file before.
         m_render->frameStore()->clear();
+        emit pictureCleared();
     }
 }
 
@@ -418,6 +438,85 @@ void MpvSession::emitTick()
     emit tick(m_position);
 }
 
+void MpvSession::fail(const char *reason)
+{
+    const double reached = m_loaded ? m_position : 0.0;
+    m_entry = 0;
+    m_loaded = false;
+    emit failed(QString::fromUtf8(reason), reached);
+}
+
+void MpvSession::reportEnd()
+{
+    if (m_endReported || m_holdEnd || m_entry == 0)
+        return;
+    m_endReported = true;
+    if (!m_loaded) {
+        qCWarning(quorlinPlayer, "the stream ended before it played");
+        fail("the stream ended before it played");
+        return;
+    }
+    // Where playing stopped now, not the last position reported on the way there.
+    double t = 0;
+    if (mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0 && std::isfinite(t) && t >= 0
+        && !m_seekPending)
+        m_position = t;
+    if (!reachesTheEnd(m_position, m_duration)) {
+        qCWarning(quorlinPlayer, "the stream broke off at %.1f s of %.1f s", m_position, m_duration);
+        emitTick();
+        fail("the stream broke off");
+        return;
+    }
+    emit ended();
+}
+
+void MpvSession::followPlaylist(quint64 firstInserted, int count)
+{
+    // Only an http or https entry plays on; the rest of a playlist is never reached (one
+    // episode is one stream).
+    QString address;
+    mpv_node list{};
+    if (count > 0 && mpv_get_property(m_mpv, "playlist", MPV_FORMAT_NODE, &list) >= 0) {
+        if (list.format == MPV_FORMAT_NODE_ARRAY) {
+            for (int i = 0; i < list.u.list->num; ++i) {
+                const mpv_node &entry = list.u.list->values[i];
+                if (entry.format != MPV_FORMAT_NODE_MAP)
+                    continue;
+                qint64 id = 0;
+                QString filename;
+                for (int k = 0; k < entry.u.list->num; ++k) {
+                    const char *key = entry.u.list->keys[k];
+                    const mpv_node &v = entry.u.list->values[k];
+                    if (std::strcmp(key, "id") == 0 && v.format == MPV_FORMAT_INT64)
+                        id = v.u.int64;
+                    else if (std::strcmp(key, "filename") == 0 && v.format == MPV_FORMAT_STRING)
+                        filename = QString::fromUtf8(v.u.string);
+                }
+                if (quint64(id) == firstInserted)
+                    address = filename;
+            }
+        }
+        mpv_free_node_contents(&list);
+    }
+    if (!isPlayableAddress(address)) {
+        qCWarning(quorlinPlayer, "the stream is a playlist without a playable entry");
+        const char *args[] = {"stop", nullptr};
+        mpv_command(m_mpv, args);
+        fail("the playlist has no playable entry");
+        return;
+    }
+    // The inserted entry is the current one from here on; its start comes next, and then the
+    // entries after it go.
+    m_entry = firstInserted;
+    m_trimPlaylist = count > 1;
+    m_started = false;
+    m_fileLoaded = false;
+    m_loaded = false;
+    m_restarted = false;
+    m_durationKnown = false;
+    m_heightKnown = false;
+}
+
 void MpvSession::handleEvent(const mpv_event &event)
 {
     // Property changes come many times a second and are left out; no event line holds an address.
@@ -432,6 +531,11 @@ void MpvSession::handleEvent(const mpv_event &event)
         if (!start || m_entry == 0 || quint64(start->playlist_entry_id) != m_entry)
             break;
         m_started = true;
+        if (m_trimPlaylist) {
+            m_trimPlaylist = false;
+            const char *args[] = {"playlist-clear", nullptr};
+            mpv_command(m_mpv, args);
+        }
         m_position = m_startAt;
         m_duration = 0;
         m_durationKnown = false;
@@ -451,15 +555,17 @@ void MpvSession::handleEvent(const mpv_event &event)
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         if (!end || m_entry == 0 || quint64(end->playlist_entry_id) != m_entry)
             break;
-        // STOP is a replaced entry: neither a failure nor an end.
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+        // A replaced entry never gets here (its id is no longer the current one).
+        if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
+            followPlaylist(quint64(end->playlist_insert_id), end->playlist_insert_num_entries);
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
             qCWarning(quorlinPlayer, "mpv could not play the file: %s", mpv_error_string(end->error));
-            m_entry = 0;
-            m_loaded = false;
-            emit failed(QString::fromUtf8(mpv_error_string(end->error)));
-        } else if (end->reason == MPV_END_FILE_REASON_EOF && !m_endReported && !m_holdEnd) {
-            m_endReported = true;
-            emit ended();
+            fail(mpv_error_string(end->error));
+        } else if (end->reason == MPV_END_FILE_REASON_EOF) {
+            reportEnd();
+        } else if (!m_endReported) {
+            // Stopped by mpv itself, not by a load or stop of ours.
+            fail("mpv stopped the file");
         }
         break;
     }
@@ -615,9 +721,15 @@ void MpvSession::handleEvent(const mpv_event &event)
             }
             break;
         case kEofReached:
-            if (flag && m_entry != 0 && m_loaded && !m_endReported && !m_holdEnd) {
-                m_endReported = true;
-                emit ended();
+            if (flag && m_entry != 0 && m_loaded)
+                reportEnd();
+            break;
+        case kIdleActive:
+            // Idle while an entry of ours is under way: it ended without playing (the core
+            // reports that idle state only after the entry's start).
+            if (flag && m_entry != 0 && m_started && !m_endReported) {
+                qCWarning(quorlinPlayer, "mpv went idle without playing the stream");
+                fail("mpv went idle without playing the stream");
             }
             break;
         case kDWidth:

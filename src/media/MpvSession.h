@@ -44,6 +44,11 @@ public:
     static double mpvVolumeFor(double linear);
     // True for an absolute http:// or https:// address with a host.
     static bool isPlayableAddress(const QString &url);
+    // Whether a stream that stopped at position reached its end: it did when it stopped
+    // within a few seconds of its known duration (3 s, or 1 % of a long one), or when no
+    // duration is known. A stream that stops well short of its duration broke off (the
+    // connection failed, the server went away) and has not ended.
+    static bool reachesTheEnd(double position, double duration);
 
     explicit MpvSession(Output output = Output::Video, QObject *parent = nullptr);
     ~MpvSession() override;
@@ -101,9 +106,15 @@ signals:
     void ready(double duration, int height);
     // The current entry's duration or picture height, observed after it was ready, changed.
     void formatChanged(double duration, int height);
-    void failed(const QString &reason);
+    // The current entry cannot play, or stopped playing before its end: it could not be
+    // opened, mpv refused it or went idle without playing it, or the stream broke off.
+    // reached is the position it had played to (0 when it never played).
+    void failed(const QString &reason, double reached);
     // The current entry played to its end (keep-open holds the last frame, paused).
     void ended();
+    // The picture of the previous stream is gone: a new one loads, and the surfaces show
+    // black until its first frame.
+    void pictureCleared();
     // Every 0.5 s of media time, and whenever playing starts, stops or a seek completes.
     void tick(double position);
     void videoSizeChanged();
@@ -115,6 +126,11 @@ private:
     void handleEvent(const mpv_event &event);
     void emitTick();
     void maybeReady();
+    // The current entry stopped at its end, or short of it.
+    void reportEnd();
+    void fail(const char *reason);
+    // mpv replaced the current entry with the entries of a playlist it read from it.
+    void followPlaylist(quint64 firstInserted, int count);
     void setFlag(const char *name, bool value);
 
     Output m_output;
@@ -133,6 +149,8 @@ private:
     double m_startAt = 0;
     // The core went to the end on the way to a start past it: that end is not reported.
     bool m_holdEnd = false;
+    // The current entry came from a playlist with more entries, which go once it starts.
+    bool m_trimPlaylist = false;
     bool m_wantPaused = false;
     bool m_endReported = false;
     bool m_paused = false;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mpv/client.h>
 #include <QtTest>
 
@@ -30,6 +31,8 @@ private slots:
                  qPrintable(m_media.dir));
         m_server.serveFiles("/media/", m_media.dir);
         m_server.route("GET", "/missing.mp4", Reply::withStatus(404));
+        m_long = playertest::makeMedia("session-long", 20);
+        QVERIFY2(m_long.ok, "ffmpeg could not make the test media");
     }
 
     void everyMediaRequestCarriesOnlyTheUserAgent_data()
@@ -135,6 +138,110 @@ private slots:
         QCOMPARE(ended.count(), 0);
         QCOMPARE(ready.count(), 0);
         QCOMPARE(session.currentEntry(), quint64(0));
+    }
+
+    void anEndCountsOnlyNearTheDuration_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<bool>("end");
+        QTest::newRow("at the last frame") << 19.96 << 20.0 << true;
+        QTest::newRow("3 s short") << 17.0 << 20.0 << true;
+        QTest::newRow("half way") << 10.0 << 20.0 << false;
+        QTest::newRow("just past 3 s short") << 16.9 << 20.0 << false;
+        QTest::newRow("long: within 1 %") << 3570.0 << 3600.0 << true;
+        QTest::newRow("long: a minute short") << 3540.0 << 3600.0 << false;
+        QTest::newRow("no known duration") << 12.0 << 0.0 << true;
+        QTest::newRow("not a number") << qQNaN() << 20.0 << false;
+    }
+
+    void anEndCountsOnlyNearTheDuration()
+    {
+        QFETCH(double, position);
+        QFETCH(double, duration);
+        QFETCH(bool, end);
+        QCOMPARE(MpvSession::reachesTheEnd(position, duration), end);
+    }
+
+    // The server goes away mid-stream (the connection breaks, the address then refuses
+    // connections): mpv plays what it has and stops there, which is a failure at the position
+    // reached, never the end of the episode.
+    void aStreamThatBreaksOffFailsWhereItGotTo_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("mp4") << "/media/clip.mp4";
+        QTest::newRow("hls") << "/media/hls/index.m3u8";
+    }
+
+    void aStreamThatBreaksOffFailsWhereItGotTo()
+    {
+        QFETCH(QString, path);
+        TestHttpServer server;
+        const QString dir = m_long.dir;
+        server.setFallback([dir](const quorlin::test::Request &r) {
+            const QString file = dir + QString::fromUtf8(r.path.mid(int(strlen("/media"))));
+            Reply reply = Reply::file(r, file);
+            if (r.path.endsWith(".mp4"))
+                reply.cutAfter(reply.body.size() * 4 / 10).thenGoAway();
+            else if (r.path.endsWith("seg008.ts"))
+                reply.cutAfter(0).thenGoAway();
+            return reply;
+        });
+        MpvSession session(MpvSession::Output::Headless);
+        QSignalSpy ready(&session, &MpvSession::ready);
+        QSignalSpy failed(&session, &MpvSession::failed);
+        QSignalSpy ended(&session, &MpvSession::ended);
+        QVERIFY(session.load(server.baseUrl(path)) > 0);
+        QVERIFY(ready.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(failed.count() + ended.count() > 0, 30000);
+        QVERIFY(server.isAway());
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        const double reached = failed.first().at(1).toDouble();
+        QVERIFY2(reached > 2 && reached < 14, qPrintable(QString::number(reached)));
+        QVERIFY(qAbs(session.position() - reached) < 0.01);
+        QCOMPARE(session.currentEntry(), quint64(0));
+    }
+
+    // An address that is a playlist: mpv reads the entries from it and plays on with the
+    // first, which has to be an http or https address; an entry mpv refuses or a playlist
+    // with none fails at once instead of leaving the core idle with the player waiting.
+    void aPlaylistPlaysOnlyAnHttpEntry_data()
+    {
+        QTest::addColumn<QByteArray>("playlist");
+        QTest::addColumn<bool>("plays");
+        const QByteArray clip = m_server.baseUrl("/media/clip.mp4").toUtf8();
+        QTest::newRow("an http entry") << "#EXTM3U\n" + clip + "\n" << true;
+        QTest::newRow("two http entries") << "#EXTM3U\n" + clip + "\n" + clip + "\n" << true;
+        QTest::newRow("a local file") << "#EXTM3U\nfile://" + m_media.dir.toUtf8() + "/clip.mp4\n"
+                                      << false;
+        QTest::newRow("a local path") << "#EXTM3U\n" + m_media.dir.toUtf8() + "/clip.mp4\n"
+                                      << false;
+        QTest::newRow("another scheme") << QByteArray("#EXTM3U\nftp://127.0.0.1:1/clip.mp4\n")
+                                        << false;
+        QTest::newRow("no entry") << QByteArray("#EXTM3U\n") << false;
+    }
+
+    void aPlaylistPlaysOnlyAnHttpEntry()
+    {
+        QFETCH(QByteArray, playlist);
+        QFETCH(bool, plays);
+        m_server.route("GET", "/list.m3u", Reply::text(playlist, 200, "audio/x-mpegurl"));
+        MpvSession session(MpvSession::Output::Headless);
+        QSignalSpy ready(&session, &MpvSession::ready);
+        QSignalSpy failed(&session, &MpvSession::failed);
+        QSignalSpy ended(&session, &MpvSession::ended);
+        QVERIFY(session.load(m_server.baseUrl("/list.m3u")) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.count() + ended.count() > 0, 15000);
+        QCOMPARE(ended.count(), plays ? 1 : 0);
+        QCOMPARE(failed.count(), plays ? 0 : 1);
+        QCOMPARE(ready.count(), plays ? 1 : 0);
+        if (!plays)
+            QCOMPARE(failed.first().at(1).toDouble(), 0.0);
+        // One episode is one stream: nothing of the playlist plays after it.
+        int64_t entries = -1;
+        mpv_get_property(session.handle(), "playlist-count", MPV_FORMAT_INT64, &entries);
+        QVERIFY2(entries <= 1, qPrintable(QString::number(entries)));
     }
 
     void replacingAnEntryIsNeitherAFailureNorAnEnd()
@@ -333,6 +440,7 @@ private:
 
     TestHttpServer m_server;
     playertest::Media m_media;
+    playertest::Media m_long;
 };
 
 double TestMpvSession::property(MpvSession &s, const char *name)

@@ -201,6 +201,64 @@ private slots:
         QVERIFY(m_model->isPlaying());
     }
 
+    // The stream stalls (the server stops sending, the connection stays open): the buffering
+    // panel over the last picture, which stays as it was.
+    void aStalledStreamBuffersOverItsLastPicture()
+    {
+        m_rig = std::make_unique<Rig>("controls-stall", m_media);
+        playShaped([](Reply r) { return r.stallAfter(r.body.size() / 20); });
+        PlaybackRequest request(film(42, QStringLiteral("长安十二时辰")), {match("a", "A站", 7)}, 0,
+                                {episode(QStringLiteral("第1集"), m_rig->url("/ep/1"))}, 0, 0, {});
+        QVERIFY(showScreen(request, false));
+        QTRY_VERIFY_WITH_TIMEOUT(m_surface->framesShown() > 0 && m_model->currentTime() > 0.5
+                                     && m_model->isBuffering(),
+                                 20000);
+        QVERIFY(item("bufferingPanel")->isVisible());
+        QVERIFY(!item("errorPanel")->isVisible());
+        // Left of the panel, between the bars: the picture.
+        auto pictureBesideThePanel = [this] {
+            const QImage shot = m_view->grabWindow();
+            int lit = 0, all = 0;
+            for (int y = shot.height() / 3; y < shot.height() * 2 / 3; y += 6)
+                for (int x = shot.width() / 10; x < shot.width() * 3 / 10; x += 6, ++all)
+                    lit += qGray(shot.pixel(x, y)) > 30 ? 1 : 0;
+            return lit > all * 0.8;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pictureBesideThePanel(), 5000);
+        m_view->grabWindow().save(m_artifacts + "/player-buffering.png");
+        const quint64 drawn = m_model->player()->framesRendered();
+        QTest::qWait(500);
+        QVERIFY(m_model->isBuffering());
+        QCOMPARE(m_model->player()->framesRendered(), drawn);
+        QVERIFY(pictureBesideThePanel());
+    }
+
+    // The server goes away mid-episode: once what was buffered has played, the error panel
+    // with its retry and its site switch, the episode unchanged.
+    void aBrokenConnectionShowsTheErrorPanel()
+    {
+        m_rig = std::make_unique<Rig>("controls-broken", m_media);
+        playShaped([](Reply r) { return r.cutAfter(r.body.size() / 20).thenGoAway(); });
+        PlaybackRequest request(film(42, QStringLiteral("长安十二时辰")),
+                                {match("a", "A站", 7), match("b", "B站", 8)}, 0,
+                                {episode(QStringLiteral("第1集"), m_rig->url("/ep/1")),
+                                 episode(QStringLiteral("第2集"), m_rig->url("/ep/2"))},
+                                0, 0, {});
+        QVERIFY(showScreen(request, false));
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->hasErrorMessage(), 30000);
+        QCOMPARE(item("errorText")->property("text").toString(), quorlin::player::playbackFailedText());
+        QVERIFY(item("errorPanel")->isVisible());
+        QVERIFY(!item("bufferingPanel")->isVisible());
+        QVERIFY(item("retryButton")->isVisible());
+        QVERIFY(item("switchSourceButton")->isVisible());
+        QCOMPARE(m_model->currentEpIdx(), 0);
+        QVERIFY(m_model->currentTime() > 1);
+        QVERIFY(m_rig->history().isEmpty());
+        QTest::qWait(300);
+        m_view->grabWindow().save(m_artifacts + "/player-broken.png");
+        QCOMPARE(m_model->currentEpIdx(), 0);
+    }
+
     void theErrorPanelSwitchesToAnotherSite()
     {
         m_rig = std::make_unique<Rig>("controls-error", m_media);
@@ -324,6 +382,15 @@ private:
             return m_surface->framesShown() >= 3 && m_model->isPlaying() && !m_model->isBuffering()
                    && m_model->currentTime() > 0.3;
         }, 20000);
+    }
+
+    // Every episode of the rig plays the clip as shape makes its answer (cut, stalled).
+    void playShaped(Reply (*shape)(Reply))
+    {
+        m_rig->server.route("POST", "/api/tv/vod/parse", parseAnswer(m_rig->url("/shaped/clip.mp4"), ""));
+        const QString file = m_media.dir + "/clip.mp4";
+        m_rig->server.route("GET", "/shaped/clip.mp4",
+                            [file, shape](const Request &r) { return shape(Reply::file(r, file)); });
     }
 
     QQuickItem *item(const QString &name) const

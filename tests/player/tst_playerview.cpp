@@ -7,6 +7,7 @@
 #include "PlayerRig.h"
 
 #include <QMutex>
+#include <atomic>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -67,6 +68,8 @@ private slots:
     {
         m_media = makeMedia("view", 6);
         QVERIFY2(m_media.ok, "ffmpeg could not make the test media");
+        m_long = makeMedia("view-long", 20);
+        QVERIFY2(m_long.ok, "ffmpeg could not make the test media");
     }
 
     // play address, proxy address and the episode's own address, and what reaches mpv.
@@ -454,6 +457,110 @@ private slots:
         QVERIFY(rig.history().isEmpty() || rig.history().first().episode == 1);
     }
 
+    // The server goes away in the middle of the first of two episodes: the connection breaks
+    // and the address refuses connections. What mpv had buffered plays, then the stream stops
+    // short of its end: that is a failed stream (the error text, nothing saved, no next
+    // episode), and the retry, once the server is back, opens the stream where it had got to.
+    void aBrokenConnectionFailsAndTheRetryPlaysOnFromThere()
+    {
+        Rig rig("broken", m_long);
+        auto table = std::make_shared<ParseTable>();
+        install(rig, table);
+        QList<VodEpisode> eps{episode("1", rig.url("/ep/1")), episode("2", rig.url("/ep/2"))};
+        table->set(eps[0].url, parseAnswer(rig.url("/media/clip.mp4"), ""));
+        table->set(eps[1].url, parseAnswer(rig.url("/media/hls/index.m3u8"), ""));
+        auto cut = std::make_shared<std::atomic<bool>>(true);
+        const QString file = m_long.dir + "/clip.mp4";
+        rig.server.route("GET", "/media/clip.mp4", [cut, file](const Request &r) {
+            Reply reply = Reply::file(r, file);
+            if (cut->exchange(false))
+                reply.cutAfter(reply.body.size() * 4 / 10).thenGoAway();
+            return reply;
+        });
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, eps));
+        QSignalSpy saved(v, &PlayerView::progressSaved);
+        QSignalSpy started(v, &PlayerView::streamStarted);
+        v->shown();
+        QTRY_COMPARE_WITH_TIMEOUT(v->errorMessageText(), quorlin::player::playbackFailedText(), 30000);
+        QVERIFY(rig.server.isAway());
+        QCOMPARE(v->currentEpIdx(), 0);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(!v->isBuffering());
+        QVERIFY(!v->isPlaying());
+        QCOMPARE(saved.count(), 0);
+        const double reached = v->currentTime();
+        QVERIFY2(reached > 2 && reached < 14, qPrintable(QString::number(reached)));
+        QTest::qWait(300);
+        QCOMPARE(v->currentEpIdx(), 0);
+        QCOMPARE(started.count(), 1);
+
+        QVERIFY(rig.server.comeBack());
+        double openedAt = -1;
+        connect(v->player(), &MpvSession::ready, v, [&] { openedAt = v->player()->position(); });
+        v->retry();
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(openedAt >= 0, 15000);
+        QVERIFY2(qAbs(openedAt - reached) < 0.5, qPrintable(QString::number(openedAt)));
+        QVERIFY(!v->hasErrorMessage());
+        QCOMPARE(v->currentEpIdx(), 0);
+    }
+
+    // The play address breaks off mid-stream and then answers no more (mpv asks again from
+    // where it broke, which heals a passing break): the proxy address, tried once, opens where
+    // the broken stream had got to.
+    void aBrokenStreamGoesOnThroughTheProxyFromWhereItBroke()
+    {
+        Rig rig("broken-proxy", m_long);
+        auto table = std::make_shared<ParseTable>();
+        install(rig, table);
+        const QString ep = rig.url("/ep/1");
+        table->set(ep, parseAnswer(rig.url("/cut/clip.mp4"), rig.url("/media/clip.mp4")));
+        const QString file = m_long.dir + "/clip.mp4";
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        rig.server.route("GET", "/cut/clip.mp4", [file, first](const Request &r) {
+            if (!first->exchange(false))
+                return Reply::withStatus(503);
+            Reply reply = Reply::file(r, file);
+            return reply.cutAfter(reply.body.size() * 4 / 10);
+        });
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, {episode("1", ep)}));
+        QSignalSpy started(v, &PlayerView::streamStarted);
+        v->shown();
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        double openedAt = -1;
+        connect(v->player(), &MpvSession::ready, v, [&] {
+            if (started.count() == 2)
+                openedAt = v->player()->position();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, 30000);
+        QVERIFY(started.last().at(0).toString().endsWith("/media/clip.mp4"));
+        const double reached = v->currentTime();
+        QVERIFY2(reached > 2 && reached < 14, qPrintable(QString::number(reached)));
+        QTRY_VERIFY_WITH_TIMEOUT(openedAt >= 0, 15000);
+        QVERIFY2(qAbs(openedAt - reached) < 0.5, qPrintable(QString::number(openedAt)));
+        QVERIFY(v->triedProxyFallback());
+        QVERIFY(!v->hasErrorMessage());
+    }
+
+    // An address mpv reads as a playlist whose only entry it refuses (a local file named by a
+    // playlist from the network): the failure text at once, not a buffering panel for ever.
+    void aPlaylistOfARefusedEntryFails()
+    {
+        Rig rig("playlist", m_media);
+        auto table = std::make_shared<ParseTable>();
+        install(rig, table);
+        const QString ep = rig.url("/ep/1");
+        table->set(ep, parseAnswer(rig.url("/list.m3u"), ""));
+        rig.server.route("GET", "/list.m3u",
+                         Reply::text("#EXTM3U\nfile://" + m_media.dir.toUtf8() + "/clip.mp4\n", 200,
+                                     "audio/x-mpegurl"));
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, {episode("1", ep)}));
+        v->shown();
+        QTRY_COMPARE_WITH_TIMEOUT(v->errorMessageText(), quorlin::player::playbackFailedText(), 10000);
+        QVERIFY(!v->isBuffering());
+        QVERIFY(!v->isPlaying());
+    }
+
     void theSiteSwitch_data()
     {
         QTest::addColumn<int>("to");
@@ -685,6 +792,7 @@ private slots:
 
 private:
     Media m_media;
+    Media m_long;
 };
 
 QTEST_GUILESS_MAIN(TestPlayerView)

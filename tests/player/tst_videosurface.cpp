@@ -25,6 +25,7 @@
 
 #include <mpv/client.h>
 
+using quorlin::test::Reply;
 using quorlin::test::TestHttpServer;
 
 namespace {
@@ -248,6 +249,35 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(fits(), 10000);
         }
         m_view->grabWindow().save(m_artifacts + "/player-resized.png");
+    }
+
+    // While a stream stalls (the server stops sending, the connection stays open) the last
+    // picture stays on screen; once another stream is loaded the picture of the one before is
+    // gone, black until the new stream's first frame.
+    void aStallKeepsThePictureAndANewStreamClearsIt()
+    {
+        const QString file = m_media.dir + "/clip.mp4";
+        m_server.route("GET", "/stall/clip.mp4", [file](const quorlin::test::Request &r) {
+            Reply reply = Reply::file(r, file);
+            return reply.stallAfter(reply.body.size() / 8);
+        });
+        m_server.route("GET", "/held/clip.mp4", [file](const quorlin::test::Request &r) {
+            return Reply::file(r, file).held("next");
+        });
+        QVERIFY(m_session->load(m_server.baseUrl("/stall/clip.mp4")) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() >= 3, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->timeControl() == MpvSession::TimeControl::Waiting
+                                     && m_session->position() > 1,
+                                 20000);
+        const QRect all(0, 0, 960, 540);
+        QVERIFY(litShare(m_view->grabWindow(), all) > 0.8);
+
+        QVERIFY(m_session->load(m_server.baseUrl("/held/clip.mp4")) > 0);
+        QVERIFY(m_server.waitForHeld("next"));
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), all) < 0.02, 5000);
+        m_server.release("next");
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), all) > 0.8, 15000);
+        m_server.hold("next");
     }
 
     void pictureInPictureTakesTheVideoOverAndGivesItBack()

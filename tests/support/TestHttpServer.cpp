@@ -143,6 +143,26 @@ Reply &Reply::held(const QByteArray &name)
     return *this;
 }
 
+Reply &Reply::cutAfter(qint64 bytes)
+{
+    mode = Mode::CloseMidBody;
+    cutBytes = bytes;
+    return *this;
+}
+
+Reply &Reply::stallAfter(qint64 bytes)
+{
+    mode = Mode::StallMidBody;
+    cutBytes = bytes;
+    return *this;
+}
+
+Reply &Reply::thenGoAway()
+{
+    goAwayAfter = true;
+    return *this;
+}
+
 Reply &Reply::trickle(int bytes, int intervalMs)
 {
     trickleBytes = bytes;
@@ -168,7 +188,11 @@ struct TestHttpServer::Private {
     QObject *context = nullptr;   // lives in thread: target of cross-thread calls
     QTcpServer *server = nullptr; // lives in thread
     quint16 port = 0;
+    bool away = false;            // goAway(): not listening, every connection closed
     TlsIdentity tls;              // null: plain http
+
+    // Server thread only.
+    void goAwayNow();
 
     std::optional<Reply> replyFor(const Request &request);
 };
@@ -217,7 +241,7 @@ static QByteArray mimeFor(const QString &file)
     return "application/octet-stream";
 }
 
-static Reply fileReply(const Request &request, const QString &path)
+Reply Reply::file(const Request &request, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -287,7 +311,7 @@ std::optional<Reply> TestHttpServer::Private::replyFor(const Request &request)
                     if (rel.contains(QLatin1String("..")))
                         return Reply::withStatus(403);
                     const QString dir = mount.second;
-                    handler = [dir, rel](const Request &r) { return fileReply(r, QDir(dir).filePath(rel)); };
+                    handler = [dir, rel](const Request &r) { return Reply::file(r, QDir(dir).filePath(rel)); };
                     break;
                 }
             }
@@ -413,11 +437,14 @@ private:
         out += "\r\n";
         m_socket->write(out);
         const QByteArray body = head ? QByteArray() : reply.body;
-        if (reply.mode == Reply::Mode::CloseMidBody) {
-            m_socket->write(body.left(body.size() / 2));
+        if (reply.mode == Reply::Mode::CloseMidBody || reply.mode == Reply::Mode::StallMidBody) {
+            m_socket->write(body.left(reply.cutBytes < 0 ? body.size() / 2 : reply.cutBytes));
             m_socket->flush();
-            m_socket->disconnectFromHost();
-            return;
+            if (reply.mode == Reply::Mode::CloseMidBody)
+                m_socket->disconnectFromHost();
+            if (reply.goAwayAfter)
+                m_d->goAwayNow();
+            return; // a stalled connection stays busy: nothing more goes out on it
         }
         if (reply.trickleBytes > 0 && !body.isEmpty()) {
             trickle(body, 0, reply.trickleBytes, reply.trickleIntervalMs, replyClose);
@@ -561,6 +588,49 @@ TestHttpServer::TestHttpServer(quint16 port, const TlsIdentity &tls) : d(std::ma
         if (p->server->listen(QHostAddress::LocalHost, port))
             p->port = p->server->serverPort();
     }, Qt::BlockingQueuedConnection);
+}
+
+void TestHttpServer::Private::goAwayNow()
+{
+    {
+        QMutexLocker lock(&mutex);
+        away = true;
+    }
+    if (!server)
+        return;
+    server->close();
+    // The sockets are the server's children; a closed one is deleted later by its connection.
+    // The others break off where they are, unsent bytes and all.
+    for (QTcpSocket *socket : server->findChildren<QTcpSocket *>()) {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->abort();
+    }
+}
+
+void TestHttpServer::goAway()
+{
+    Private *p = d.get();
+    QMetaObject::invokeMethod(d->context, [p] { p->goAwayNow(); }, Qt::BlockingQueuedConnection);
+}
+
+bool TestHttpServer::comeBack()
+{
+    Private *p = d.get();
+    bool ok = false;
+    QMetaObject::invokeMethod(d->context, [p, &ok] {
+        ok = p->server && (p->server->isListening() || p->server->listen(QHostAddress::LocalHost, p->port));
+        if (ok) {
+            QMutexLocker lock(&p->mutex);
+            p->away = false;
+        }
+    }, Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+bool TestHttpServer::isAway() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->away;
 }
 
 TestHttpServer::~TestHttpServer()

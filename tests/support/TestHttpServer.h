@@ -18,8 +18,10 @@
 // envelope {"code":404,"msg":"no route"}.
 //
 // Answers can be scripted beyond status, headers and body: a delay before anything is sent,
-// a trickled body (a few bytes at a time), no answer at all (the connection stays open), or a
-// closed connection (before anything, or after the headers and part of the body).
+// a trickled body (a few bytes at a time), no answer at all (the connection stays open), a
+// closed connection (before anything, or after the headers and part of the body), a body that
+// stops after some bytes with the connection left open, and a server that goes away (every
+// connection closed, the address refusing connections) until it comes back.
 // Connections are kept alive unless the request or the reply says "Connection: close".
 //
 // Held answers make races deterministic: an answer marked held("film-a") is not sent when
@@ -78,6 +80,7 @@ struct Reply {
         NeverAnswer,   // read the request, send nothing, keep the connection open
         Close,         // close the connection without sending anything
         CloseMidBody,  // send headers (full Content-Length) and half the body, then close
+        StallMidBody,  // send headers (full Content-Length) and part of the body, then nothing
     };
     int status = 200;
     HeaderList headers;     // Content-Length and Connection are added unless given here
@@ -87,6 +90,8 @@ struct Reply {
     int trickleIntervalMs = 0; // ... with this pause between chunks
     Mode mode = Mode::Normal;
     QByteArray holdName;    // non-empty: wait for TestHttpServer::release(holdName)
+    qint64 cutBytes = -1;   // CloseMidBody / StallMidBody: body bytes sent first (-1: half)
+    bool goAwayAfter = false; // after the cut the server goes away (TestHttpServer::goAway)
 
     static Reply json(const QByteArray &body, int status = 200);
     static Reply text(const QByteArray &body, int status = 200,
@@ -95,11 +100,21 @@ struct Reply {
     static Reply neverAnswer();
     static Reply close();
     static Reply redirect(int status, const QByteArray &location);
+    // What serveFiles answers for the file at path (206 for a Range request), for a handler
+    // that shapes a file's answer further.
+    static Reply file(const Request &request, const QString &path);
 
     Reply &header(const QByteArray &name, const QByteArray &value);
     Reply &delay(int ms);
     Reply &trickle(int bytes, int intervalMs);
     Reply &held(const QByteArray &name);
+    // The connection breaks after that many bytes of the body (CloseMidBody) ...
+    Reply &cutAfter(qint64 bytes);
+    // ... or goes silent after them, left open (StallMidBody).
+    Reply &stallAfter(qint64 bytes);
+    // The cut also takes the server away: every connection closes and the address refuses
+    // connections from then on, as when a server goes down mid-stream.
+    Reply &thenGoAway();
 };
 
 using Handler = std::function<Reply(const Request &)>;
@@ -159,6 +174,13 @@ public:
     int heldCount(const QByteArray &name) const;
     // Spins the caller's event loop until at least count answers wait under name.
     bool waitForHeld(const QByteArray &name, int count = 1, int timeoutMs = 5000) const;
+
+    // Goes away as a server that went down: every open connection is closed and the port no
+    // longer listens, so connecting to the address is refused. comeBack() listens on the same
+    // port again (false when that port cannot be had).
+    void goAway();
+    bool comeBack();
+    bool isAway() const;
 
     // Number of TCP connections accepted so far.
     int connectionCount() const;

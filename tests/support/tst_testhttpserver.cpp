@@ -213,6 +213,52 @@ private slots:
         QVERIFY(server.waitForRequests(4, 1000));
     }
 
+    // A body cut after some bytes (then the server gone: refused until it comes back on the
+    // same port), and a body that stalls with the connection left open.
+    void cutStalledAndGoneAway()
+    {
+        TestHttpServer server;
+        server.route("GET", "/cut", Reply::text("0123456789").cutAfter(4).thenGoAway());
+        server.route("GET", "/stall", Reply::text("0123456789").stallAfter(3));
+        server.route("GET", "/ok", Reply::text("ok"));
+        const quint16 port = server.port();
+        auto ask = [&](QTcpSocket &socket, const QByteArray &path) {
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            if (!socket.waitForConnected(3000))
+                return false;
+            socket.write("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+            return socket.waitForBytesWritten(3000);
+        };
+
+        QTcpSocket stalled;
+        QVERIFY(ask(stalled, "/stall"));
+        QByteArray got;
+        QTRY_VERIFY_WITH_TIMEOUT((got += stalled.readAll()).endsWith("\r\n\r\n012"), 3000);
+        QVERIFY(got.contains("Content-Length: 10"));
+        QVERIFY(!stalled.waitForReadyRead(300));
+        QCOMPARE(stalled.state(), QAbstractSocket::ConnectedState);
+
+        QTcpSocket cut;
+        QVERIFY(ask(cut, "/cut"));
+        got.clear();
+        QTRY_VERIFY_WITH_TIMEOUT((got += cut.readAll(), cut.state() == QAbstractSocket::UnconnectedState), 3000);
+        got += cut.readAll();
+        QVERIFY2(got.endsWith("\r\n\r\n0123"), got.constData());
+        QVERIFY(server.isAway());
+        // Gone: the stalled connection broke off too, and the address refuses.
+        QTRY_COMPARE_WITH_TIMEOUT(stalled.state(), QAbstractSocket::UnconnectedState, 3000);
+        QTcpSocket refused;
+        refused.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(!refused.waitForConnected(3000));
+        QCOMPARE(refused.error(), QAbstractSocket::ConnectionRefusedError);
+
+        QVERIFY(server.comeBack());
+        QVERIFY(!server.isAway());
+        QCOMPARE(server.port(), port);
+        QNetworkAccessManager nam;
+        QCOMPARE(get(nam, server.url("/ok")), QByteArray("ok"));
+    }
+
     // A held answer waits for release() however long the test takes; a newer request is
     // answered meanwhile; released names stay open until hold() closes them again.
     void heldAnswers()

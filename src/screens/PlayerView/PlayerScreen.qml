@@ -96,12 +96,14 @@ ScreenRoot {
                 contentItem: Item {
                     implicitWidth: 36
                     implicitHeight: 36
-                    RotationAnimator on rotation {
+                    // A dot at a time, a turn in 0.9 s: the window draws a frame only when the
+                    // dots move (9 a second), over the picture it keeps, never one per display
+                    // refresh (or faster, where swaps do not wait for the display).
+                    Timer {
                         running: spinner.running
-                        from: 0
-                        to: 360
-                        duration: 900
-                        loops: Animation.Infinite
+                        repeat: true
+                        interval: 900 / 8
+                        onTriggered: parent.rotation = (parent.rotation + 45) % 360
                     }
                     Repeater {
                         model: 8

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace fmt = quorlin::player;
 
@@ -405,6 +406,9 @@ QCoro::Task<> PlayerView::loadCurrentEpisode()
         co_return;
     }
     const Flow flow = startFlow(m_pickGeneration);
+    // Only a retry plays on from where the stream broke off.
+    m_resumeAt = std::exchange(m_retryFrom, 0.0);
+    m_brokeOffAt = m_resumeAt;
     setIsBuffering(true);
     setErrorMessage(std::nullopt);
     setTriedProxyFallback(false);
@@ -452,7 +456,9 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
                                 onReady(d, h, shouldSeekInitial);
                             });
     m_statusFailed = connect(m_player, &MpvSession::failed, this,
-                             [this, shouldSeekInitial] { onFailed(shouldSeekInitial); });
+                             [this, shouldSeekInitial](const QString &, double reached) {
+                                 onFailed(shouldSeekInitial, reached);
+                             });
     m_endObserver = connect(m_player, &MpvSession::ended, this, &PlayerView::onEnded);
     m_formatObserver = connect(m_player, &MpvSession::formatChanged, this, [this](double d, int h) {
         if (std::isfinite(d) && d > 0)
@@ -460,7 +466,9 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
         setResolutionLabel(fmt::resolutionLabel(h));
     });
     // The initial position is where the stream opens, not a seek after it has loaded.
-    const double start = shouldSeekInitial ? m_request.startPositionSeconds : 0.0;
+    const double start = m_resumeAt > 0       ? m_resumeAt
+                         : shouldSeekInitial ? m_request.startPositionSeconds
+                                             : 0.0;
     if (m_player->load(urlString, start) == 0) {
         stopWithError(fmt::playbackFailedText());
         return;
@@ -476,7 +484,7 @@ void PlayerView::onReady(double duration, int height, bool shouldSeekInitial)
     if (std::isfinite(duration) && duration > 0)
         setDuration(duration);
     setResolutionLabel(fmt::resolutionLabel(height));
-    if (shouldSeekInitial)
+    if (shouldSeekInitial || m_resumeAt > 0)
         setCurrentTime(m_player->position());
     m_player->setVolume(m_volume);
     m_player->play();
@@ -484,10 +492,15 @@ void PlayerView::onReady(double duration, int height, bool shouldSeekInitial)
     setIsPlaying(true);
 }
 
-void PlayerView::onFailed(bool shouldSeekInitial)
+void PlayerView::onFailed(bool shouldSeekInitial, double reached)
 {
+    // A stream that broke off mid-episode is a failure, not the episode's end: nothing is
+    // saved and nothing advances.
+    if (reached > 0)
+        m_brokeOffAt = reached;
     if (!m_triedProxyFallback && !m_fallbackProxyURL.isEmpty()) {
         setTriedProxyFallback(true);
+        m_resumeAt = m_brokeOffAt;
         startStream(m_fallbackProxyURL, shouldSeekInitial);
         return;
     }
@@ -724,6 +737,7 @@ void PlayerView::togglePlayPause()
 
 void PlayerView::retry()
 {
+    m_retryFrom = m_brokeOffAt;
     loadCurrentEpisode();
 }
 

@@ -278,7 +278,7 @@ protected:
 private:
     QCoro::Task<> loadOpening();
     void onReady(double duration, int height, bool shouldSeekInitial);
-    void onFailed(bool shouldSeekInitial);
+    void onFailed(bool shouldSeekInitial, double reached);
     // Playback has ended in an error: not playing, not buffering, the text shown.
     void stopWithError(const QString &text);
     void onEnded();
@@ -326,6 +326,12 @@ private:
     std::optional<QString> m_errorMessage;
     QString m_fallbackProxyURL;
     bool m_triedProxyFallback = false;
+    // Where the current episode's stream had played to when it broke off (0: it never played):
+    // the retry, and the proxy after it, open the stream there.
+    double m_brokeOffAt = 0;
+    double m_retryFrom = 0;
+    // Where the stream being started opens instead of the initial position (0: none).
+    double m_resumeAt = 0;
     QMetaObject::Connection m_timeObserver;
     QMetaObject::Connection m_statusReady;
     QMetaObject::Connection m_statusFailed;
