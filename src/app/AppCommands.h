@@ -5,6 +5,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class AppState;
+Q_MOC_INCLUDE("AppState.h")
+
 // The window's three commands: their titles, their key sequences (portable form, "Ctrl" is the
 // Command key on macOS) and the shortcut texts shown to the user in the platform's own notation
 // ("Ctrl+K" on Linux, "⌘K" on macOS).
@@ -24,7 +27,19 @@ class AppCommands : public QObject
     Q_PROPERTY(QString backShortcutText READ backShortcutText CONSTANT)
     Q_PROPERTY(bool nativeMenuBar READ nativeMenuBar CONSTANT)
 public:
+    // The commands in the order the menu lists them.
+    enum Command { Search = 0, Reload = 1, Back = 2 };
+    Q_ENUM(Command)
+    static constexpr int commandCount = 3;
+
     explicit AppCommands(QObject *parent = nullptr);
+
+    static QString title(Command command);
+    static QString shortcutText(Command command);
+    // Whether the command can run now: going back needs a route to go back to.
+    static bool isEnabled(const AppState *state, Command command);
+    // Runs the command, as its shortcut and its menu item do; a disabled one does nothing.
+    Q_INVOKABLE static void run(AppState *state, Command command);
 
     static QString searchTitle() { return QStringLiteral("搜索影片"); }
     static QString searchSequence() { return QStringLiteral("Ctrl+K"); }

@@ -15,18 +15,18 @@ Platform.MenuBar {
         Platform.MenuItem {
             text: AppCommands.searchTitle
             shortcut: AppCommands.searchSequence
-            onTriggered: bar.appState.openSearch()
+            onTriggered: AppCommands.run(bar.appState, AppCommands.Search)
         }
         Platform.MenuItem {
             text: AppCommands.reloadTitle
             shortcut: AppCommands.reloadSequence
-            onTriggered: bar.appState.reloadHome(LoadMode.Shown)
+            onTriggered: AppCommands.run(bar.appState, AppCommands.Reload)
         }
         Platform.MenuItem {
             text: AppCommands.backTitle
             shortcut: AppCommands.backSequence
             enabled: bar.appState !== null && bar.appState.canGoBack
-            onTriggered: bar.appState.pop()
+            onTriggered: AppCommands.run(bar.appState, AppCommands.Back)
         }
     }
 }

@@ -4,7 +4,8 @@ import Quorlin
 
 // The one window: dark, titled "澜映", 1360 × 840 by default and never smaller than 1024 × 660.
 // Its three commands work anywhere in the window; where the platform has an application menu
-// bar of its own they are listed there too.
+// bar of its own they are listed there, elsewhere in the window's own menu bar, which Alt or
+// F10 shows over the top of the window.
 Window {
     id: window
 
@@ -24,21 +25,21 @@ Window {
         context: Qt.ApplicationShortcut
         // Where the menu bar carries the commands, it handles their keys itself.
         enabled: !AppCommands.nativeMenuBar
-        onActivated: window.appState.openSearch()
+        onActivated: windowMenuBar.run(AppCommands.Search)
     }
     Shortcut {
         objectName: "reloadShortcut"
         sequence: AppCommands.reloadSequence
         context: Qt.ApplicationShortcut
         enabled: !AppCommands.nativeMenuBar
-        onActivated: window.appState.reloadHome(LoadMode.Shown)
+        onActivated: windowMenuBar.run(AppCommands.Reload)
     }
     Shortcut {
         objectName: "backShortcut"
         sequence: AppCommands.backSequence
         context: Qt.ApplicationShortcut
         enabled: !AppCommands.nativeMenuBar && window.appState.canGoBack
-        onActivated: window.appState.pop()
+        onActivated: windowMenuBar.run(AppCommands.Back)
     }
 
     Loader {
@@ -51,5 +52,13 @@ Window {
         objectName: "rootContentView"
         anchors.fill: parent
         appState: window.appState
+    }
+
+    WindowMenuBar {
+        id: windowMenuBar
+        objectName: "windowMenuBar"
+        anchors.fill: parent
+        appState: window.appState
+        active: !AppCommands.nativeMenuBar
     }
 }

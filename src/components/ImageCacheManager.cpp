@@ -360,9 +360,10 @@ private:
         request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(ImageCacheManager::userAgent));
         if (!job->posterHost.isEmpty() && job->url.contains(job->posterHost, Qt::CaseSensitive))
             request.setRawHeader("Referer", job->posterReferer.toUtf8());
-        // The image session keeps its own disk cache: none of Qt's.
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        // The disk cache was asked before this transfer and the network manager has no cache
+        // of its own, so the request keeps the default load control: AlwaysNetwork would add
+        // "Cache-Control: no-cache" and "Pragma: no-cache" and make every cache on the way
+        // revalidate.
         QNetworkReply *reply = m_network->get(request);
         job->reply = reply;
         ++m_activeTransfers;

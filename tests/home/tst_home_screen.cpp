@@ -22,6 +22,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QMap>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -300,6 +301,50 @@ private slots:
         click(shownItems(root(), "heroPlayButton").value(0));
         QTRY_COMPARE_WITH_TIMEOUT(m_state->currentRouteKind(), int(MacRouteKind::Detail), 10000);
         QCOMPARE(m_state->routeCount(), 2);
+    }
+
+    // While the hero's play button waits for a slow match, the carousel holds still on the
+    // title that is about to play; that title plays, and back on home the carousel goes on.
+    void heroHoldsWhileItsQuickPlayRuns()
+    {
+        QVERIFY(startAll("home-hero-hold", {"--no-media", "--latency", "api/tv/vod/match=4000"}));
+        m_state->reloadHome(LoadMode::Shown);
+        QVERIFY(waitForContent());
+        QVERIFY(model()->heroCount() >= 3);
+        model()->setCarouselInterval(150);
+        QTRY_VERIFY_WITH_TIMEOUT(model()->heroIndex() >= 1, 5000); // it steps
+
+        click(shownItems(root(), "heroPlayButton").value(0));
+        QVERIFY(m_state->playShortcutRunning());
+        QCOMPARE(m_state->toastText(), QStringLiteral("正在匹配可用播放源…"));
+        QVERIFY(!model()->carouselRunning());
+        const int held = model()->shownHeroIndex();
+        const QString title = model()->heroFilm().value<FilmCard>().title;
+
+        // As long as several steps of the running carousel: the hero stays on that title.
+        int steps = 0;
+        QTimer probe;
+        probe.setInterval(model()->carouselInterval());
+        connect(&probe, &QTimer::timeout, this, [&] { ++steps; });
+        probe.start();
+        auto shownTitles = [this] {
+            QStringList out;
+            for (QQuickItem *t : shownItems(root(), "heroTitle"))
+                out << t->property("text").toString();
+            return out;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shownTitles(), QStringList{title}, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(steps >= 6, 3000);
+        QVERIFY(m_state->playShortcutRunning());
+        QCOMPARE(model()->shownHeroIndex(), held);
+        QCOMPARE(shownTitles(), QStringList{title});
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->currentRouteKind(), int(MacRouteKind::Player), 15000);
+        QCOMPARE(m_state->currentRoute().request().film.title, title);
+        m_state->pop();
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->currentRouteKind(), int(MacRouteKind::Home), 2000);
+        QVERIFY(model()->carouselRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(model()->shownHeroIndex() != held, 5000);
     }
 
     // A continue-watching card resumes its entry in the player.

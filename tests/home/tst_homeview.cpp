@@ -3,9 +3,12 @@
 #include "HomeTestSupport.h"
 #include "HomeView.h"
 #include "MacRouteKind.h"
+#include "TestHttpServer.h"
+#include "TestStore.h"
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -216,6 +219,95 @@ private slots:
         QVERIFY(view.carouselRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 5000);
         QCOMPARE(seen.first(), (before + 1) % 3);
+    }
+
+    // While a quick play or a resume started here waits for the server, the carousel holds
+    // the title that is about to play; once the run has ended (player or detail screen) it
+    // goes on stepping on home.
+    void carouselHoldsWhileAShortcutRuns_data()
+    {
+        QTest::addColumn<bool>("quickPlay");
+        QTest::addColumn<int>("status"); // of the held answer
+        QTest::addColumn<int>("endsOn");
+        QTest::newRow("quick play opens the player") << true << 200 << int(MacRouteKind::Player);
+        QTest::newRow("quick play fails, detail") << true << 500 << int(MacRouteKind::Detail);
+        QTest::newRow("resume opens the player") << false << 200 << int(MacRouteKind::Player);
+        QTest::newRow("resume fails, detail") << false << 500 << int(MacRouteKind::Detail);
+    }
+    void carouselHoldsWhileAShortcutRuns()
+    {
+        QFETCH(bool, quickPlay);
+        QFETCH(int, status);
+        QFETCH(int, endsOn);
+        using quorlin::test::Reply;
+        quorlin::test::TestHttpServer server;
+        quorlin::test::TestClient client(server, QStringLiteral("homeview_hold"));
+        // The call the run waits on is held until the test lets it go.
+        const QByteArray held = quickPlay ? "match" : "detail";
+        server.route("POST", "/api/tv/vod/match",
+                     Reply::json(status == 200 || !quickPlay ? home_fixtures::oneMatch() : "{}", status)
+                         .held("match"));
+        server.route("POST", "/api/tv/vod/detail",
+                     Reply::json(status == 200 || quickPlay ? home_fixtures::itemWithEpisodes(3) : "{}", status)
+                         .held("detail"));
+        if (quickPlay)
+            server.release("detail");
+        server.route("GET", "/api/tv/home", Reply::withStatus(503)); // the reload after the player
+
+        FeedState s(client.client.get());
+        s.setHomeData(feed(4));
+        HomeView view;
+        view.setAppState(&s);
+        view.setCarouselInterval(25);
+        QVERIFY(view.carouselRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(view.heroIndex() >= 2, 5000); // it steps
+
+        const int shown = view.shownHeroIndex();
+        const FilmCard hero = view.heroFilm().value<FilmCard>();
+        WatchHistoryItem item;
+        item.contentId = 900;
+        item.title = QStringLiteral("续看的片");
+        item.sourceKey = QStringLiteral("site0");
+        item.vodId = QStringLiteral("100");
+        if (quickPlay)
+            view.playHero();
+        else
+            view.resume(item);
+        QVERIFY(s.playShortcutRunning());
+        QVERIFY(!view.carouselRunning());
+        QVERIFY(server.waitForHeld(held));
+
+        // As long as a running carousel would take for several steps: the hero stays put.
+        int steps = 0;
+        QTimer probe;
+        probe.setInterval(view.carouselInterval());
+        connect(&probe, &QTimer::timeout, this, [&] { ++steps; });
+        probe.start();
+        QSignalSpy moved(&view, &HomeView::heroIndexChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(steps >= 8, 5000);
+        probe.stop();
+        QVERIFY(s.playShortcutRunning());
+        QCOMPARE(moved.size(), 0);
+        QCOMPARE(view.shownHeroIndex(), shown);
+        QCOMPARE(view.heroFilm().value<FilmCard>(), hero);
+        view.advanceHero(); // a stray tick changes nothing either
+        QCOMPARE(view.shownHeroIndex(), shown);
+
+        server.release(held);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.playShortcutRunning(), 10000);
+        QCOMPARE(s.currentRouteKind(), endsOn);
+        if (endsOn == int(MacRouteKind::Player))
+            QCOMPARE(s.currentRoute().request().film.id, quickPlay ? hero.id : item.contentId);
+        QVERIFY(!view.carouselRunning());
+        QCOMPARE(view.shownHeroIndex(), shown);
+
+        // Back on home it goes on from the title that was held.
+        QList<int> seen;
+        connect(&view, &HomeView::heroIndexChanged, this, [&] { seen << view.heroIndex(); });
+        s.pop();
+        QVERIFY(view.carouselRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 5000);
+        QCOMPARE(seen.first(), (shown + 1) % 4);
     }
 
     void carouselNeedsTwoTitles_data()

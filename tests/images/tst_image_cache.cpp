@@ -96,6 +96,49 @@ private slots:
         QCOMPARE(r.header("User-Agent"), QByteArray(ImageCacheManager::userAgent));
         QVERIFY(!r.hasHeader("Authorization"));
         QVERIFY(!r.hasHeader("Cookie"));
+        // Nothing asks the caches on the way to revalidate, and nothing else is added: only
+        // what the HTTP stack sends with every request besides the two of the loader.
+        QVERIFY2(!r.hasHeader("Cache-Control"), r.header("Cache-Control").constData());
+        QVERIFY2(!r.hasHeader("Pragma"), r.header("Pragma").constData());
+        const QList<QByteArray> allowed{"host", "connection", "accept-encoding", "accept-language",
+                                        "user-agent", "referer"};
+        for (const auto &[name, value] : r.headers)
+            QVERIFY2(allowed.contains(name.toLower()), (name + ": " + value).constData());
+    }
+
+    void secondLoadWithinTheDiskCacheSendsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("cacheControl");
+        QTest::addColumn<bool>("validators");
+        QTest::newRow("cacheable for an hour, with validators") << QByteArray("public, max-age=3600") << true;
+        QTest::newRow("cacheable, no validators") << QByteArray("max-age=600") << false;
+        QTest::newRow("stale at once") << QByteArray("max-age=0, must-revalidate") << true;
+    }
+    void secondLoadWithinTheDiskCacheSendsNothing()
+    {
+        QFETCH(QByteArray, cacheControl);
+        QFETCH(bool, validators);
+        Reply reply = pngReply().header("Cache-Control", cacheControl);
+        if (validators)
+            reply.header("ETag", "\"poster-1\"").header("Last-Modified", "Mon, 04 Jan 2027 00:00:00 GMT");
+        server->route("GET", "/img/posters.test/1.png", reply);
+        const QString url = server->baseUrl("/img/posters.test/1.png");
+        auto m = makeManager();
+        QVERIFY(!loadNow(*m, url).isNull());
+        QCOMPARE(server->requestCount(), 1);
+        const Request first = server->requests().constFirst();
+        QVERIFY(!first.hasHeader("Cache-Control"));
+        QVERIFY(!first.hasHeader("Pragma"));
+        QVERIFY(!first.hasHeader("If-None-Match"));
+        QVERIFY(!first.hasHeader("If-Modified-Since"));
+
+        // The memory cache forgets it: the disk cache answers, the network is not asked,
+        // not even to revalidate.
+        m->memoryCache().clear();
+        QVERIFY(m->cachedImage(url, QSize(200, 300), ImageFit::Fill).isNull());
+        QCOMPARE(loadNow(*m, url).size(), QSize(200, 300));
+        QCOMPARE(server->requestCount(), 1);
+        QCOMPARE(m->networkRequestCount(), 1);
     }
 
     void concurrentLoadsShareOneRequest()

@@ -93,8 +93,9 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QVERIFY2(findItem(rows[i], "groupHeader")->property("title").toString().startsWith(sites[i] + " ("),
                      qPrintable(findItem(rows[i], "groupHeader")->property("title").toString()));
-        QVERIFY(rows[0]->mapToScene({0, 0}).y() < rows[1]->mapToScene({0, 0}).y());
-        QVERIFY(rows[1]->mapToScene({0, 0}).y() < rows[2]->mapToScene({0, 0}).y());
+        // The rows are laid out in the polish after they show.
+        QTRY_VERIFY(rows[0]->mapToScene({0, 0}).y() < rows[1]->mapToScene({0, 0}).y());
+        QTRY_VERIFY(rows[1]->mapToScene({0, 0}).y() < rows[2]->mapToScene({0, 0}).y());
         QCOMPARE(server->requestsTo(QStringLiteral("/api/tv/vod/search")).size(), 3);
         screenshot(QStringLiteral("search-e2e-all.png"));
 
@@ -146,7 +147,7 @@ private slots:
                                      && find("progressText")->property("text").toString()
                                          == QStringLiteral("正在检索资源站 2/3…"),
                                  10000);
-        QVERIFY(shown(find("groupEntry0")));
+        QTRY_VERIFY(shown(find("groupEntry0")));
         QVERIFY(!shown(find("groupEntry1")));
         QVERIFY(!shown(find("groupEntry2")));
         screenshot(QStringLiteral("search-e2e-slow-site.png"));

@@ -23,6 +23,9 @@ void HomeView::attach(AppState *state)
         connect(state, &AppState::homeLoadingChanged, this, &HomeView::onStatusChanged);
         connect(state, &AppState::homeErrorChanged, this, &HomeView::onStatusChanged);
         connect(state, &AppState::currentRouteChanged, this, &HomeView::onRouteChanged);
+        // A quick play or resume under way holds the carousel, so the hero keeps showing the
+        // title that is about to play until the player or the detail screen opens.
+        connect(state, &AppState::playShortcutRunningChanged, this, &HomeView::updateTimer);
         // Built anew: start where the user was.
         m_heroIndex = std::max(0, state->homePlace().heroIndex);
         m_scrollRow = std::max(0, state->homePlace().scrollRow);
@@ -91,7 +94,7 @@ void HomeView::onRouteChanged()
 
 void HomeView::updateTimer()
 {
-    const bool run = homeIsCurrent() && m_feed.hero.size() >= 2;
+    const bool run = homeIsCurrent() && m_feed.hero.size() >= 2 && !appState()->playShortcutRunning();
     if (run == m_timer.isActive())
         return;
     if (run)
@@ -164,7 +167,7 @@ void HomeView::selectHero(int index)
 
 void HomeView::advanceHero()
 {
-    if (!homeIsCurrent())
+    if (!homeIsCurrent() || appState()->playShortcutRunning())
         return;
     const int n = heroCount();
     if (n < 2)

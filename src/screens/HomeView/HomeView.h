@@ -13,8 +13,9 @@
 // The home screen's view state over the shared feed of AppState: which state the screen is in
 // (loading, error, content), the rows of its scroll, the hero carousel and the texts its cards
 // show. The carousel advances by itself (carouselInterval) while home is the current route and
-// the feed has at least two hero titles; the timer lives on the GUI thread's event loop, so it
-// keeps firing while the user scrolls or drags. Construction does no I/O.
+// the feed has at least two hero titles, and holds still while a quick play or a resume runs;
+// the timer lives on the GUI thread's event loop, so it keeps firing while the user scrolls or
+// drags. Construction does no I/O.
 class HomeView : public ScreenModel
 {
     Q_OBJECT
