@@ -19,6 +19,8 @@ AppState::AppState(QuorlinClient *client, QObject *parent) : QObject(parent), m_
         connect(store, &LocalStore::serverURLChanged, this,
                 [this, store] { setServerURLValue(store->serverURL()); });
         connect(store, &LocalStore::memberChanged, this, &AppState::followSession);
+        connect(store, &LocalStore::writeFailed, this,
+                [this](LocalStore::WriteFailure reason) { showToast(LocalStore::writeFailureText(reason)); });
         connect(store, &LocalStore::authTokenChanged, this, &AppState::followSession);
     }
 }
@@ -270,7 +272,8 @@ QCoro::Task<> AppState::updateServerURL(QString text)
         co_return;
     LocalStore *store = m_client->store();
     const QString before = store->serverURL();
-    store->setServerURL(text);
+    if (!store->setServerURL(text))
+        co_return; // refused, or not written (the store's failure shows): nothing switches
     const QString after = store->serverURL();
     if (!quorlin::url::sameOrigin(before, after)) {
         store->clearSession(); // the member copy follows the store

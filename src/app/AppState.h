@@ -21,7 +21,8 @@ Q_MOC_INCLUDE("QuorlinClient.h")
 
 // The one shared state of the application, on the GUI thread: the route stack that decides
 // which screen the window shows, the home feed with its loading and error flags, the splash
-// flag, the logged-in member, the server address as stored, and the toast line.
+// flag, the logged-in member, the server address as stored, and the toast line. A write the
+// settings store could not make shows its message in the toast line.
 //
 // The member and the server address are the observable copies of what the client's store
 // holds: the state follows the store's change signals, so a write to the store from anywhere
@@ -141,7 +142,8 @@ public:
     void setMember(std::optional<MemberProfile> member);
     QString serverURL() const { return m_serverURL; }
     // Stores the address (normalised by the store), shows "已切换服务器至 <address>" and reloads
-    // the feed. A change to another origin (scheme, host or port) first ends the member session
+    // the feed; an address the store refuses (quorlin::url::serverURLProblem) or cannot write
+    // changes nothing. A change to another origin (scheme, host or port) first ends the member session
     // on this machine (a bearer token never goes to a server that did not issue it) and drops
     // the old server's feed, so the reload shows the loading view, then its feed or its error.
     QCoro::Task<> updateServerURL(QString text);

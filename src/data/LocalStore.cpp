@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -84,8 +85,11 @@ QString compact(const QJsonObject &object)
 
 LocalStore::LocalStore(QObject *parent)
     : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("Quorlin"), QStringLiteral("Quorlin")))
+    , m_open([] {
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorlin"),
+                                           QStringLiteral("Quorlin"));
+    })
+    , m_settings(m_open())
     , m_tokens(new TokenStore(this))
 {
     prepareFile(m_settings->fileName());
@@ -93,10 +97,11 @@ LocalStore::LocalStore(QObject *parent)
 }
 
 LocalStore::LocalStore(const QString &settingsFile, TokenStore *tokens, QObject *parent)
-    : QObject(parent), m_tokens(tokens)
+    : QObject(parent), m_open([settingsFile] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); }),
+      m_tokens(tokens)
 {
     prepareFile(settingsFile);
-    m_settings = std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+    m_settings = m_open();
     if (!m_tokens)
         m_tokens = new TokenStore(this);
     connect(m_tokens, &TokenStore::persistenceChanged, this, &LocalStore::authTokenChanged);
@@ -112,24 +117,96 @@ QString LocalStore::settingsFile() const
     return m_settings->fileName();
 }
 
-void LocalStore::commit()
+QString LocalStore::writeFailureText(WriteFailure reason)
 {
+    switch (reason) {
+    case WriteFailure::DiskFull:
+        return QStringLiteral("无法保存到本机：磁盘已满");
+    case WriteFailure::NotWritable:
+        break;
+    }
+    return QStringLiteral("无法保存到本机：设置文件无法写入");
+}
+
+// ---- the one write path ---------------------------------------------------------------------
+
+bool LocalStore::write(const QString &key, const QString &value)
+{
+    return apply({{key, value}});
+}
+
+bool LocalStore::remove(const QString &key)
+{
+    return apply({{key, std::nullopt}});
+}
+
+void LocalStore::reopen()
+{
+    m_settings.reset();
+    m_settings = m_open();
+}
+
+bool LocalStore::apply(const QList<Change> &changes)
+{
+    // What the keys hold now, as read (a value of another kind that another tool stored too).
+    QList<QVariant> before;
+    before.reserve(changes.size());
+    for (const Change &change : changes)
+        before.append(m_settings->value(change.key));
+    for (const Change &change : changes) {
+        if (change.value)
+            m_settings->setValue(change.key, *change.value);
+        else
+            m_settings->remove(change.key);
+    }
     m_settings->sync();
-    const QString path = m_settings->fileName();
-    if (QFile::exists(path))
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (landed(changes)) {
+        const QString path = m_settings->fileName();
+        if (QFile::exists(path))
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return true;
+    }
+    // QSettings keeps what it could not write and would go on reporting it (and write it with
+    // a later change): the old values go back in, so what this store reports is what the file
+    // holds, and a later write carries nothing of this one.
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        if (before[i].isValid())
+            m_settings->setValue(changes[i].key, before[i]);
+        else
+            m_settings->remove(changes[i].key);
+    }
+    emit writeFailed(failureReason());
+    return false;
 }
 
-void LocalStore::write(const QString &key, const QVariant &value)
+bool LocalStore::landed(const QList<Change> &changes)
 {
-    m_settings->setValue(key, value);
-    commit();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    // An object keeps the first error it met for good, and the error of reading a damaged file
+    // hides a failed write: a fresh object judges. Opening it syncs once more, writing what is
+    // still waiting; when it reports no error and holds the new values, they are in the file.
+    reopen();
+    if (m_settings->status() != QSettings::NoError)
+        return false;
+    return std::all_of(changes.begin(), changes.end(), [this](const Change &change) {
+        const QVariant now = m_settings->value(change.key);
+        return change.value ? now.typeId() == QMetaType::QString && now.toString() == *change.value : !now.isValid();
+    });
 }
 
-void LocalStore::remove(const QString &key)
+LocalStore::WriteFailure LocalStore::failureReason() const
 {
-    m_settings->remove(key);
-    commit();
+    // The nearest folder that exists on the way to the settings file tells the file system.
+    QFileInfo at(QFileInfo(m_settings->fileName()).absolutePath());
+    while (!at.isDir() && !at.isRoot() && at.absolutePath() != at.absoluteFilePath())
+        at = QFileInfo(at.absolutePath());
+    const QStorageInfo volume(at.absoluteFilePath());
+    // Replacing the file needs about its own size free again.
+    const qint64 needed = QFileInfo(m_settings->fileName()).size() + 4096;
+    if (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < needed)
+        return WriteFailure::DiskFull;
+    return WriteFailure::NotWritable;
 }
 
 // ---- server address ------------------------------------------------------------------------
@@ -145,10 +222,14 @@ QString LocalStore::serverURL() const
     return quorlin::url::normalizeServerURL(text);
 }
 
-void LocalStore::setServerURL(const QString &value)
+bool LocalStore::setServerURL(const QString &value)
 {
-    write(serverUrlKey, quorlin::url::normalizeServerURL(value));
+    if (quorlin::url::serverURLProblem(value))
+        return false;
+    if (!write(serverUrlKey, quorlin::url::normalizeServerURL(value)))
+        return false;
     emit serverURLChanged();
+    return true;
 }
 
 // ---- member ---------------------------------------------------------------------------------
@@ -173,14 +254,13 @@ std::optional<MemberProfile> LocalStore::member() const
     return MemberProfile::decode(QJsonValue(doc->object()));
 }
 
-void LocalStore::setMember(const std::optional<MemberProfile> &profile)
+bool LocalStore::setMember(const std::optional<MemberProfile> &profile)
 {
     std::optional<QJsonObject> encoded = profile ? profile->encode() : std::nullopt;
-    if (encoded)
-        write(memberKey, compact(*encoded));
-    else
-        remove(memberKey);
+    if (!(encoded ? write(memberKey, compact(*encoded)) : remove(memberKey)))
+        return false;
     emit memberChanged();
+    return encoded.has_value() == profile.has_value();
 }
 
 // ---- watch history --------------------------------------------------------------------------
@@ -190,16 +270,18 @@ QList<WatchHistoryItem> LocalStore::watchHistory() const
     return dedupeHistory(storedList<WatchHistoryItem>(m_settings->value(watchHistoryKey)));
 }
 
-void LocalStore::setWatchHistory(const QList<WatchHistoryItem> &items)
+bool LocalStore::setWatchHistory(const QList<WatchHistoryItem> &items)
 {
     QList<WatchHistoryItem> kept = dedupeHistory(items);
     if (kept.size() > maxHistory)
         kept.resize(maxHistory);
     const std::optional<QJsonArray> encoded = quorlin::json::encodeList(kept);
     if (!encoded)
-        return; // a value that cannot be written: the stored list stays
-    write(watchHistoryKey, compact(*encoded));
+        return false; // a value that cannot be written: the stored list stays
+    if (!write(watchHistoryKey, compact(*encoded)))
+        return false;
     emit watchHistoryChanged();
+    return true;
 }
 
 QList<WatchHistoryItem> LocalStore::dedupeHistory(const QList<WatchHistoryItem> &items)
@@ -259,16 +341,18 @@ QList<FavoriteItem> LocalStore::favorites() const
     return storedList<FavoriteItem>(m_settings->value(favoritesKey));
 }
 
-void LocalStore::setFavorites(const QList<FavoriteItem> &items)
+bool LocalStore::setFavorites(const QList<FavoriteItem> &items)
 {
     QList<FavoriteItem> kept = items;
     if (kept.size() > maxFavorites)
         kept.resize(maxFavorites);
     const std::optional<QJsonArray> encoded = quorlin::json::encodeList(kept);
     if (!encoded)
-        return;
-    write(favoritesKey, compact(*encoded));
+        return false;
+    if (!write(favoritesKey, compact(*encoded)))
+        return false;
     emit favoritesChanged();
+    return true;
 }
 
 void LocalStore::removeFavorite(const FavoriteItem &item)
@@ -306,15 +390,13 @@ bool LocalStore::toggleLocalFavorite(const FilmCard &film)
     QList<FavoriteItem> items = favorites();
     if (isLocalFavorited(film.id, film.doubanId, film.title)) {
         items.removeIf([&](const FavoriteItem &f) { return favoriteMatches(f, film.id, film.doubanId, film.title); });
-        setFavorites(items);
-        return false;
+        return !setFavorites(items);
     }
     FavoriteItem item = FavoriteItem::ofFilm(film);
     item.id = film.id > 0 ? film.id : titleDigest(film.title);
     item.createdAt = QDateTime::currentSecsSinceEpoch();
     items.prepend(item);
-    setFavorites(items);
-    return true;
+    return setFavorites(items);
 }
 
 // ---- search terms ---------------------------------------------------------------------------
@@ -342,13 +424,15 @@ QStringList LocalStore::searchHistory() const
     return terms;
 }
 
-void LocalStore::setSearchHistory(const QStringList &terms)
+bool LocalStore::setSearchHistory(const QStringList &terms)
 {
     QJsonArray array;
     for (qsizetype i = 0; i < terms.size() && i < maxSearchTerms; ++i)
         array.append(terms[i]);
-    write(searchHistoryKey, compact(array));
+    if (!write(searchHistoryKey, compact(array)))
+        return false;
     emit searchHistoryChanged();
+    return true;
 }
 
 void LocalStore::addSearchHistory(const QString &term)
@@ -431,9 +515,7 @@ QCoro::Task<void> LocalStore::migrateLegacyToken(std::shared_ptr<bool> alive)
 void LocalStore::clearSession()
 {
     m_tokens->store(QString());
-    m_settings->remove(legacyTokenKey);
-    m_settings->remove(memberKey);
-    commit();
+    apply({{legacyTokenKey, std::nullopt}, {memberKey, std::nullopt}});
     emit authTokenChanged();
     emit memberChanged();
 }

@@ -7,8 +7,11 @@
 //
 // The store keeps no copy of a stored value: every read goes to the settings and decodes, every
 // write encodes, writes and syncs the file at once (the process may be killed at any time).
-// The settings file is readable by its owner only. Lists are capped on write (history 80,
-// favourites 200, search terms 16); the getters give what is stored. Used from the GUI thread.
+// Every write is checked: one that does not reach the file (a full disk, a folder that cannot
+// be written) is taken back, so the store goes on reporting what the file holds, and
+// writeFailed() tells why. The settings file is readable by its owner only. Lists are capped
+// on write (history 80, favourites 200, search terms 16); the getters give what is stored.
+// Used from the GUI thread.
 
 #include "ApiModels.h"
 
@@ -19,6 +22,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +38,15 @@ public:
     static constexpr int maxFavorites = 200;
     static constexpr int maxSearchTerms = 16;
 
+    // Why a write did not reach the settings file.
+    enum class WriteFailure {
+        DiskFull,    // the settings folder's file system has no room left
+        NotWritable, // anything else: no write permission, the folder is gone or not a folder
+    };
+    Q_ENUM(WriteFailure)
+    // The message the application shows for it ("无法保存到本机：…").
+    static QString writeFailureText(WriteFailure reason);
+
     // The user's own settings (QSettings native format, user scope, "Quorlin"/"Quorlin") and
     // the secret-store item "Quorlin"/"auth_token".
     explicit LocalStore(QObject *parent = nullptr);
@@ -46,11 +59,14 @@ public:
     // The stored address, normalised on every read (quorlin::url::normalizeServerURL); the
     // default address when none is stored.
     QString serverURL() const;
-    void setServerURL(const QString &value);
+    // Stores the normalised address; an address quorlin::url::serverURLProblem refuses is not
+    // stored. True when the address is stored.
+    bool setServerURL(const QString &value);
 
     // The cached member record, whether or not a session exists.
     std::optional<MemberProfile> member() const;
-    void setMember(const std::optional<MemberProfile> &profile);
+    // True when the file holds the new value.
+    bool setMember(const std::optional<MemberProfile> &profile);
 
     // The session: a token is held, from the secret store or for this run only (the secret
     // store refused its write). Both change with authTokenChanged(), which also comes once
@@ -61,15 +77,16 @@ public:
     // True while the session's token lives in memory only and ends with this run.
     bool sessionForThisRunOnly() const;
 
+    // The list setters give true when the file holds the new list.
     // De-duplicated, newest first.
     QList<WatchHistoryItem> watchHistory() const;
-    void setWatchHistory(const QList<WatchHistoryItem> &items);
+    bool setWatchHistory(const QList<WatchHistoryItem> &items);
 
     QList<FavoriteItem> favorites() const;
-    void setFavorites(const QList<FavoriteItem> &items);
+    bool setFavorites(const QList<FavoriteItem> &items);
 
     QStringList searchHistory() const;
-    void setSearchHistory(const QStringList &terms);
+    bool setSearchHistory(const QStringList &terms);
     void addSearchHistory(const QString &term);
 
     // The bearer token in memory ("" when none); valid once tokenReady() has ended.
@@ -98,7 +115,7 @@ public:
     // the same non-empty Douban id, or the same non-empty title ignoring case.
     static bool removedWith(const FavoriteItem &entry, const FavoriteItem &removed);
     bool isLocalFavorited(qint64 contentId, const QString &doubanId, const QString &title) const;
-    // The new state: true when the film is now a favourite.
+    // The state now stored: true when the film is a favourite (a failed write leaves the old one).
     bool toggleLocalFavorite(const FilmCard &film);
     // Deletes the token (secret store and old settings key) and the cached member.
     void clearSession();
@@ -123,13 +140,27 @@ signals:
     void favoritesChanged();
     void searchHistoryChanged();
     void authTokenChanged();
+    // A write did not reach the settings file and was taken back (once per write). The
+    // value's own change signal does not come then: nothing stored changed.
+    void writeFailed(LocalStore::WriteFailure reason);
 
 private:
-    void write(const QString &key, const QVariant &value);
-    void remove(const QString &key);
-    void commit();
+    // One key's new value: a text, or nothing to remove the key.
+    struct Change {
+        QString key;
+        std::optional<QString> value;
+    };
+    bool write(const QString &key, const QString &value);
+    bool remove(const QString &key);
+    // The one write path: applies the changes, syncs the file and checks that they got there;
+    // when they did not, puts the values read before back and emits writeFailed().
+    bool apply(const QList<Change> &changes);
+    bool landed(const QList<Change> &changes);
+    void reopen();
+    WriteFailure failureReason() const;
     QCoro::Task<void> migrateLegacyToken(std::shared_ptr<bool> alive);
 
+    std::function<std::unique_ptr<QSettings>()> m_open;
     std::unique_ptr<QSettings> m_settings;
     TokenStore *m_tokens = nullptr;
     bool m_migrationStarted = false;

@@ -278,6 +278,12 @@ QString timeoutText()
     return QString::fromUtf8("请求超时");
 }
 
+// An answer over the size limit ends the call with this.
+QuorlinError tooLargeError()
+{
+    return QuorlinError::transport(QNetworkReply::UnknownContentError, QString::fromUtf8("响应过大"));
+}
+
 // Awaits the end of a reply: resumes right in its finished signal (no extra trip through the
 // event loop), or when the reply is destroyed before it finished.
 class ReplyFinished
@@ -334,10 +340,13 @@ struct CallClock {
 // limit is left and waits for the rest, so a request costs one timer start however many
 // signs of life it gives. The timer and the connections are the reply's children: they end
 // with it.
+// The size limit: a Content-Length over it, or more body than it arriving, aborts the request
+// at once.
 class RequestLimits
 {
 public:
-    RequestLimits(QNetworkReply *reply, QNetworkAccessManager *manager, std::shared_ptr<CallClock> clock)
+    RequestLimits(QNetworkReply *reply, QNetworkAccessManager *manager, std::shared_ptr<CallClock> clock,
+                  qint64 maxBytes)
         : m_state(std::make_shared<State>())
     {
         State *state = m_state.get();
@@ -363,11 +372,25 @@ public:
         });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, state->timer, alive);
         QObject::connect(reply, &QNetworkReply::downloadProgress, state->timer, alive);
+        if (maxBytes > 0) {
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, state->timer, [keep, maxBytes] {
+                const QVariant length = keep->reply->header(QNetworkRequest::ContentLengthHeader);
+                if (length.isValid() && length.toLongLong() > maxBytes)
+                    keep->endTooLarge();
+            });
+            QObject::connect(reply, &QNetworkReply::downloadProgress, state->timer,
+                             [keep, maxBytes](qint64 received, qint64) {
+                                 if (received > maxBytes || keep->reply->bytesAvailable() > maxBytes)
+                                     keep->endTooLarge();
+                             });
+        }
         state->timer->start(int(std::min<qint64>(state->clock->idle.count(), std::numeric_limits<int>::max())));
     }
 
-    // A limit ended the request.
+    // A time limit ended the request.
     bool ended() const { return m_state->ended; }
+    // The size limit ended the request.
+    bool tooLarge() const { return m_state->tooLarge; }
     void stop() const { m_state->timer->stop(); }
 
 private:
@@ -378,6 +401,15 @@ private:
         QMetaObject::Connection queueMoved;
         QElapsedTimer sinceLife;
         bool ended = false;
+        bool tooLarge = false;
+
+        void endTooLarge()
+        {
+            if (reply->isFinished())
+                return;
+            tooLarge = true;
+            reply->abort();
+        }
 
         // Ends the request when a limit is used up, else waits for what is left of them.
         void check()
@@ -470,7 +502,7 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QNetworkAccess
         }
         m_replies.insert(reply);
         cancel.watch(reply);
-        const RequestLimits limits(reply, manager, clock);
+        const RequestLimits limits(reply, manager, clock, m_answerSizeLimit);
         QPointer<QNetworkReply> guard(reply);
         ReplyFinished finished(reply);
         co_await finished;
@@ -484,6 +516,8 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QNetworkAccess
             co_return gone();
         if (limits.ended())
             co_return QuorlinError::transport(QNetworkReply::TimeoutError, timeoutText());
+        if (limits.tooLarge())
+            co_return tooLargeError();
 
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
@@ -511,6 +545,8 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QNetworkAccess
             url = next;
             continue;
         }
+        if (m_answerSizeLimit > 0 && reply->bytesAvailable() > m_answerSizeLimit)
+            co_return tooLargeError();
         RawAnswer answer;
         answer.status = status;
         answer.body = reply->readAll();

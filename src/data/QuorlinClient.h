@@ -24,6 +24,11 @@
 // manager finishes another request (the queue moved) or a connection for it starts, so a
 // server that accepts nothing still fails in time. A call either limit ends fails as "请求超时".
 //
+// Size: an answer's body is taken up to answerSizeLimit bytes (64 MiB; settable for tests). A
+// longer one, told by its Content-Length or found while it arrives, is not read further: the
+// call fails as the transport error "响应过大" and nothing of the body is decoded. (Images go
+// through the image cache, which has limits of its own.)
+//
 // Redirects are followed by the client itself (wire::redirectStep): a call without a body
 // follows to another origin (scheme, host or port) without the Authorization header; a call
 // with a body fails there, and any step from https down to http fails, with nothing sent; the
@@ -86,6 +91,8 @@ public:
 
     static constexpr const char *userAgent = "QuorlinMac/1.0.1 (macOS)";
     static constexpr int maxRedirects = 10;
+    // The longest answer body a call takes.
+    static constexpr qint64 defaultAnswerSizeLimit = qint64(64) * 1024 * 1024;
 
     // The client takes the store as its child when it has no parent.
     explicit QuorlinClient(LocalStore *store, QObject *parent = nullptr);
@@ -97,6 +104,9 @@ public:
 
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
     Timeouts timeouts() const { return m_timeouts; }
+    // Applies to the calls started from then on.
+    void setAnswerSizeLimit(qint64 bytes) { m_answerSizeLimit = bytes; }
+    qint64 answerSizeLimit() const { return m_answerSizeLimit; }
 
     // An address from an answer made absolute against the stored server address
     // (quorlin::url::resolveURL).
@@ -164,6 +174,7 @@ private:
     QNetworkAccessManager *m_network;
     FanOutLane m_lane;
     Timeouts m_timeouts;
+    qint64 m_answerSizeLimit = defaultAnswerSizeLimit;
     QSet<QNetworkReply *> m_replies;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

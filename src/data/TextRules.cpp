@@ -33,6 +33,85 @@ constexpr bool trimSpaces(char32_t c) noexcept { return isHorizontalSpace(c); }
 
 } // namespace
 
+namespace {
+
+// Characters that give a run a right-to-left direction: right-to-left letters and marks
+// (classes R and AL) and Arabic-Indic digits (AN), which make the neutral separators next to
+// them take their direction too.
+bool runsRightToLeft(char32_t c)
+{
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString isolated(QStringView piece)
+{
+    bool controls = false;
+    bool rightToLeft = false;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        char32_t c = piece[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < piece.size() && piece[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(piece[i], piece[i + 1]);
+        if (isDirectionControl(c))
+            controls = true;
+        else if (runsRightToLeft(c))
+            rightToLeft = true;
+        if (c > 0xFFFF)
+            ++i;
+    }
+    if (!controls && !rightToLeft)
+        return piece.toString();
+    QString out;
+    out.reserve(piece.size() + 2);
+    if (rightToLeft)
+        out += QChar(0x2068);
+    for (QChar c : piece) {
+        if (!isDirectionControl(c.unicode()))
+            out += c;
+    }
+    if (rightToLeft)
+        out += QChar(0x2069);
+    return out;
+}
+
+namespace {
+
+QString joinWith(const QStringList &pieces, const QString &separator, bool skipEmpty)
+{
+    QString out;
+    bool first = true;
+    for (const QString &piece : pieces) {
+        const QString shown = isolated(piece);
+        if (skipEmpty && shown.isEmpty())
+            continue;
+        if (!first)
+            out += separator;
+        first = false;
+        out += shown;
+    }
+    return out;
+}
+
+} // namespace
+
+QString joinIsolated(const QStringList &pieces, const QString &separator)
+{
+    return joinWith(pieces, separator, false);
+}
+
+QString joinPresentIsolated(const QStringList &pieces, const QString &separator)
+{
+    return joinWith(pieces, separator, true);
+}
+
 QString trimmed(QStringView s) { return trimWith<trimAll>(s); }
 QString trimmedSpaces(QStringView s) { return trimWith<trimSpaces>(s); }
 

@@ -14,8 +14,17 @@
 //
 // Text that comes from the server is always plain text: views show it with
 // `textFormat: Text.PlainText`, never as rich text or HTML.
+//
+// Server texts joined into one line with others (facts, meta lines, episode labels, site names
+// with counts) go in through `isolated`: the direction controls a server text may carry (the
+// embeddings and overrides U+202A..U+202E, the isolates U+2066..U+2069) are removed, and a
+// text that can still run right to left is set apart between U+2068 FIRST STRONG ISOLATE and
+// U+2069 POP DIRECTIONAL ISOLATE, so neither its controls nor its own direction reorder the
+// years, counts and separators around it. Texts that cannot run right to left (Chinese, Latin,
+// digits) come back unchanged.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <cstddef>
 
@@ -45,6 +54,20 @@ constexpr bool isHorizontalSpace(char32_t c) noexcept
         return c >= 0x2000 && c <= 0x200A;
     }
 }
+
+// The embedding, override and isolate controls (U+202A..U+202E, U+2066..U+2069).
+constexpr bool isDirectionControl(char32_t c) noexcept
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A server text fit to stand beside others in one line (see above); "" when nothing but
+// direction controls is left.
+QString isolated(QStringView piece);
+// Every piece isolated, joined by the separator (empty pieces too).
+QString joinIsolated(const QStringList &pieces, const QString &separator);
+// The pieces that are not empty once isolated, isolated, joined by the separator.
+QString joinPresentIsolated(const QStringList &pieces, const QString &separator);
 
 QString trimmed(QStringView s);
 QString trimmedSpaces(QStringView s);

@@ -29,6 +29,43 @@ QString normalizeServerURL(const QString &text)
     return url;
 }
 
+namespace {
+
+// The scheme an address starts with when it names one with "://"; "" when it names none.
+// "localhost:8080" and "example.com" name none.
+QString schemeOf(const QString &text)
+{
+    const qsizetype colon = text.indexOf(QLatin1String("://"));
+    if (colon < 1)
+        return QString();
+    for (qsizetype i = 0; i < colon; ++i) {
+        const char16_t c = text[i].unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        const bool other = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+        if (!letter && !(i > 0 && other))
+            return QString();
+    }
+    return text.left(colon);
+}
+
+} // namespace
+
+std::optional<QString> serverURLProblem(const QString &text)
+{
+    const QString t = trimmed(text);
+    if (t.isEmpty())
+        return std::nullopt;
+    const QString scheme = schemeOf(t);
+    if (!scheme.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QStringLiteral("仅支持 http:// 或 https:// 开头的服务器地址");
+    const QUrl url(normalizeServerURL(t), QUrl::StrictMode);
+    if (!url.isValid())
+        return QStringLiteral("服务器地址无效");
+    if (url.host().isEmpty())
+        return QStringLiteral("服务器地址缺少主机名");
+    return std::nullopt;
+}
+
 QString resolveURL(const QString &text, const QString &serverURL)
 {
     const QString t = trimmed(text);

@@ -1,6 +1,7 @@
 #include "AppState.h"
 #include "AppStateFixtures.h"
 #include "LocalStore.h"
+#include "SettingsFaults.h"
 #include "TestHttpServer.h"
 #include "TestStore.h"
 #include "UrlRules.h"
@@ -42,6 +43,16 @@ class TestAppStateServer : public QObject
         h.episode = 1;
         h.progress = 2.5;
         return h;
+    }
+
+    // A member session in the store: the token "secret-token" and the member "会员".
+    static void startSession(TestClient &t)
+    {
+        QCoro::waitFor(t.store->tokenReady());
+        t.store->setAuthToken(QStringLiteral("secret-token"));
+        MemberProfile m;
+        m.nickname = QStringLiteral("会员");
+        t.store->setMember(m);
     }
 
     // Waits until the shortcut has ended (it runs on its own).
@@ -250,11 +261,7 @@ private slots:
         TestHttpServer first;
         TestHttpServer second;
         TestClient t(first, "appstate_switch");
-        QCoro::waitFor(t.store->tokenReady());
-        t.store->setAuthToken(QStringLiteral("secret-token"));
-        MemberProfile m;
-        m.nickname = QStringLiteral("会员");
-        t.store->setMember(m);
+        startSession(t);
         AppState s(t.client.get());
         QVERIFY(s.hasMember());
 
@@ -276,6 +283,58 @@ private slots:
         const auto requests = target.requests();
         QVERIFY(!requests.isEmpty());
         QCOMPARE(requests.constLast().hasHeader("Authorization"), sameOrigin);
+    }
+
+    // A server address that cannot work, or one the settings file cannot take, switches
+    // nothing: the address, the session and the feed stay, and no request goes out. A write
+    // the store could not make shows its reason in the toast line.
+    void switchThatDoesNotHappen_data()
+    {
+        QTest::addColumn<QString>("typed");     // "%1": the second server's address
+        QTest::addColumn<bool>("folderGone");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("another scheme") << "ftp://127.0.0.1" << false << "";
+        QTest::newRow("no host") << "http://" << false << "";
+        QTest::newRow("settings folder gone") << "%1" << true << "无法保存到本机：设置文件无法写入";
+    }
+    void switchThatDoesNotHappen()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, folderGone);
+        QFETCH(QString, toast);
+        TestHttpServer first;
+        TestHttpServer second;
+        first.route("GET", "/api/tv/home", Reply::json(feed("旧站")));
+        second.route("GET", "/api/tv/home", Reply::json(feed("新站")));
+        TestClient t(first, "appstate_no_switch");
+        startSession(t);
+        AppState s(t.client.get());
+        QCoro::waitFor(s.loadHome(LoadMode::Shown));
+        QCOMPARE(s.homeData().siteName, QStringLiteral("旧站"));
+        const int requestsBefore = first.requestCount();
+
+        quorlin::test::FolderReplacedByFile gone(t.dir);
+        if (folderGone)
+            QVERIFY(gone.apply());
+        QSignalSpy addressChanges(&s, &AppState::serverURLChanged);
+        QCoro::waitFor(s.updateServerURL(typed.arg(second.baseUrl())));
+        QCOMPARE(s.serverURL(), first.baseUrl());
+        QCOMPARE(t.store->serverURL(), first.baseUrl());
+        QCOMPARE(addressChanges.count(), 0);
+        QCOMPARE(s.toastText(), toast);
+        QVERIFY(s.hasMember());
+        QCOMPARE(t.store->authToken(), QStringLiteral("secret-token"));
+        QCOMPARE(s.homeData().siteName, QStringLiteral("旧站"));
+        QCOMPARE(first.requestCount(), requestsBefore);
+        QCOMPARE(second.requestCount(), 0);
+
+        if (folderGone) {
+            // Any other write that fails says so the same way.
+            s.clearToast();
+            t.store->addSearchHistory(QStringLiteral("词"));
+            QCOMPARE(s.toastText(), toast);
+            QVERIFY(t.store->searchHistory().isEmpty());
+        }
     }
 
     // A switch to another origin drops the old server's feed: the loading view shows, then the

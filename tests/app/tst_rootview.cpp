@@ -3,6 +3,7 @@
 #include "DetailView.h"
 #include "GuiTest.h"
 #include "QuorlinMacApp.h"
+#include "SettingsFaults.h"
 #include "ShellTestApp.h"
 #include "TestHttpServer.h"
 
@@ -271,6 +272,28 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         QCOMPARE(under->property("clicks").toInt(), 1);
         under.reset();
+        state->clearToast();
+    }
+
+    // A write the settings file cannot take shows its reason in the toast line, on any route.
+    void failedWriteShowsInTheToast()
+    {
+        state->openSearch();
+        LocalStore *store = state->client()->store();
+        const QStringList before = store->searchHistory();
+        {
+            quorlin::test::FolderReplacedByFile gone(QFileInfo(store->settingsFile()).absolutePath());
+            QVERIFY(gone.apply());
+            store->addSearchHistory(QStringLiteral("存不下的词"));
+        }
+        auto *toast = find("toastText");
+        QVERIFY(toast);
+        QTRY_VERIFY(toast->isVisible());
+        QCOMPARE(toast->property("text").toString(), QStringLiteral("无法保存到本机：设置文件无法写入"));
+        QCOMPARE(store->searchHistory(), before);
+        const QString dir = QStringLiteral(QUORLIN_TEST_TMP) + "/rootview-shots";
+        QDir().mkpath(dir);
+        QVERIFY(window->grabWindow().save(dir + "/write-failed.png"));
         state->clearToast();
     }
 

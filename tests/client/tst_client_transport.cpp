@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QSettings>
 #include <QtTest>
 
 #include <atomic>
@@ -21,6 +22,18 @@ using namespace quorlin::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// A body in HTTP/1.1 chunked transfer coding, in pieces of `piece` bytes.
+QByteArray chunkedBody(const QByteArray &body, int piece)
+{
+    QByteArray out;
+    for (qsizetype at = 0; at < body.size(); at += piece) {
+        const QByteArray part = body.mid(at, piece);
+        out += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
 
 // A loopback certificate that this process's client trusts.
 TlsIdentity trustedLoopbackTls(const QString &name)
@@ -169,12 +182,19 @@ private slots:
         QTest::newRow("space in host") << QString("http://a b");
     }
 
+    // An address the server field refuses can still be in the settings file (written by hand
+    // or by another version): no request goes out.
     void invalidServerAddress()
     {
         QFETCH(QString, address);
         TestHttpServer server;
         TestClient t(server, "transport_invalid");
-        t.store->setServerURL(address);
+        QVERIFY(!t.store->setServerURL(address));
+        {
+            QSettings raw(t.store->settingsFile(), QSettings::IniFormat);
+            raw.setValue(LocalStore::serverUrlKey, address);
+        }
+        QCOMPARE(t.store->serverURL(), address);
         const Result<ChannelsData> get = QCoro::waitFor(t.client->getChannels());
         QCOMPARE(get.error().kind(), QuorlinError::Kind::InvalidURL);
         QCOMPARE(get.error().description(), QString("服务器地址无效"));
@@ -269,6 +289,67 @@ private slots:
         const Result<QList<VodSourceInfo>> shortBody = QCoro::waitFor(t.client->getVodSources());
         QVERIFY(shortBody.error().isTransport());
         QCOMPARE(server.requests("GET", "/api/tv/vod/sources").size(), 1);
+    }
+
+    // An answer longer than the size limit ends the call as "响应过大", whether its length is
+    // declared or found while it arrives, and nothing of it is decoded (every body here is a
+    // good envelope the call would take). The limit is set low for the test; the last row
+    // keeps the built-in one and declares more than it.
+    void answerSizeLimit_data()
+    {
+        QTest::addColumn<qint64>("limit"); // 0: the built-in one
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<bool>("chunked"); // in 8 KiB chunks, one every 30 ms
+        QTest::addColumn<QByteArray>("declaredLength"); // "" for the body's own
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("cutShort"); // the limit is passed while most of the body is still to come
+        const qint64 kib64 = 64 * 1024;
+        QTest::newRow("declared over the limit") << kib64 << 200 << 200 * 1024 << false << QByteArray() << false << false;
+        QTest::newRow("chunked over the limit") << kib64 << 200 << 400 * 1024 << true << QByteArray() << false << true;
+        QTest::newRow("one byte over") << kib64 - 1 << 200 << 64 * 1024 << false << QByteArray() << false << false;
+        QTest::newRow("chunked, one byte over") << kib64 - 1 << 200 << 64 * 1024 << true << QByteArray() << false << false;
+        QTest::newRow("exactly the limit") << kib64 << 200 << 64 * 1024 << false << QByteArray() << true << false;
+        QTest::newRow("chunked, exactly the limit") << kib64 << 200 << 64 * 1024 << true << QByteArray() << true << false;
+        QTest::newRow("error status over the limit") << kib64 << 500 << 200 * 1024 << false << QByteArray() << false
+                                                     << false;
+        QTest::newRow("built-in limit, 65 MiB declared") << qint64(0) << 200 << 1024 << false
+                                                         << QByteArray::number(65 * 1024 * 1024) << false << true;
+    }
+    void answerSizeLimit()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(int, status);
+        QFETCH(int, bodyBytes);
+        QFETCH(bool, chunked);
+        QFETCH(QByteArray, declaredLength);
+        QFETCH(bool, taken);
+        QFETCH(bool, cutShort);
+        const QByteArray answer = status == 200 ? envelope(R"({"channels":[{"id":1,"title":"电影","path":"/movie"}]})")
+                                                : QByteArray(R"({"code":500,"msg":"坏了"})");
+        const QByteArray body = QByteArray(bodyBytes - answer.size(), ' ') + answer;
+        Reply reply = Reply::json(chunked ? chunkedBody(body, 8 * 1024) : body, status);
+        if (chunked)
+            reply.header("Transfer-Encoding", "chunked").trickle(8 * 1024 + 8, 30);
+        if (!declaredLength.isEmpty())
+            reply.header("Content-Length", declaredLength);
+        TestHttpServer server;
+        server.route("GET", "/api/tv/channels", reply);
+        TestClient t(server, "transport_size");
+        if (limit > 0)
+            t.client->setAnswerSizeLimit(limit);
+        const Result<ChannelsData> got = QCoro::waitFor(t.client->getChannels());
+        if (taken) {
+            QVERIFY2(got.ok(), qPrintable(got.error().description()));
+            QCOMPARE(got->channels.size(), 1);
+            return;
+        }
+        QVERIFY(!got.ok());
+        QVERIFY(got.error().isTransport());
+        QCOMPARE(got.error().description(), QString::fromUtf8("响应过大"));
+        // The client lets the connection go rather than read on.
+        if (cutShort)
+            QVERIFY(server.waitForClosed({1}));
     }
 
     void timeouts()

@@ -1,10 +1,17 @@
-// The shared text rules: trimming set, canonical equality, case-insensitive comparison and
-// locale-independent lower-casing.
+// The shared text rules: trimming set, canonical equality, case-insensitive comparison,
+// locale-independent lower-casing, and server texts set apart in the lines that join them.
+#include "DetailFormat.h"
+#include "HomeFormat.h"
+#include "PlayerFormat.h"
+#include "ProfileFormat.h"
+#include "SearchFormat.h"
 #include "TextRules.h"
 
+#include <QFont>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace quorlin::text;
@@ -26,6 +33,48 @@ const QSet<char32_t> &trimSet()
 }
 
 QString ch(char32_t c) { return QString::fromUcs4(&c, 1); }
+
+const QString FSI = ch(0x2068);
+const QString PDI = ch(0x2069);
+const QString RLO = ch(0x202E);
+const QString hebrew = QString::fromUtf8("\u05D3\u05E8\u05DE\u05D4"); // a genre in Hebrew
+const QString arabic = QString::fromUtf8("\u062F\u0631\u0627\u0645\u0627");
+
+// Where each piece of a laid-out line lands, from left to right: the pieces, found in logical
+// order, must follow each other on screen in that order (each one's span of cursor positions
+// ends before the next one's begins), and a piece without right-to-left letters reads left to
+// right inside. The paragraph direction is found from the text, as a Text item does.
+QString misplacedPiece(const QString &line, const QStringList &pieces)
+{
+    QTextLayout layout(line, QFont());
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    row.setLineWidth(100000);
+    layout.endLayout();
+    qsizetype from = 0;
+    qreal previousEnd = -1e9;
+    for (const QString &piece : pieces) {
+        const qsizetype at = line.indexOf(piece, from);
+        if (at < 0)
+            return piece + QStringLiteral(" is missing");
+        qreal low = 1e9, high = -1e9;
+        bool rightToLeft = false;
+        for (QChar c : piece)
+            rightToLeft |= c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+        for (qsizetype i = at; i <= at + piece.size(); ++i) {
+            const qreal x = row.cursorToX(int(i));
+            if (!rightToLeft && i > at && x <= row.cursorToX(int(i - 1)))
+                return piece + QStringLiteral(" reads backwards");
+            low = std::min(low, x);
+            high = std::max(high, x);
+        }
+        if (low < previousEnd - 0.5)
+            return piece + QStringLiteral(" is drawn before the piece ahead of it");
+        previousEnd = high;
+        from = at + piece.size();
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -156,7 +205,103 @@ private slots:
         QLocale::setDefault(before);
         QCOMPARE(got, expected);
     }
+
+    void isolated_data()
+    {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("chinese unchanged") << QString::fromUtf8("剧情") << QString::fromUtf8("剧情");
+        QTest::newRow("latin and digits unchanged") << "Drama 2024" << "Drama 2024";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("override stripped") << QString::fromUtf8("剧情") + RLO << QString::fromUtf8("剧情");
+        QTest::newRow("embedding pair stripped") << ch(0x202B) + "Action" + ch(0x202C) << "Action";
+        QTest::newRow("left-to-right override stripped") << ch(0x202D) + "x" << "x";
+        QTest::newRow("isolates stripped") << ch(0x2067) + "x" + PDI + PDI << "x";
+        QTest::newRow("only controls") << RLO + ch(0x202D) + FSI << "";
+        QTest::newRow("hebrew isolated") << hebrew << FSI + hebrew + PDI;
+        QTest::newRow("arabic isolated") << arabic << FSI + arabic + PDI;
+        QTest::newRow("arabic-indic digits isolated") << QString::fromUtf8("\u0662\u0660\u0662\u0664")
+                                                      << FSI + QString::fromUtf8("\u0662\u0660\u0662\u0664") + PDI;
+        QTest::newRow("right-to-left mark isolated") << ch(0x200F) + "1" << FSI + ch(0x200F) + "1" + PDI;
+        QTest::newRow("a stray PDI cannot end the isolate early")
+            << hebrew + PDI + RLO + "9" << FSI + hebrew + "9" + PDI;
+        QTest::newRow("already isolated stays as it is") << FSI + hebrew + PDI << FSI + hebrew + PDI;
+        QTest::newRow("right-to-left letter beyond the BMP") << ch(0x1E900) << FSI + ch(0x1E900) + PDI;
+        QTest::newRow("emoji unchanged") << ch(0x1F3AC) + "x" << ch(0x1F3AC) + "x";
+        QTest::newRow("lone surrogate unchanged") << QString(QChar(0xD83C)) + "x" << QString(QChar(0xD83C)) + "x";
+        QTest::newRow("marks left to right unchanged") << ch(0x200E) + "x" << ch(0x200E) + "x";
+    }
+    void isolated()
+    {
+        QFETCH(QString, piece);
+        QFETCH(QString, expected);
+        QCOMPARE(quorlin::text::isolated(piece), expected);
+        QCOMPARE(quorlin::text::isolated(expected), expected);
+    }
+
+    // The lines that join server texts: a direction control or a right-to-left text in one
+    // server piece leaves every other piece in its place and reading left to right.
+    void joinedLinesKeepTheirNeighbours_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("pieces"); // in logical order
+        FilmCard film;
+        film.rate = "8.5";
+        film.year = "2024";
+        film.genres = {QString::fromUtf8("剧情") + RLO, QString::fromUtf8("动作")};
+        film.region = QString::fromUtf8("美国");
+        film.duration = QString::fromUtf8("45分钟");
+        QTest::newRow("facts, override in a genre")
+            << quorlin::detail::factLine(film)
+            << QStringList{"8.5", "2024", QString::fromUtf8("剧情"), QString::fromUtf8("动作"), QString::fromUtf8("美国"),
+                           QString::fromUtf8("45分钟")};
+        film.genres = {hebrew};
+        QTest::newRow("facts, hebrew genre")
+            << quorlin::detail::factLine(film)
+            << QStringList{"8.5", "2024", hebrew, QString::fromUtf8("美国"), QString::fromUtf8("45分钟")};
+        QTest::newRow("home meta line, hebrew genre before the year")
+            << quorlin::home::metaLine("9.1", {hebrew}, "2024", QString::fromUtf8("日本"), QString::fromUtf8("更新至12集"))
+            << QStringList{"9.1", hebrew, "2024", QString::fromUtf8("日本"), QString::fromUtf8("更新至12集")};
+        QTest::newRow("home meta line, override in the rating")
+            << quorlin::home::metaLine(RLO + "7.0", {QString::fromUtf8("喜剧")}, "1999", "", "")
+            << QStringList{"7.0", QString::fromUtf8("喜剧"), "1999"};
+        quorlin::detail::CandidateValues values;
+        values.year = "2023" + RLO;
+        values.kind = arabic;
+        values.area = QString::fromUtf8("香港");
+        QTest::newRow("candidate meta line")
+            << quorlin::detail::candidateMetaLine(values) << QStringList{"2023", arabic, QString::fromUtf8("香港")};
+        VodSourceInfo site;
+        site.key = "he";
+        site.name = hebrew;
+        QTest::newRow("site name with a count")
+            << quorlin::search::groupTitle(site, 12) << QStringList{hebrew, "(12)"};
+        QTest::newRow("site name with an override and a count")
+            << quorlin::detail::candidatesHeader(QString::fromUtf8("甲站") + RLO, 12)
+            << QStringList{QString::fromUtf8("甲站"), QString::fromUtf8("共 12 项匹配结果")};
+        WatchHistoryItem entry;
+        entry.episodeLabel = RLO + QString::fromUtf8("第3集");
+        entry.progress = 30;
+        entry.duration = 60;
+        QTest::newRow("episode label with progress")
+            << quorlin::profile::historyProgressText(entry)
+            << QStringList{QString::fromUtf8("第3集"), QString::fromUtf8("已看 50%")};
+        QTest::newRow("player title and episode")
+            << quorlin::player::titleLine(arabic, QString::fromUtf8("第2集")) << QStringList{arabic, QString::fromUtf8("第2集")};
+        QTest::newRow("people")
+            << quorlin::detail::actorsLine({"Ann" + RLO, hebrew, "Bo"}) << QStringList{"Ann", hebrew, "Bo"};
+    }
+    void joinedLinesKeepTheirNeighbours()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, pieces);
+        const QString misplaced = misplacedPiece(line, pieces);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced + QStringLiteral(" in ") + line));
+        for (char32_t c = 0x202A; c <= 0x202E; ++c)
+            QVERIFY2(!line.contains(ch(c)), qPrintable(line));
+        QCOMPARE(line.count(FSI), line.count(PDI));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestTextRules)
+QTEST_MAIN(TestTextRules)
 #include "tst_text_rules.moc"

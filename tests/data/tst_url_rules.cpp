@@ -6,7 +6,7 @@
 using namespace quorlin::url;
 
 // Which addresses share an origin: the rule that decides whether the bearer token goes along
-// (a redirect, a server switch).
+// (a redirect, a server switch); which addresses the server field takes.
 class TestUrlRules : public QObject
 {
     Q_OBJECT
@@ -46,6 +46,50 @@ private slots:
         QCOMPARE(quorlin::url::sameOrigin(a, b), same);
         QCOMPARE(quorlin::url::sameOrigin(b, a), same);
         QCOMPARE(quorlin::url::sameOrigin(QUrl(a), QUrl(b)), same);
+    }
+
+    // What the server field accepts: bare hosts gain "https://"; another scheme, or no host
+    // after the scheme, is refused with the reason shown under the field.
+    void serverAddress_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("problem"); // "" when the address is taken
+        QTest::addColumn<QString>("stored");  // the normalised form when taken
+        const QString scheme = QStringLiteral("仅支持 http:// 或 https:// 开头的服务器地址");
+        const QString noHost = QStringLiteral("服务器地址缺少主机名");
+        const QString invalid = QStringLiteral("服务器地址无效");
+        QTest::newRow("bare host") << "example.com" << "" << "https://example.com";
+        QTest::newRow("bare host, port, path, slashes") << "  media.example:8080/tv/// " << ""
+                                                         << "https://media.example:8080/tv";
+        QTest::newRow("localhost with port is no scheme") << "localhost:8080" << "" << "https://localhost:8080";
+        QTest::newRow("ip with port") << "127.0.0.1:2026" << "" << "https://127.0.0.1:2026";
+        QTest::newRow("http kept") << "http://a.example//" << "" << "http://a.example";
+        QTest::newRow("https kept") << "https://a.example" << "" << "https://a.example";
+        QTest::newRow("ipv6") << "http://[::1]:2026" << "" << "http://[::1]:2026";
+        QTest::newRow("blank is the default") << "   " << "" << quorlin::url::defaultServerURL();
+        QTest::newRow("ftp") << "ftp://x" << scheme << "";
+        QTest::newRow("file") << "file:///etc/passwd" << scheme << "";
+        QTest::newRow("javascript-like") << "javascript://x" << scheme << "";
+        QTest::newRow("scheme with digits") << "h2c://a.example" << scheme << "";
+        QTest::newRow("capital HTTPS") << "HTTPS://a.example" << scheme << "";
+        QTest::newRow("capital Http") << "Http://a.example" << scheme << "";
+        QTest::newRow("http alone") << "http://" << noHost << "";
+        QTest::newRow("https alone, blanks") << "  https://  " << noHost << "";
+        QTest::newRow("port only") << "https://:8080" << noHost << "";
+        QTest::newRow("user only") << "https://user@" << noHost << "";
+        QTest::newRow("path only") << "https:///api" << noHost << "";
+        QTest::newRow("blank in host") << "exa mple.com" << invalid << "";
+        QTest::newRow("port out of range") << "http://a.example:99999" << invalid << "";
+        QTest::newRow("scheme without slashes") << "https:a.example" << invalid << "";
+    }
+    void serverAddress()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, problem);
+        QFETCH(QString, stored);
+        QCOMPARE(serverURLProblem(input).value_or(QString()), problem);
+        if (problem.isEmpty())
+            QCOMPARE(normalizeServerURL(input), stored);
     }
 };
 

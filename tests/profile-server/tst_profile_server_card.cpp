@@ -134,6 +134,42 @@ private slots:
         QCOMPARE(server.requests("GET", "/api/tv/app/version").size(), 1);
     }
 
+    // An address that cannot work is refused under the field, and nothing is stored, switched
+    // or asked; typing again clears the reason.
+    void addressThatCannotWorkIsRefused()
+    {
+        auto *input = fieldInput();
+        quorlin::test::click(window.get(), input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        const int requestsBefore = server.requestCount();
+        const QList<std::pair<QString, QString>> cases{
+            {QStringLiteral("ftp://x"), QStringLiteral("仅支持 http:// 或 https:// 开头的服务器地址")},
+            {QStringLiteral("http://"), QStringLiteral("服务器地址缺少主机名")},
+        };
+        for (const auto &[typed, reason] : cases) {
+            input->setProperty("text", QString());
+            typeText(window.get(), typed);
+            QTRY_COMPARE(section->serverInput(), typed);
+            QVERIFY(!shown(item("serverError")));
+            click("saveServerButton");
+            QTRY_VERIFY(shown(item("serverError")));
+            QCOMPARE(textOf("serverError"), reason);
+            QCOMPARE(state->serverURL(), server.baseUrl());
+            QCOMPARE(t->store->serverURL(), server.baseUrl());
+            QVERIFY(!state->hasToast());
+            QCOMPARE(input->property("text").toString(), typed); // the typed text stays to be mended
+            // Under the field, inside the card.
+            QQuickItem *error = item("serverError");
+            QQuickItem *field = item("serverField");
+            QTRY_VERIFY(error->mapToScene(QPointF(0, 0)).y() >= field->mapToScene(QPointF(0, field->height())).y());
+            QCOMPARE(error->mapToScene(QPointF(0, 0)).x(), field->mapToScene(QPointF(0, 0)).x());
+        }
+        saveArtefact(window.get(), QStringLiteral("profile-server-card-refused"));
+        typeText(window.get(), QStringLiteral("a"));
+        QTRY_VERIFY(!shown(item("serverError")));
+        QCOMPARE(server.requestCount(), requestsBefore);
+    }
+
     // Typing and Return change nothing stored; the save button stores the typed address and
     // leaves the typed text; the presets fill the field and switch.
     void typeAndSave()

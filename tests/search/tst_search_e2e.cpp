@@ -93,7 +93,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QVERIFY2(findItem(rows[i], "groupHeader")->property("title").toString().startsWith(sites[i] + " ("),
                      qPrintable(findItem(rows[i], "groupHeader")->property("title").toString()));
-        // The rows are laid out in the polish after they show.
+        // The rows take their heights as their answers arrive; the list lays them out a frame later.
         QTRY_VERIFY(rows[0]->mapToScene({0, 0}).y() < rows[1]->mapToScene({0, 0}).y());
         QTRY_VERIFY(rows[1]->mapToScene({0, 0}).y() < rows[2]->mapToScene({0, 0}).y());
         QCOMPARE(server->requestsTo(QStringLiteral("/api/tv/vod/search")).size(), 3);
@@ -155,7 +155,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("groupEntry1")), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(find("progressLine")), 5000);
         QVERIFY(!shown(find("groupEntry2")));
-        QVERIFY(find("groupEntry0")->mapToScene({0, 0}).y() < find("groupEntry1")->mapToScene({0, 0}).y());
+        QTRY_VERIFY(find("groupEntry0")->mapToScene({0, 0}).y() < find("groupEntry1")->mapToScene({0, 0}).y());
         QVERIFY(findItem(find("groupEntry1"), "groupHeader")->property("title").toString().startsWith(
             QStringLiteral("青柠资源 (")));
     }

@@ -193,14 +193,17 @@ private slots:
         QCOMPARE(target.item.id, 201);
     }
 
-    // The texts in place of results: an empty site list, every site failing, the not-found
-    // view's switch to the cross-site search.
+    // The texts in place of results: an empty site list, every site failing, no site finding
+    // anything, the not-found view's switch to the cross-site search.
     void textsInPlaceOfResults()
     {
         m_server->route("GET", "/api/tv/search", Reply::json(fx::filmPage(0, 0)));
         m_server->enqueue("GET", "/api/tv/vod/sources", Reply::json(fx::sources({})));
         m_server->route("GET", "/api/tv/vod/sources", Reply::json(fx::sources({{"a", "甲站"}, {"b", "乙站"}})));
-        m_server->route("POST", "/api/tv/vod/search", Reply::json(fx::failure("维护"), 500));
+        // The second cross-site search finds every site failing, the third finds nothing.
+        m_server->enqueue("POST", "/api/tv/vod/search", Reply::json(fx::failure("维护"), 500));
+        m_server->enqueue("POST", "/api/tv/vod/search", Reply::json(fx::failure("维护"), 500));
+        m_server->route("POST", "/api/tv/vod/search", Reply::json(fx::vodList(0, 1)));
         QVERIFY(show("search_screen_texts"));
         typeIntoField(QStringLiteral("无此片"));
         pressReturn();
@@ -216,6 +219,12 @@ private slots:
         quorlin::test::click(m_view.get(), find("switchToAllButton")); // hidden now: nothing happens
         clickOn("siteChip");
         QVERIFY(isShown("siteNotFound"));
+        clickOn("switchToAllButton");
+        QTRY_COMPARE(textOf("allError"), QStringLiteral("全部资源站检索失败：维护"));
+        QVERIFY(isShown("allError"));
+        QVERIFY(!isShown("allNoMatch"));
+
+        clickOn("siteChip");
         clickOn("switchToAllButton");
         QTRY_VERIFY(isShown("allNoMatch"));
         QCOMPARE(textOf("allNoMatch"), QStringLiteral("全部资源站均未匹配到「无此片」"));

@@ -366,21 +366,60 @@ private slots:
         QCOMPARE(rig.vodSearches(), 3); // no site of the failed search was asked
     }
 
-    void everySiteFailingEndsWithTheNoMatchText()
+    // How a cross-site search ends when no site found anything: "no match" only when some
+    // site answered; when every request failed, the search failed, with the text of the
+    // failure that came first (the others are held until it has arrived).
+    void crossSiteSearchFindingNothing_data()
     {
+        QTest::addColumn<QList<QByteArray>>("answers"); // per site a, b, c: "" an empty list, else a failure's msg
+        QTest::addColumn<QString>("error");             // "" for the no-match text
+        QTest::newRow("every site failed")
+            << QList<QByteArray>{"甲站维护", "乙站超时", "丙站关闭"} << QStringLiteral("全部资源站检索失败：乙站超时");
+        QTest::newRow("every site answered with nothing") << QList<QByteArray>{"", "", ""} << QString();
+        QTest::newRow("one site answered with nothing")
+            << QList<QByteArray>{"甲站维护", "", "丙站关闭"} << QString();
+    }
+    void crossSiteSearchFindingNothing()
+    {
+        QFETCH(QList<QByteArray>, answers);
+        QFETCH(QString, error);
         Rig rig("search_all_none");
         rig.server.route("GET", "/api/tv/vod/sources",
                          Reply::json(fx::sources({{"a", "甲站"}, {"b", ""}, {"c", "丙站"}})));
-        rig.server.route("POST", "/api/tv/vod/search", Reply::json(fx::failure("维护"), 500));
+        rig.server.route("POST", "/api/tv/vod/search", [answers](const Request &r) {
+            const QString key = fx::sourceKeyOf(r.body);
+            const int site = key == QLatin1String("a") ? 0 : key == QLatin1String("b") ? 1 : 2;
+            Reply reply = answers[site].isEmpty() ? Reply::json(fx::vodList(0, 1))
+                                                  : Reply::json(fx::failure(answers[site]), 500);
+            return site == 1 ? reply : reply.held("late");
+        });
         rig.view->setQuery("长夜 ");
         rig.view->selectAllTab();
+        QTRY_COMPARE(rig.view->allCompleted(), 1); // site b first
+        QVERIFY(rig.server.waitForHeld("late", 2));
+        QVERIFY(rig.view->allLoading());
+        QVERIFY(!rig.view->hasAllError());
+        rig.server.release("late");
         QTRY_VERIFY(!rig.view->allLoading());
         QCOMPARE(rig.view->allCompleted(), 3);
         QCOMPARE(rig.view->allTotalSources(), 3);
-        QVERIFY(!rig.view->hasAllError());
-        QCOMPARE(rig.view->allState(), SearchView::AllNoMatch);
-        QCOMPARE(rig.view->allNoMatchText(), QStringLiteral("全部资源站均未匹配到「长夜 」"));
         QCOMPARE(rig.view->allChipLabel(), QStringLiteral("全部资源"));
+        if (error.isEmpty()) {
+            QVERIFY(!rig.view->hasAllError());
+            QCOMPARE(rig.view->allState(), SearchView::AllNoMatch);
+            QCOMPARE(rig.view->allNoMatchText(), QStringLiteral("全部资源站均未匹配到「长夜 」"));
+        } else {
+            QCOMPARE(rig.view->allError(), std::optional<QString>(error));
+            QCOMPARE(rig.view->allState(), SearchView::AllError);
+        }
+        // The next search starts clean: a site answering now ends it with its results.
+        rig.server.clearRoutes();
+        rig.server.route("GET", "/api/tv/vod/sources", Reply::json(fx::sources({{"a", "甲站"}})));
+        rig.server.route("POST", "/api/tv/vod/search", Reply::json(fx::vodList(2, 100)));
+        rig.view->searchAllResources();
+        QTRY_VERIFY(!rig.view->allLoading());
+        QVERIFY(!rig.view->hasAllError());
+        QCOMPARE(rig.view->allState(), SearchView::AllGroups);
     }
 
     // Two listed sites with one key: both are asked, both answers go to the first group (the

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
@@ -85,6 +86,29 @@ private slots:
         QCOMPARE(quorlin::url::normalizeServerURL(input), expected);
     }
 
+
+    // An address that cannot work is not stored: what was stored stays, and no change is told.
+    void refusedAddressIsNotStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("ftp") << "ftp://x";
+        QTest::newRow("http alone") << "http://";
+        QTest::newRow("capital scheme") << "HTTPS://a.example";
+        QTest::newRow("blank in host") << "exa mple.com";
+    }
+    void refusedAddressIsNotStored()
+    {
+        QFETCH(QString, typed);
+        StoreFixture f("store_refused_address");
+        QVERIFY(f.store->setServerURL("http://kept.example"));
+        QSignalSpy changes(f.store.get(), &LocalStore::serverURLChanged);
+        QSignalSpy failures(f.store.get(), &LocalStore::writeFailed);
+        QVERIFY(!f.store->setServerURL(typed));
+        QCOMPARE(f.store->serverURL(), QStringLiteral("http://kept.example"));
+        QCOMPARE(f.raw().value(LocalStore::serverUrlKey).toString(), QStringLiteral("http://kept.example"));
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(failures.count(), 0); // a refusal is no failed write
+    }
     void serverAddress()
     {
         StoreFixture f("store_address");

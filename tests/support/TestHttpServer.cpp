@@ -421,7 +421,9 @@ private:
         bool hasLength = false, hasConnection = false;
         bool replyClose = clientClose;
         for (const auto &h : reply.headers) {
-            if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            // A body in a transfer coding of its own (chunked) carries no length.
+            if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0
+                || h.first.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
                 hasLength = true;
             if (h.first.compare("Connection", Qt::CaseInsensitive) == 0) {
                 hasConnection = true;

@@ -83,7 +83,9 @@ struct Reply {
         StallMidBody,  // send headers (full Content-Length) and part of the body, then nothing
     };
     int status = 200;
-    HeaderList headers;     // Content-Length and Connection are added unless given here
+    HeaderList headers;     // Content-Length and Connection are added unless given here; a
+                            // Transfer-Encoding given here sends no Content-Length (the body
+                            // is then sent as given, already in that coding)
     QByteArray body;
     int delayMs = 0;        // wait this long before sending anything
     int trickleBytes = 0;   // > 0: send the body this many bytes at a time ...

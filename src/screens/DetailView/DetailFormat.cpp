@@ -139,30 +139,23 @@ QString activeBackdropURL(bool siteSelected, const std::optional<VodDetailData> 
 QString factLine(const FilmCard &film)
 {
     QStringList parts;
-    const QString rate = film.cleanRate();
+    const QString rate = text::isolated(film.cleanRate());
     if (!rate.isEmpty())
         parts << QStringLiteral("★ ") + rate;
-    if (!film.year.isEmpty())
-        parts << film.year;
-    const QString genres = film.genres.mid(0, factGenreCount).join(genreSeparator);
-    if (!genres.isEmpty())
-        parts << genres;
-    if (!film.region.isEmpty())
-        parts << film.region;
-    if (!film.duration.isEmpty())
-        parts << film.duration;
-    return parts.join(factSeparator);
+    parts << film.year << text::joinIsolated(film.genres.mid(0, factGenreCount), genreSeparator) << film.region
+          << film.duration;
+    return text::joinPresentIsolated(parts, factSeparator);
 }
 
 QString directorsLine(const QStringList &directors)
 {
-    return directors.isEmpty() ? QString() : directorsPrefix + directors.join(peopleSeparator);
+    return directors.isEmpty() ? QString() : directorsPrefix + text::joinIsolated(directors, peopleSeparator);
 }
 
 QString actorsLine(const QStringList &actors)
 {
     return actors.isEmpty() ? QString()
-                            : actorsPrefix + actors.mid(0, listedActorCount).join(peopleSeparator);
+                            : actorsPrefix + text::joinIsolated(actors.mid(0, listedActorCount), peopleSeparator);
 }
 
 QString playButtonLabel(bool quickPlaying, const std::optional<WatchHistoryItem> &history)
@@ -171,7 +164,7 @@ QString playButtonLabel(bool quickPlaying, const std::optional<WatchHistoryItem>
         return matchingText;
     // A NaN progress compares false, so it gives "立即播放".
     if (history && history->progress > resumeThresholdSeconds) {
-        return resumePrefix + source::episodeLabel(history->episodeLabel, history->episode);
+        return resumePrefix + text::isolated(source::episodeLabel(history->episodeLabel, history->episode));
     }
     return playNowText;
 }
@@ -249,12 +242,7 @@ FilmCard panelCard(const FilmCard &film, const CandidateValues &values)
 
 QString candidateMetaLine(const CandidateValues &values)
 {
-    QStringList parts;
-    for (const QString *s : {&values.year, &values.kind, &values.area}) {
-        if (!s->isEmpty())
-            parts << *s;
-    }
-    return parts.join(factSeparator);
+    return text::joinPresentIsolated({values.year, values.kind, values.area}, factSeparator);
 }
 
 ResumePoint resumePoint(const std::optional<WatchHistoryItem> &history, const QString &sourceKey,
@@ -279,7 +267,7 @@ QString sitePlayLabel(bool loadingEpisodes, const ResumePoint &resume,
         return loadingEpisodesText;
     // A NaN progress compares false, so it gives "立即播放".
     if (resume.belongs && history && history->progress > resumeThresholdSeconds)
-        return resumePrefix + source::episodeLabel(history->episodeLabel, resume.episodeIndex);
+        return resumePrefix + text::isolated(source::episodeLabel(history->episodeLabel, resume.episodeIndex));
     return playNowText;
 }
 
@@ -310,23 +298,25 @@ QList<VodMatchResult> panelRequestMatches(const VodMatchResult &chosen, const QL
 
 QString searchingHeader(const QString &siteName)
 {
-    return siteName + searchingSuffix;
+    return text::isolated(siteName) + searchingSuffix;
 }
 
 QString searchingMessage(const QString &siteName, const QString &title)
 {
-    return QStringLiteral("正在从「") + siteName + QStringLiteral("」检索《") + title + QStringLiteral("》…");
+    return QStringLiteral("正在从「") + text::isolated(siteName) + QStringLiteral("」检索《") + text::isolated(title)
+           + QStringLiteral("》…");
 }
 
 QString notOnSiteText(const QString &siteName, const QString &title)
 {
-    return QStringLiteral("「") + siteName + QStringLiteral("」暂未收录《") + title
+    return QStringLiteral("「") + text::isolated(siteName) + QStringLiteral("」暂未收录《") + text::isolated(title)
            + QStringLiteral("》，请从左侧切换其他资源站");
 }
 
 QString candidatesHeader(const QString &siteName, qsizetype count)
 {
-    return siteName + QStringLiteral(" \u00B7 共 ") + QString::number(count) + QStringLiteral(" 项匹配结果");
+    return text::isolated(siteName) + QStringLiteral(" \u00B7 共 ") + QString::number(count)
+           + QStringLiteral(" 项匹配结果");
 }
 
 QString backToListTitle(qsizetype count)
@@ -341,7 +331,8 @@ QString episodesHeader(qsizetype count)
 
 QString scoreText(const QString &score)
 {
-    return score.isEmpty() ? QString() : QStringLiteral("★ ") + score;
+    const QString shown = text::isolated(score);
+    return shown.isEmpty() ? QString() : QStringLiteral("★ ") + shown;
 }
 
 } // namespace quorlin::detail

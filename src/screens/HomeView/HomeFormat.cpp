@@ -1,6 +1,7 @@
 #include "HomeFormat.h"
 
 #include "SourceRules.h"
+#include "TextRules.h"
 
 #include <algorithm>
 
@@ -10,16 +11,11 @@ QString metaLine(const QString &cleanRate, const QStringList &genres, const QStr
                  const QString &region, const QString &episodeInfo)
 {
     QStringList parts;
-    if (!cleanRate.isEmpty())
-        parts << QStringLiteral("★ ") + cleanRate;
-    const QString genreText = genres.mid(0, 2).join(QStringLiteral(" / "));
-    if (!genreText.isEmpty())
-        parts << genreText;
-    for (const QString *s : {&year, &region, &episodeInfo}) {
-        if (!s->isEmpty())
-            parts << *s;
-    }
-    return parts.join(QStringLiteral(" \u00B7 "));
+    const QString rate = text::isolated(cleanRate);
+    if (!rate.isEmpty())
+        parts << QStringLiteral("★ ") + rate;
+    parts << text::joinIsolated(genres.mid(0, 2), QStringLiteral(" / ")) << year << region << episodeInfo;
+    return text::joinPresentIsolated(parts, QStringLiteral(" \u00B7 "));
 }
 
 QString metaLine(const FilmCard &film)

@@ -1,6 +1,7 @@
 #include "PlayerFormat.h"
 
 #include "PlayerDrawerTab.h"
+#include "TextRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ QString noEpisodesText()
 
 QString switchFailedText(const QString &siteName)
 {
-    return QStringLiteral("切换「") + siteName + QStringLiteral("」失败，暂无剧集");
+    return QStringLiteral("切换「") + text::isolated(siteName) + QStringLiteral("」失败，暂无剧集");
 }
 
 QString siteName(const VodMatchResult &match)
@@ -76,7 +77,7 @@ QString titleLine(const QString &title, const QString &episodeName)
 {
     if (episodeName.isEmpty())
         return title;
-    return title + QStringLiteral(" · ") + episodeName;
+    return text::isolated(title) + QStringLiteral(" · ") + text::isolated(episodeName);
 }
 
 QString statusText(const QString &resolutionLabel, bool playing)
@@ -128,7 +129,7 @@ QString volumeMessage(float volume)
 
 QString switchedMessage(const QString &siteName)
 {
-    return QStringLiteral("已切换至 ") + siteName;
+    return QStringLiteral("已切换至 ") + text::isolated(siteName);
 }
 
 QString drawerTitle(int tab, qint64 episodeCount)

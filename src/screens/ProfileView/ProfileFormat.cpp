@@ -1,12 +1,13 @@
 #include "ProfileFormat.h"
 
 #include "SourceRules.h"
+#include "TextRules.h"
 
 namespace quorlin::profile {
 
 QString historyProgressText(const WatchHistoryItem &item)
 {
-    return quorlin::source::episodeLabel(item.episodeLabel, item.episode) + QStringLiteral(" · 已看 ")
+    return text::isolated(quorlin::source::episodeLabel(item.episodeLabel, item.episode)) + QStringLiteral(" · 已看 ")
         + QString::number(item.computedPercent()) + QLatin1Char('%');
 }
 
@@ -27,17 +28,17 @@ QString memberName(const MemberProfile &member)
 
 QString memberLine(const MemberProfile &member)
 {
-    return member.email + (member.isVip ? QStringLiteral(" · VIP 会员") : QStringLiteral(" · 普通会员"));
+    return text::isolated(member.email) + (member.isVip ? QStringLiteral(" · VIP 会员") : QStringLiteral(" · 普通会员"));
 }
 
 QString historyDeletedText(const QString &title)
 {
-    return QStringLiteral("已删除《") + title + QStringLiteral("》的观看记录");
+    return QStringLiteral("已删除《") + text::isolated(title) + QStringLiteral("》的观看记录");
 }
 
 QString favoriteDeletedText(const QString &title)
 {
-    return QStringLiteral("已取消收藏《") + title + QStringLiteral("》");
+    return QStringLiteral("已取消收藏《") + text::isolated(title) + QStringLiteral("》");
 }
 
 std::vector<RecordList<WatchHistoryItem>::Role> historyRoles()

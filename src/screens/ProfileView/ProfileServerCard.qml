@@ -71,6 +71,18 @@ LiquidGlassPanel {
             Item { Layout.fillWidth: true }
         }
 
+        Text {
+            objectName: "serverError"
+            Layout.fillWidth: true
+            Layout.topMargin: -6
+            visible: text.length > 0
+            text: card.section.serverError
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: QuorlinColors.danger
+        }
+
         Rectangle {
             objectName: "serverDivider"
             Layout.fillWidth: true

@@ -106,10 +106,10 @@ QString checkingHint()
 
 QString newerVersionHint(const AppUpdateInfo &info)
 {
-    QString hint = QStringLiteral("发现新版本 v") + info.versionName + QStringLiteral(" (Build ")
+    QString hint = QStringLiteral("发现新版本 v") + text::isolated(info.versionName) + QStringLiteral(" (Build ")
         + QString::number(info.versionCode) + QLatin1Char(')');
     if (!info.changelog.isEmpty())
-        hint += QString::fromUtf16(middleDot) + info.changelog;
+        hint += QString::fromUtf16(middleDot) + text::isolated(info.changelog);
     return hint;
 }
 
@@ -131,7 +131,7 @@ QString checkButtonTitle(bool checking)
 
 QString downloadTitle(const QString &versionName)
 {
-    return QStringLiteral("下载 v") + versionName;
+    return QStringLiteral("下载 v") + text::isolated(versionName);
 }
 
 } // namespace quorlin::profile

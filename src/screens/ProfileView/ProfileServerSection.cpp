@@ -41,6 +41,15 @@ void ProfileServerSection::setServerInput(const QString &text)
         return;
     m_serverInput = text;
     emit serverInputChanged();
+    setServerError(QString());
+}
+
+void ProfileServerSection::setServerError(const QString &text)
+{
+    if (m_serverError == text)
+        return;
+    m_serverError = text;
+    emit serverErrorChanged();
 }
 
 QString ProfileServerSection::defaultServerURL()
@@ -79,7 +88,9 @@ QUrl ProfileServerSection::downloadUrl() const
 
 void ProfileServerSection::save()
 {
-    if (appState())
+    const std::optional<QString> problem = quorlin::url::serverURLProblem(m_serverInput);
+    setServerError(problem.value_or(QString()));
+    if (!problem && appState())
         appState()->changeServerURL(m_serverInput);
 }
 

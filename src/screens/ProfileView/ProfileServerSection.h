@@ -24,6 +24,9 @@
 // - The field keeps exactly what was typed or what a preset put there; saving hands that text
 //   to `AppState::changeServerURL`, which normalises and stores it, shows its toast and
 //   reloads the feed. The field is not rewritten with the stored form.
+// - An address that cannot work (quorlin::url::serverURLProblem) is not saved: its reason
+//   shows under the field (`serverError`) until the text changes, and nothing is stored or
+//   switched.
 // - An update check asks the server for the version of this build's platform. While it runs
 //   the button reads "检查中…" and ignores clicks (`requestUpdateCheck`); its answer decides
 //   the result line and whether a download button shows. Only the check started last writes
@@ -35,6 +38,7 @@ class ProfileServerSection : public ScreenModel
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString serverInput READ serverInput WRITE setServerInput NOTIFY serverInputChanged)
+    Q_PROPERTY(QString serverError READ serverError NOTIFY serverErrorChanged)
     Q_PROPERTY(QString defaultServerURL READ defaultServerURL CONSTANT)
     Q_PROPERTY(QString clientName READ clientName CONSTANT)
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
@@ -52,6 +56,8 @@ public:
 
     QString serverInput() const { return m_serverInput; }
     void setServerInput(const QString &text);
+    // Why the last save refused the field's text; "" when it did not.
+    QString serverError() const { return m_serverError; }
     static QString defaultServerURL();
 
     static QString clientName();
@@ -84,6 +90,7 @@ public:
 
 signals:
     void serverInputChanged();
+    void serverErrorChanged();
     void updateStateChanged();
 
 protected:
@@ -94,7 +101,10 @@ private:
     QCoro::Task<> runUpdateCheck();
     void takeStoredAddress();
 
+    void setServerError(const QString &text);
+
     QString m_serverInput;
+    QString m_serverError;
     bool m_checkingUpdate = false;
     std::optional<QString> m_updateHint;
     std::optional<AppUpdateInfo> m_latestUpdate;

@@ -88,10 +88,15 @@ QString allNoMatchText(const QString &query)
     return QStringLiteral("全部资源站均未匹配到「") + query + QStringLiteral("」");
 }
 
+QString allFailedText(const QString &firstFailure)
+{
+    return QStringLiteral("全部资源站检索失败：") + firstFailure;
+}
+
 QString groupTitle(const VodSourceInfo &source, int itemCount)
 {
     const QString &name = source.name.isEmpty() ? source.key : source.name;
-    return name + QStringLiteral(" (") + QString::number(itemCount) + QLatin1Char(')');
+    return text::isolated(name) + QStringLiteral(" (") + QString::number(itemCount) + QLatin1Char(')');
 }
 
 std::vector<RecordList<SearchGroupRow>::Role> groupRowRoles()

@@ -60,8 +60,11 @@ QString progressText(int completed, int totalSources);
 
 // "站内未找到「<query>」相关影片", quoting the field as typed.
 QString siteNotFoundText(const QString &query);
-// "全部资源站均未匹配到「<query>」", quoting the field as typed.
+// "全部资源站均未匹配到「<query>」", quoting the field as typed: sites answered, none matched.
 QString allNoMatchText(const QString &query);
+// The error of a cross-site search in which no site answered (every request failed):
+// "全部资源站检索失败：" and the first failure's text.
+QString allFailedText(const QString &firstFailure);
 
 // A group's header: the site's name (its key when the name is empty) and " (N)".
 QString groupTitle(const VodSourceInfo &source, int itemCount);

@@ -332,6 +332,8 @@ QCoro::Task<> SearchView::performAllResourcesSearch(QString keyword)
     }
 
     m_allTotalSources = int(sites->size());
+    m_allFailed = 0;
+    m_allFirstFailure.reset();
     setSourceGroups(search::loadingGroups(*sites));
     emit viewStateChanged();
 
@@ -346,6 +348,8 @@ QCoro::Task<> SearchView::performAllResourcesSearch(QString keyword)
             co_return; // the other children run to their end and drop their answers
     }
     m_allLoading = false;
+    if (m_allFailed == m_allTotalSources && m_allFirstFailure)
+        m_allError = search::allFailedText(*m_allFirstFailure); // no site answered: not "no match"
     emit viewStateChanged();
 }
 
@@ -355,6 +359,11 @@ QCoro::Task<> SearchView::searchOneSite(Flow flow, QString sourceKey, QString ke
     if (!flow)
         co_return;
     ++m_allCompleted;
+    if (!items) {
+        ++m_allFailed;
+        if (!m_allFirstFailure)
+            m_allFirstFailure = items.error().description();
+    }
     applySiteAnswer(sourceKey, items ? items.value() : QList<VodDramaItem>());
     emit viewStateChanged();
 }

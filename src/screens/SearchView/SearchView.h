@@ -159,7 +159,8 @@ private:
     QCoro::Task<Result<QList<VodDramaItem>>> requestSiteItems(QString sourceKey, QString keyword, CancelToken cancel);
 
     // One site of a cross-site search: asks it and applies its answer while the search is
-    // current. A failure counts as an answer without items.
+    // current. A failure counts as an answer without items; when every site failed, the
+    // search ends with allFailedText of the failure that came first.
     QCoro::Task<> searchOneSite(Flow flow, QString sourceKey, QString keyword);
     void applySiteAnswer(const QString &sourceKey, const QList<VodDramaItem> &items);
 
@@ -178,6 +179,9 @@ private:
     std::optional<QString> m_siteError;
     bool m_allLoading = false;
     int m_allCompleted = 0;
+    // Sites of the current cross-site search whose request failed, and the first failure.
+    int m_allFailed = 0;
+    std::optional<QString> m_allFirstFailure;
     int m_allTotalSources = 0;
     QList<MacVodSourceGroup> m_sourceGroups;
     RecordList<quorlin::search::SearchGroupRow> *m_groupRows = nullptr;
