@@ -26,7 +26,12 @@ quorlin_start_xvfb
 trap 'quorlin_stop_weston; kill "$XVFB_PID" 2>/dev/null || true' EXIT
 
 status=0
-( cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" -LE wayland "$@" ) || status=$?
+( cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" -LE 'wayland|software' "$@" ) || status=$?
+
+# The software runs (CTest label "software"): the same tests with Qt Quick's software adaptation,
+# as on a desktop without OpenGL, one at a time, each window alone on the display.
+echo "== Software renderer runs"
+( cd "$BUILD_DIR" && ctest --output-on-failure -L software "$@" ) || status=1
 
 # The Wayland runs (CTest label "wayland"): the same tests with the client as a native Wayland
 # client, in weston, which runs as one window on the Xvfb. They come after the rest, so that

@@ -14,6 +14,12 @@
 // holds the picture; mpv's at its first PLAYBACK_RESTART. llvmpipe gets the same thread count
 // everywhere (LP_NUM_THREADS, 4 unless set). Media are made with ffmpeg at start and served
 // from 127.0.0.1.
+//
+// The 1080p play also runs with Qt Quick's software adaptation (no OpenGL: mpv's software
+// renderer draws each frame into memory at the window's size). A process draws with one
+// adaptation only, so that case runs in a child process of the same run, started with
+// QT_QUICK_BACKEND=software on the same media, display and window size; its figures are
+// printed beside the OpenGL player's.
 
 #include "AppState.h"
 #include "CinemaVideoSurface.h"
@@ -738,6 +744,35 @@ void waitingPlayer(benchmark::State &state, Waiting waiting)
     (void)QTest::qWaitForWindowExposed(g_view);
 }
 
+// The child's command line: "--software-child=<media folder>" (the parent's clips).
+const char *kSoftwareChild = "--software-child=";
+
+// Runs the 1080p play of the player with the software renderer in a child process; its
+// figures go into g_results as "<key>_sw". False when it gave none.
+bool runSoftwareChild(const QString &program, const QString &mediaDir)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QUICK_BACKEND", "software");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    std::fprintf(stderr, "Play1080p/player with the software renderer (child process)...\n");
+    child.start(program, {QString::fromLatin1(kSoftwareChild) + mediaDir,
+                          "--benchmark_filter=^Play1080p/player/"});
+    if (!child.waitForFinished(int(kPlaySeconds * 1000) + 120000))
+        return false;
+    bool any = false;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        // "result <key> <value>"
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 3 && parts[0] == "result") {
+            g_results[parts[1].toStdString() + "_sw"] = parts[2].toDouble();
+            any = true;
+        }
+    }
+    return any;
+}
+
 const char *kScene = R"(
 import QtQuick
 import Quorlin
@@ -766,14 +801,24 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
+    QString childMedia;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kSoftwareChild, std::strlen(kSoftwareChild)) == 0)
+            childMedia = QString::fromLocal8Bit(argv[i] + std::strlen(kSoftwareChild));
+    }
+    const bool child = !childMedia.isEmpty();
+
     QTemporaryDir dir;
-    std::fprintf(stderr, "making media with ffmpeg...\n");
-    if (!makeClip(dir.path(), "c720", "1280x720", 8) || !makeClip(dir.path(), "c1080", "1920x1080", 28)) {
-        std::fprintf(stderr, "ffmpeg failed\n");
-        return 1;
+    const QString media = child ? childMedia : dir.path();
+    if (!child) {
+        std::fprintf(stderr, "making media with ffmpeg...\n");
+        if (!makeClip(media, "c720", "1280x720", 8) || !makeClip(media, "c1080", "1920x1080", 28)) {
+            std::fprintf(stderr, "ffmpeg failed\n");
+            return 1;
+        }
     }
     quorlin::test::TestHttpServer server;
-    server.serveFiles("/media/", dir.path());
+    server.serveFiles("/media/", media);
     // The player screen resolves its episode's address first; the stalled stream sends the
     // first seconds of the clip and then nothing, its connection left open.
     server.route("POST", "/api/tv/vod/parse", [&server](const quorlin::test::Request &r) {
@@ -783,7 +828,7 @@ int main(int argc, char **argv)
         return quorlin::test::Reply::json(
             QJsonDocument(QJsonObject{{"code", 0}, {"msg", ""}, {"data", data}}).toJson(QJsonDocument::Compact));
     });
-    const QString stalled = dir.path() + "/c1080/clip.mp4";
+    const QString stalled = media + "/c1080/clip.mp4";
     server.route("GET", "/stall/c1080/clip.mp4", [stalled](const quorlin::test::Request &r) {
         quorlin::test::Reply reply = quorlin::test::Reply::file(r, stalled);
         return reply.stallAfter(reply.body.size() / 14);
@@ -803,6 +848,17 @@ int main(int argc, char **argv)
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);
     g_view = &view;
+
+    if (child) {
+        benchmark::RegisterBenchmark("Play1080p/player", play1080pPlayer)
+            ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        for (const auto &[key, value] : g_results)
+            std::printf("result %s %.6f\n", key.c_str(), value);
+        return 0;
+    }
 
     const double loadBefore = loadAverage();
     for (const std::string kind : {"hls", "mp4"}) {
@@ -838,6 +894,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The software renderer's case, unless a filter left the player's 1080p play out.
+    view.hide();
+    if (g_results.count("cpuf_player") && !runSoftwareChild(QCoreApplication::applicationFilePath(), media))
+        std::fprintf(stderr, "the software renderer's run gave no figures\n");
 
     auto r = [](const std::string &k) { return g_results.count(k) ? g_results[k] : 0.0; };
     std::printf("\nload average %.1f before, %.1f after; LP_NUM_THREADS=%s; window %dx%d\n",
@@ -864,6 +924,15 @@ int main(int argc, char **argv)
                 r("shown_bare"), r("decoded_bare"), r("shown_null"), r("decoded_null"));
     std::printf("  RSS added (MiB)         %7.1f  %14.1f  %15.1f  %15.1f\n", r("rss_player"),
                 r("rss_own"), r("rss_bare"), r("rss_null"));
+    std::printf("the player's 1080p play with OpenGL and with Qt Quick's software renderer (child process)\n");
+    std::printf("                           OpenGL  software   software/OpenGL\n");
+    std::printf("  CPU %% of one core       %7.1f  %8.1f   %14.2fx\n", r("cpu_player"), r("cpu_player_sw"),
+                r("cpu_player") > 0 ? r("cpu_player_sw") / r("cpu_player") : 0.0);
+    std::printf("  CPU ms per shown frame  %7.2f  %8.2f   %14.2fx\n", r("cpuf_player"), r("cpuf_player_sw"),
+                r("cpuf_player") > 0 ? r("cpuf_player_sw") / r("cpuf_player") : 0.0);
+    std::printf("  frames shown / decoded  %4.0f/%-4.0f %4.0f/%-4.0f\n", r("shown_player"),
+                r("decoded_player"), r("shown_player_sw"), r("decoded_player_sw"));
+    std::printf("  RSS added (MiB)         %7.1f  %8.1f\n", r("rss_player"), r("rss_player_sw"));
     std::printf("the player screen waiting on a 1080p stream for %.0f s, controls up\n", kWaitingSeconds);
     std::printf("                           paused  buffering (stalled stream)\n");
     std::printf("  CPU %% of one core       %6.1f  %9.1f\n", r("wait_cpu_paused"), r("wait_cpu_buffering"));

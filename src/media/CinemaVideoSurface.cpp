@@ -1,7 +1,10 @@
 #include "CinemaVideoSurface.h"
 
+#include "Diagnostics.h"
 #include "MpvRenderHost.h"
 #include "MpvSession.h"
+#include "MpvSoftwareHost.h"
+#include "SoftwareVideoNode.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -288,10 +292,12 @@ CinemaVideoSurface::~CinemaVideoSurface()
 QSGNode *CinemaVideoSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     // The GUI thread is blocked here: the session and the flag can be read.
+    QQuickWindow *w = window();
+    if (w && w->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        return updateSoftwareNode(old, w);
     auto *node = static_cast<VideoNode *>(old);
     if (!node)
         node = new VideoNode;
-    QQuickWindow *w = window();
     const qreal dpr = w ? w->effectiveDevicePixelRatio() : 1.0;
     const QRectF bounds = boundingRect();
     // The surface's size in device pixels, rounded as the window rounds its own size: mpv's
@@ -302,6 +308,26 @@ QSGNode *CinemaVideoSurface::updatePaintNode(QSGNode *old, UpdatePaintNodeData *
     MpvSession *session = m_session.data();
     node->update(w, session && m_holdsVideo ? session->frameStore() : nullptr, bounds, pixels,
                  placeForCopy(), *m_counter);
+    return node;
+}
+
+QSGNode *CinemaVideoSurface::updateSoftwareNode(QSGNode *old, QQuickWindow *window)
+{
+    auto *node = static_cast<quorlin::SoftwareVideoNode *>(old);
+    if (!node)
+        node = new quorlin::SoftwareVideoNode(window);
+    const qreal dpr = window->effectiveDevicePixelRatio();
+    const QRectF bounds = boundingRect();
+    const QSize pixels(std::max(1, qRound(bounds.width() * dpr)),
+                       std::max(1, qRound(bounds.height() * dpr)));
+    MpvSession *session = m_session.data();
+    if (session && session->videoApi() != MpvSession::VideoApi::Software && m_holdsVideo) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qCWarning(quorlinPlayer, "a video session drawing for OpenGL cannot show in a window that draws in software");
+    }
+    node->update(window, session && m_holdsVideo ? session->softwareFrames() : nullptr, bounds,
+                 pixels, *m_counter);
     return node;
 }
 
@@ -397,12 +423,16 @@ void CinemaVideoSurface::watchWindow(QQuickWindow *window)
                                            .count());
             counter->frames.fetch_add(1);
             std::shared_ptr<quorlin::MpvFrameStore> store;
+            std::shared_ptr<quorlin::MpvSoftwareFrames> softwareStore;
             {
                 QMutexLocker lock(&counter->lock);
                 store = counter->store.lock();
+                softwareStore = counter->softwareStore.lock();
             }
             if (store)
                 store->reportSwap();
+            if (softwareStore)
+                softwareStore->reportSwap();
             QMetaObject::invokeMethod(qApp, [weak = std::weak_ptr<SwapCounter>(counter)] {
                 if (auto c = weak.lock(); c && c->item)
                     emit c->item->framesShownChanged();

@@ -13,13 +13,16 @@
 
 namespace quorlin {
 class MpvFrameStore;
+class MpvSoftwareFrames;
 }
 
 // The player's video surface: shows the newest frame of its session's render host as its own
 // scene graph texture (mpv draws it at the surface's size, letterboxed, so Qt composites it
-// without another pass), and follows every resize at once without animating. Only the surface
-// that holds the video shows it; the other one (the main surface while picture in picture
-// runs) stays black.
+// without another pass), and follows every resize at once without animating. In a window that
+// draws in software (Qt Quick's software adaptation) it shows the newest picture of the
+// session's software renderer instead, drawn the same way at its size in device pixels. Only
+// the surface that holds the video shows it; the other one (the main surface while picture in
+// picture runs) stays black.
 class CinemaVideoSurface : public QQuickItem
 {
     Q_OBJECT
@@ -52,6 +55,7 @@ public:
         std::atomic<qint64> lastShownAt{0};
         QMutex lock;
         std::weak_ptr<quorlin::MpvFrameStore> store; // guarded by lock
+        std::weak_ptr<quorlin::MpvSoftwareFrames> softwareStore; // the same, drawing in software
         CinemaVideoSurface *item = nullptr; // GUI thread only
     };
 
@@ -64,6 +68,8 @@ protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
+    // The node of a window that draws in software (Qt Quick's software adaptation).
+    QSGNode *updateSoftwareNode(QSGNode *old, QQuickWindow *window);
     void watchWindow(QQuickWindow *window);
     // Where the surface is in the window's scene when a frame drawn at its size can be copied
     // into the window pixel for pixel instead of drawn as a texture; none otherwise.

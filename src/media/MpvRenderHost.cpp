@@ -1,5 +1,7 @@
 #include "MpvRenderHost.h"
 
+#include "MpvDrawRules.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -139,23 +141,6 @@ QSize MpvFrameStore::newestSize()
     return m_front >= 0 ? m_buffers[m_front].size : QSize();
 }
 
-void MpvFrameStore::setTargetSize(QSize size)
-{
-    const int w = size.width(), h = size.height();
-    if ((m_targetW.exchange(w) != w) | (m_targetH.exchange(h) != h)) {
-        QMutexLocker lock(&m_lock);
-        if (m_redraw)
-            m_redraw();
-    }
-}
-
-void MpvFrameStore::reportSwap()
-{
-    QMutexLocker lock(&m_lock);
-    if (m_swapped)
-        m_swapped();
-}
-
 void MpvFrameStore::clear()
 {
     QMutexLocker lock(&m_lock);
@@ -291,32 +276,12 @@ private:
         MpvFrameStore &store = *m_host->m_store;
         const uint64_t flags = mpv_render_context_update(m_render);
         const bool forced = m_forced.exchange(false);
-        bool awaiting;
-        {
-            QMutexLocker lock(&store.m_lock);
-            awaiting = store.m_awaitingPicture;
-        }
-        // After a clear, a forced draw would only bring the old picture back.
-        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !(forced && store.serial() > 0 && !awaiting))
+        const MpvDraw next = store.nextDraw(m_render, flags, forced);
+        if (!next.draw)
             return;
-        // A new picture, not mpv redrawing the one it holds (which is all it has between a
-        // stream and the next one's first frame).
-        bool newPicture = true;
-        if (awaiting) {
-            mpv_render_frame_info info{};
-            mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-            newPicture = (flags & MPV_RENDER_UPDATE_FRAME)
-                         && mpv_render_context_get_info(m_render, query) >= 0
-                         && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
-                         && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
-        }
         if (!m_context->makeCurrent(m_surface))
             return;
-        QSize size = store.targetSize();
-        if (size.width() <= 0 || size.height() <= 0)
-            size = QSize(m_host->m_videoW.load(), m_host->m_videoH.load());
-        if (size.width() <= 0 || size.height() <= 0)
-            size = QSize(640, 360);
+        const QSize size = store.drawSize(QSize(m_host->m_videoW.load(), m_host->m_videoH.load()));
 
         int index;
         unsigned texture;
@@ -379,11 +344,9 @@ private:
             b.texture = texture;
             b.size = size;
             b.ready = ready;
-            // Drawn, as mpv asks, but an old picture after a clear is not shown (a clear made
-            // while this draw ran waits for the next one too).
-            if (!newPicture || (store.m_awaitingPicture && !awaiting))
+            // Drawn, as mpv asks, but perhaps not shown (after a clear).
+            if (!store.takeDrawingLocked(next))
                 return;
-            store.m_awaitingPicture = false;
             store.m_front = index;
             store.m_serial.fetch_add(1);
         }

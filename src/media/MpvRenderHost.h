@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MpvDrawRules.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QSize>
@@ -30,7 +32,7 @@ namespace quorlin {
 // render thread when the player's model, its session and the render host are deleted on the
 // GUI thread. Once the host has shut down the store offers no frame; a texture a surface still
 // holds is deleted by that surface when it lets go of it.
-class MpvFrameStore
+class MpvFrameStore : public MpvDrawTarget
 {
 public:
     static constexpr int kBuffers = 4;
@@ -49,16 +51,8 @@ public:
     Frame acquire(int held);
     // The surface no longer shows the buffer it held (its context current, if it has one).
     void release(int held);
-    quint64 serial() const { return m_serial.load(); }
     // The size mpv drew the newest frame at (empty before the first frame).
     QSize newestSize();
-    // The size of the surface that shows the frames: mpv draws at that size in one pass
-    // (scaling and letterboxing included). A change asks the host for a new draw of the
-    // current frame (also while paused).
-    void setTargetSize(QSize size);
-    QSize targetSize() const { return QSize(m_targetW.load(), m_targetH.load()); }
-    // A window swapped a frame showing a new picture: tells mpv, for its frame timing.
-    void reportSwap();
     // Forgets the newest frame: surfaces show none until mpv draws a new picture (its redraws
     // of the picture it had are not shown).
     void clear();
@@ -77,18 +71,8 @@ private:
     void releaseLocked(int index, QOpenGLExtraFunctions *gl);
     static void deleteBuffer(Buffer &b, QOpenGLExtraFunctions *gl);
 
-    QMutex m_lock;
     Buffer m_buffers[kBuffers];
     int m_front = -1;
-    // Set by clear(): until mpv draws a new picture (not a redraw of the one it had), nothing
-    // it draws becomes the newest frame.
-    bool m_awaitingPicture = false;
-    std::atomic<quint64> m_serial{0};
-    std::atomic<int> m_targetW{0};
-    std::atomic<int> m_targetH{0};
-    // Set while the host's GL thread runs; guarded by m_lock.
-    std::function<void()> m_redraw;
-    std::function<void()> m_swapped;
 };
 
 // The one mpv render context of a session, on a GL thread of its own, drawing into the

@@ -2,9 +2,14 @@
 
 #include "Diagnostics.h"
 #include "MpvRenderHost.h"
+#include "MpvSoftwareHost.h"
 #include "QuorlinClient.h"
 
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QOpenGLContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QUrl>
 
 #include <algorithm>
@@ -86,7 +91,37 @@ quint64 MpvSession::renderContextsMade()
     return g_renderContextsMade.load();
 }
 
-MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_output(output)
+MpvSession::VideoApi MpvSession::sceneGraphVideoApi()
+{
+    // Every window of a process draws with the same adaptation: a shown one tells for sure.
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || !quick->isSceneGraphInitialized() || !quick->rendererInterface())
+            continue;
+        return quick->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                   ? VideoApi::Software
+                   : VideoApi::OpenGL;
+    }
+    QString backend = QQuickWindow::sceneGraphBackend();
+    if (backend.isEmpty())
+        backend = qEnvironmentVariable("QT_QUICK_BACKEND");
+    if (backend.isEmpty())
+        backend = qEnvironmentVariable("QMLSCENE_DEVICE");
+    if (backend == QLatin1String("software"))
+        return VideoApi::Software;
+    // Qt Quick falls back to software where the platform has no OpenGL.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && !QOpenGLContext::globalShareContext())
+        return VideoApi::Software;
+    return VideoApi::OpenGL;
+}
+
+MpvSession::MpvSession(Output output, QObject *parent)
+    : MpvSession(output, output == Output::Video ? sceneGraphVideoApi() : VideoApi::OpenGL, parent)
+{
+}
+
+MpvSession::MpvSession(Output output, VideoApi api, QObject *parent)
+    : QObject(parent), m_output(output), m_videoApi(output == Output::Video ? api : VideoApi::OpenGL)
 {
     // mpv refuses any numeric locale but "C" (a Qt application may have changed it).
     std::setlocale(LC_NUMERIC, "C");
@@ -120,7 +155,9 @@ MpvSession::MpvSession(Output output, QObject *parent) : QObject(parent), m_outp
                   .constData());
     setOption(m_mpv, "tls-verify", "yes");
     setOption(m_mpv, "tls-ca-file", "/etc/ssl/certs/ca-certificates.crt");
-    setOption(m_mpv, "hwdec", headless ? "no" : "auto-safe");
+    // The software renderer takes decoded frames in memory: a hardware decoder copies them
+    // back.
+    setOption(m_mpv, "hwdec", headless ? "no" : m_videoApi == VideoApi::Software ? "auto-copy-safe" : "auto-safe");
     // Without icy=0 ffmpeg's http layer adds an Icy-MetaData header to every request,
     // the playlist's segment requests included.
     setOption(m_mpv, "stream-lavf-o", "icy=0");
@@ -169,13 +206,14 @@ MpvSession::~MpvSession()
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
     // The render context goes before the core it belongs to.
     m_render.reset();
+    m_software.reset();
     mpv_terminate_destroy(m_mpv);
     m_mpv = nullptr;
 }
 
 quorlin::MpvRenderHost *MpvSession::renderHost()
 {
-    if (!m_mpv || m_output != Output::Video)
+    if (!m_mpv || m_output != Output::Video || m_videoApi != VideoApi::OpenGL)
         return nullptr;
     if (!m_render) {
         m_render = std::make_unique<quorlin::MpvRenderHost>(m_mpv);
@@ -185,15 +223,40 @@ quorlin::MpvRenderHost *MpvSession::renderHost()
             return nullptr;
         }
         g_renderContextsMade.fetch_add(1);
-        connect(m_render.get(), &quorlin::MpvRenderHost::frameReady, this, [this] {
-            emit frameRendered();
-            if (!m_firstFrameSeen) {
-                m_firstFrameSeen = true;
-                emit firstFrame();
-            }
-        });
+        connect(m_render.get(), &quorlin::MpvRenderHost::frameReady, this, &MpvSession::videoFrameReady);
     }
     return m_render.get();
+}
+
+quorlin::MpvSoftwareHost *MpvSession::softwareHost()
+{
+    if (!m_mpv || m_output != Output::Video || m_videoApi != VideoApi::Software)
+        return nullptr;
+    if (!m_software) {
+        m_software = std::make_unique<quorlin::MpvSoftwareHost>(m_mpv);
+        if (!m_software->start()) {
+            qCWarning(quorlinPlayer, "mpv software render context could not start");
+            m_software.reset();
+            return nullptr;
+        }
+        g_renderContextsMade.fetch_add(1);
+        connect(m_software.get(), &quorlin::MpvSoftwareHost::frameReady, this, &MpvSession::videoFrameReady);
+    }
+    return m_software.get();
+}
+
+bool MpvSession::startVideo()
+{
+    return m_videoApi == VideoApi::Software ? softwareHost() != nullptr : renderHost() != nullptr;
+}
+
+void MpvSession::videoFrameReady()
+{
+    emit frameRendered();
+    if (!m_firstFrameSeen) {
+        m_firstFrameSeen = true;
+        emit firstFrame();
+    }
 }
 
 std::shared_ptr<quorlin::MpvFrameStore> MpvSession::frameStore() const
@@ -201,8 +264,15 @@ std::shared_ptr<quorlin::MpvFrameStore> MpvSession::frameStore() const
     return m_render ? m_render->frameStore() : nullptr;
 }
 
+std::shared_ptr<quorlin::MpvSoftwareFrames> MpvSession::softwareFrames() const
+{
+    return m_software ? m_software->frames() : nullptr;
+}
+
 quint64 MpvSession::framesRendered() const
 {
+    if (m_software)
+        return m_software->framesRendered();
     return m_render ? m_render->framesRendered() : 0;
 }
 
@@ -211,7 +281,7 @@ quint64 MpvSession::load(const QString &url, double startSeconds)
     if (!m_mpv || !isPlayableAddress(url))
         return 0;
     // Frames have somewhere to go before the first one is decoded.
-    if (m_output == Output::Video && !renderHost())
+    if (m_output == Output::Video && !startVideo())
         return 0;
     const QByteArray address = url.toUtf8();
     // The start is a per-file option: mpv opens the stream at that point, with no decode from
@@ -258,10 +328,7 @@ quint64 MpvSession::load(const QString &url, double startSeconds)
     m_firstFrameSeen = false;
     // The stream before is replaced: its last picture does not stay under the new one's
     // buffering.
-    if (m_render) {
-        m_render->frameStore()->clear();
-        emit pictureCleared();
-    }
+    clearPicture();
     return entry;
 }
 
@@ -328,12 +395,23 @@ void MpvSession::resetForNextPlay()
         m_videoHeight = 0;
         emit videoSizeChanged();
     }
-    if (m_render) {
+    // The next screen opens on black, not on the last picture of the file before.
+    if (m_render)
         m_render->setVideoSize(0, 0);
-        // The next screen opens on black, not on the last picture of the file before.
+    if (m_software)
+        m_software->setVideoSize(0, 0);
+    clearPicture();
+}
+
+void MpvSession::clearPicture()
+{
+    if (!m_render && !m_software)
+        return;
+    if (m_render)
         m_render->frameStore()->clear();
-        emit pictureCleared();
-    }
+    if (m_software)
+        m_software->frames()->clear();
+    emit pictureCleared();
 }
 
 void MpvSession::play()
@@ -742,6 +820,8 @@ void MpvSession::handleEvent(const mpv_event &event)
                 field = v;
                 if (m_render)
                     m_render->setVideoSize(m_videoWidth, m_videoHeight);
+                if (m_software)
+                    m_software->setVideoSize(m_videoWidth, m_videoHeight);
                 emit videoSizeChanged();
             }
             break;

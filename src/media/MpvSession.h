@@ -13,6 +13,8 @@ struct mpv_event;
 namespace quorlin {
 class MpvRenderHost;
 class MpvFrameStore;
+class MpvSoftwareHost;
+class MpvSoftwareFrames;
 }
 
 // Our own layer over one libmpv core: it loads a stream, reports ready, failed and the end of
@@ -20,7 +22,8 @@ class MpvFrameStore;
 // Only absolute http and https addresses are ever handed to mpv.
 //
 // With Output::Video the frames are drawn by a render host (its own GL thread) that the
-// video surfaces show; with Output::Headless mpv runs with vo=null / ao=null and no clock
+// video surfaces show, or, where the windows draw in software (VideoApi::Software), by mpv's
+// software renderer into images on a thread of its own; with Output::Headless mpv runs with vo=null / ao=null and no clock
 // (untimed), for tests.
 class MpvSession : public QObject
 {
@@ -37,6 +40,14 @@ public:
     enum class Output { Video, Headless, HeadlessRealTime };
     // How the player's time runs right now, the way the controls need to know it.
     enum class TimeControl { Paused, Waiting, Playing };
+    // How the frames of a video session reach the windows: mpv draws them into GL textures,
+    // or into images in memory for a scene graph that draws in software (no OpenGL).
+    enum class VideoApi { OpenGL, Software };
+    // The kind the windows of this process draw with: what a shown Qt Quick window draws
+    // with, else the scene graph adaptation asked for before the first window (by
+    // QQuickWindow::setSceneGraphBackend, QT_QUICK_BACKEND or QMLSCENE_DEVICE), else software
+    // where no OpenGL context can be shared.
+    static VideoApi sceneGraphVideoApi();
 
     // The one header every stream request carries.
     static const char *userAgent();
@@ -50,7 +61,9 @@ public:
     // connection failed, the server went away) and has not ended.
     static bool reachesTheEnd(double position, double duration);
 
+    // A video session draws for sceneGraphVideoApi().
     explicit MpvSession(Output output = Output::Video, QObject *parent = nullptr);
+    MpvSession(Output output, VideoApi api, QObject *parent = nullptr);
     ~MpvSession() override;
 
     // How many mpv cores and render contexts this process has made so far.
@@ -59,6 +72,8 @@ public:
 
     bool isValid() const { return m_mpv != nullptr; }
     Output output() const { return m_output; }
+    // What a video session draws with (OpenGL for the headless ones).
+    VideoApi videoApi() const { return m_videoApi; }
 
     // Replaces the current entry with the address and starts playing it (pause=no), from
     // startSeconds when that is above 0 (from the beginning when it lies past the end or the
@@ -92,11 +107,18 @@ public:
     // in software; empty before a video decoder was opened.
     QString hwdecCurrent() const { return m_hwdecCurrent; }
 
-    // The GL side (Output::Video only); made on first use, lives as long as the session.
+    // The GL side (Output::Video with VideoApi::OpenGL only); made on first use, lives as long
+    // as the session.
     quorlin::MpvRenderHost *renderHost();
+    // The software side (Output::Video with VideoApi::Software only), the same way.
+    quorlin::MpvSoftwareHost *softwareHost();
+    // Makes the side the session draws with; false when it cannot start (or for no video).
+    bool startVideo();
     // The frames of the render host if it already exists; a surface's renderer keeps them as
     // long as it draws (asked while the GUI thread is blocked in a scene graph sync).
     std::shared_ptr<quorlin::MpvFrameStore> frameStore() const;
+    // The pictures of the software side if it already exists, the same way.
+    std::shared_ptr<quorlin::MpvSoftwareFrames> softwareFrames() const;
     quint64 framesRendered() const;
     mpv_handle *handle() const { return m_mpv; }
 
@@ -132,10 +154,16 @@ private:
     // mpv replaced the current entry with the entries of a playlist it read from it.
     void followPlaylist(quint64 firstInserted, int count);
     void setFlag(const char *name, bool value);
+    // A frame of either side is ready.
+    void videoFrameReady();
+    // Forgets the last picture of either side (the surfaces show black until the next one).
+    void clearPicture();
 
     Output m_output;
+    VideoApi m_videoApi = VideoApi::OpenGL;
     mpv_handle *m_mpv = nullptr;
     std::unique_ptr<quorlin::MpvRenderHost> m_render;
+    std::unique_ptr<quorlin::MpvSoftwareHost> m_software;
     quint64 m_entry = 0;
     // The current entry's START_FILE has come (its events are the ones that count).
     bool m_started = false;

@@ -42,13 +42,18 @@ MpvSessionPool *MpvSessionPool::shared()
 
 MpvSession *MpvSessionPool::lend(MpvSession::Output output)
 {
-    Slot &slot = m_slots[indexOf(output)];
+    return lend(output, MpvSession::sceneGraphVideoApi());
+}
+
+MpvSession *MpvSessionPool::lend(MpvSession::Output output, MpvSession::VideoApi api)
+{
+    Slot &slot = m_slots[indexOf(output, api)];
     if (slot.warm && !slot.lent && slot.warm->isValid()) {
         slot.lent = true;
         slot.warm->resetForNextPlay();
         return slot.warm;
     }
-    auto *session = new MpvSession(output, this);
+    auto *session = new MpvSession(output, api, this);
     if (!slot.warm || (!slot.lent && !slot.warm->isValid())) {
         delete slot.warm.data();
         slot.warm = session;
@@ -66,7 +71,7 @@ void MpvSessionPool::giveBack(MpvSession *session)
     session->stop();
     // Whoever listened to the core (the screen, its video surfaces) hears nothing more of it.
     QObject::disconnect(session, nullptr, nullptr, nullptr);
-    Slot &slot = m_slots[indexOf(session->output())];
+    Slot &slot = m_slots[indexOf(session)];
     if (slot.warm == session) {
         slot.lent = false;
         return;
@@ -87,7 +92,7 @@ bool MpvSessionPool::isLent(const MpvSession *session) const
 {
     if (!session || session->parent() != this)
         return false;
-    const Slot &slot = m_slots[indexOf(session->output())];
+    const Slot &slot = m_slots[indexOf(session)];
     if (slot.warm == session)
         return slot.lent;
     return m_extra.contains(const_cast<MpvSession *>(session));
@@ -95,6 +100,11 @@ bool MpvSessionPool::isLent(const MpvSession *session) const
 
 MpvSession *MpvSessionPool::kept(MpvSession::Output output) const
 {
-    const Slot &slot = m_slots[indexOf(output)];
+    return kept(output, MpvSession::sceneGraphVideoApi());
+}
+
+MpvSession *MpvSessionPool::kept(MpvSession::Output output, MpvSession::VideoApi api) const
+{
+    const Slot &slot = m_slots[indexOf(output, api)];
     return slot.warm && !slot.lent ? slot.warm.data() : nullptr;
 }

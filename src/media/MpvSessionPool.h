@@ -10,7 +10,9 @@
 // The mpv cores of the application, kept warm between plays: the first player screen of a run
 // makes a core (and, for video, its render context, whose shaders are compiled on the first
 // frames); every later player screen borrows the same core, so opening a stream needs neither
-// a new core nor new shaders. One core of each output kind is kept. A core is lent to one
+// a new core nor new shaders. One core of each output kind is kept; video cores drawing for
+// OpenGL and for the software renderer are kinds of their own (a core's render context is
+// one or the other for its whole life). A core is lent to one
 // player screen at a time: a screen that asks while the kept core is out gets a core of its
 // own, and of the two only one is kept when they come back.
 //
@@ -34,7 +36,9 @@ public:
 
     // A core with the given output for one player screen: the kept one when it is not lent,
     // else a new one. Never null (an mpv that cannot start gives a session that is not valid).
+    // A video core draws for `api`, by default for the windows of this process.
     MpvSession *lend(MpvSession::Output output);
+    MpvSession *lend(MpvSession::Output output, MpvSession::VideoApi api);
     // The screen is done with the core: its file stops and its signals reach no one. Kept warm
     // when no other core of its kind is, else deleted. Cores the pool did not lend are ignored.
     void giveBack(MpvSession *session);
@@ -42,6 +46,7 @@ public:
     bool isLent(const MpvSession *session) const;
     // The warm core of the output kind that is not lent right now (null when none is).
     MpvSession *kept(MpvSession::Output output) const;
+    MpvSession *kept(MpvSession::Output output, MpvSession::VideoApi api) const;
 
 private:
     struct Slot
@@ -49,8 +54,18 @@ private:
         QPointer<MpvSession> warm;
         bool lent = false;
     };
-    static std::size_t indexOf(MpvSession::Output output) { return std::size_t(output); }
-    std::array<Slot, 3> m_slots;
+    // Video for OpenGL, headless, headless in real time, video for the software renderer.
+    static std::size_t indexOf(MpvSession::Output output, MpvSession::VideoApi api)
+    {
+        return output == MpvSession::Output::Video && api == MpvSession::VideoApi::Software
+                   ? 3
+                   : std::size_t(output);
+    }
+    static std::size_t indexOf(const MpvSession *session)
+    {
+        return indexOf(session->output(), session->videoApi());
+    }
+    std::array<Slot, 4> m_slots;
     // Cores lent while the warm one of their kind was out.
     QList<QPointer<MpvSession>> m_extra;
 };

@@ -70,11 +70,23 @@ void drawGlow(QPainter *p, QSizeF size, qreal r, qreal G)
 
 } // namespace
 
+// A transparent pixel: what an image node shows while it has nothing to show.
+static QSGTexture *emptyTexture(QQuickWindow *window)
+{
+    QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
+    none.fill(Qt::transparent);
+    return window->createTextureFromImage(none);
+}
+
 // The scene graph's picture of the backdrop: until the glow or the drift first moves, the whole
 // picture in one opaque texture (composed ahead, the cheapest first frame); from then on its
 // layers, back to front: the base, the glow, the strips' bodies, their frames, the screen and
 // the four glow parts.
-class BackdropNode : public QSGNode
+//
+// An opacity node (always opaque), not a plain one: the software renderer places a node added
+// later by the state it keeps for the node's parent, and it keeps none for plain nodes (the
+// layers would be drawn without the item's place, scale and opacity).
+class BackdropNode : public QSGOpacityNode
 {
 public:
     QSGImageNode *still = nullptr;
@@ -99,10 +111,13 @@ public:
             still = nullptr;
         }
         layered = true;
+        // Every node holds a texture before it joins the tree: the software renderer reads a
+        // node's texture as soon as it is added to a tree that is shown.
         auto image = [window] {
             QSGImageNode *n = window->createImageNode();
             n->setOwnsTexture(true);
             n->setFiltering(QSGTexture::Linear);
+            n->setTexture(emptyTexture(window));
             return n;
         };
         base = image();
@@ -259,9 +274,7 @@ QSGNode *SplashBackdrop::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *
     auto show = [win](QSGImageNode *n, Layer &layer, bool opaque = false) {
         if (layer.image.isNull()) {
             // Nothing to show: a transparent pixel keeps the node valid.
-            QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
-            none.fill(Qt::transparent);
-            n->setTexture(win->createTextureFromImage(none));
+            n->setTexture(emptyTexture(win));
             n->setRect(QRectF());
         } else {
             n->setTexture(win->createTextureFromImage(

@@ -9,7 +9,8 @@ using namespace quorlin::e2e;
 
 // The whole program: the client on a fresh profile against the local content server shows
 // its window, drawn, and whatever it asks the server carries the client's own headers. The
-// suite runs it on X11 and once more as a native Wayland client under weston.
+// suite runs it on X11, once more as a native Wayland client under weston and once more with
+// Qt Quick's software adaptation (no OpenGL).
 class TestE2eSmoke : public QObject
 {
     Q_OBJECT
@@ -54,20 +55,22 @@ private slots:
         checkClientHeaders(server, QString());
         QVERIFY(server.requestsTo(QStringLiteral("/api/tv/auth/me")).isEmpty());
         // What the user sees, kept as a test artefact for a look by hand. In the compositor
-        // (the Wayland run has the display to itself) it is the home screen drawn, not a black
-        // or empty window. On the shared X display other tests' windows may lie over this one,
-        // and what they cover reads back as theirs.
-        if (onWayland())
+        // and in the software run (both have the display to itself) it is the home screen
+        // drawn, not a black or empty window. On the shared X display other tests' windows may
+        // lie over this one, and what they cover reads back as theirs.
+        const bool alone = onWayland() || onSoftwareRenderer();
+        if (alone)
             QVERIFY2(waitUntil([&] { return showsContent(ClientProcess::grab(window)); }, 10000),
                      qPrintable(client.output()));
         QTest::qWait(2500);
         const QImage shot = ClientProcess::grab(window);
         QVERIFY(!shot.isNull());
-        QVERIFY(!onWayland() || showsContent(shot));
+        QVERIFY(!alone || showsContent(shot));
         const QString artifacts = QStringLiteral(QUORLIN_BINARY_DIR "/test-artifacts");
         QDir().mkpath(artifacts);
-        QVERIFY(shot.save(artifacts + (onWayland() ? QStringLiteral("/e2e-smoke-window-wayland.png")
-                                                   : QStringLiteral("/e2e-smoke-window.png"))));
+        QVERIFY(shot.save(artifacts + (onWayland()             ? QStringLiteral("/e2e-smoke-window-wayland.png")
+                                       : onSoftwareRenderer() ? QStringLiteral("/e2e-smoke-window-software.png")
+                                                              : QStringLiteral("/e2e-smoke-window.png"))));
         QVERIFY2(client.isRunning(), qPrintable(client.output()));
         client.stop();
     }

@@ -2,7 +2,8 @@
 // with ffmpeg-made media: the video on screen with the controls over it, picture in picture
 // opened by its button and closed like a window while the stream goes on, and a window
 // closed while playing keeping the position. The suite runs it once more as a native Wayland
-// client under weston, where picture in picture is not offered (no window can stay on top).
+// client under weston, where picture in picture is not offered (no window can stay on top),
+// and once more with Qt Quick's software adaptation, where mpv draws in software.
 
 #include "CinemaVideoSurface.h"
 #include "E2eSupport.h"
@@ -12,8 +13,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGRendererInterface>
 
 using namespace playertest;
+using quorlin::e2e::onSoftwareRenderer;
 using quorlin::e2e::onWayland;
 
 class TestPlayerScreen : public QObject, public PlayerScreenFixture
@@ -56,7 +59,13 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(compositorShowsPicture(), 5000);
             quorlin::e2e::compositorShot().save(m_artifacts + "/player-screen-wayland-compositor.png");
         }
-        m_view->grabWindow().save(m_artifacts + (onWayland() ? "/player-screen-wayland.png" : "/player-screen.png"));
+        // The core draws the way the window does: in memory where it draws in software.
+        const bool software = m_view->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        QCOMPARE(software, onSoftwareRenderer());
+        QCOMPARE(m_model->player()->videoApi() == MpvSession::VideoApi::Software, software);
+        m_view->grabWindow().save(m_artifacts + (onWayland()   ? "/player-screen-wayland.png"
+                                                 : software ? "/player-screen-software.png"
+                                                            : "/player-screen.png"));
         QCOMPARE(m_model->titleLine(), QString("长安十二时辰 · 第1集"));
         QCOMPARE(m_model->statusText(), QString("HD · 播放中"));
         QVERIFY(m_model->isPlaying());

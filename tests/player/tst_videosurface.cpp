@@ -205,7 +205,9 @@ private slots:
         QVERIFY(m_session->load(m_server.baseUrl("/media/clip.mp4")) > 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_main->framesShown() >= 5, 15000);
         char *requested = mpv_get_property_string(m_session->handle(), "hwdec");
-        QCOMPARE(QByteArray(requested), QByteArray("auto-safe"));
+        // Drawing in software, decoded frames come back to memory.
+        QCOMPARE(QByteArray(requested), m_session->videoApi() == MpvSession::VideoApi::Software
+                                            ? QByteArray("auto-copy-safe") : QByteArray("auto-safe"));
         mpv_free(requested);
         QTRY_VERIFY_WITH_TIMEOUT(!m_session->hwdecCurrent().isEmpty(), 5000);
         char *current = mpv_get_property_string(m_session->handle(), "hwdec-current");

@@ -162,36 +162,46 @@ private slots:
 
     // The backdrop as the window shows it is the full drawing of every layer, for glows and
     // drifts across the script, at the window's default size: first as it starts, then moved
-    // to the row's glow and drift.
+    // to the row's glow and drift. Inset: the backdrop away from the window's corner, where
+    // the layers that take over from the first picture must land too.
     void backdropOnScreenIsTheFullDrawing_data()
     {
         QTest::addColumn<qreal>("glow");
         QTest::addColumn<qreal>("drift");
-        QTest::newRow("first frame") << 0.45 << 0.0;
-        QTest::newRow("glow rising") << 0.7 << 0.2;
-        QTest::newRow("script end") << 1.0 << 1.0;
+        QTest::addColumn<int>("inset");
+        QTest::newRow("first frame") << 0.45 << 0.0 << 0;
+        QTest::newRow("glow rising") << 0.7 << 0.2 << 0;
+        QTest::newRow("script end") << 1.0 << 1.0 << 0;
+        QTest::newRow("glow rising, inset") << 0.7 << 0.2 << 40;
     }
     void backdropOnScreenIsTheFullDrawing()
     {
         QFETCH(qreal, glow);
         QFETCH(qreal, drift);
+        QFETCH(int, inset);
+        const QSize canvas(1360 - 2 * inset, 840 - 2 * inset);
         ComponentScene s;
-        QVERIFY(s.load("SplashBackdrop { objectName: 'backdrop'; anchors.fill: parent }", QSize(1360, 840)));
+        QVERIFY(s.load("SplashBackdrop { objectName: 'backdrop'; x: " + QByteArray::number(inset) + "; y: "
+                           + QByteArray::number(inset) + "; width: " + QByteArray::number(canvas.width())
+                           + "; height: " + QByteArray::number(canvas.height()) + " }",
+                       QSize(1360, 840)));
         auto *backdrop = s.find("backdrop");
         QVERIFY(backdrop);
         QTest::qWait(100);
         backdrop->setProperty("glowFactor", glow);
         backdrop->setProperty("filmDrift", drift);
         QTest::qWait(100);
-        const QImage shown = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
-        s.screenshot(QStringLiteral("splash-backdrop-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
         const qreal dpr = s.window->effectiveDevicePixelRatio();
+        const QRect place = QRectF(QPointF(inset, inset) * dpr, QSizeF(canvas) * dpr).toAlignedRect();
+        const QImage shown = s.window->grabWindow().convertToFormat(QImage::Format_RGB32).copy(place);
+        s.screenshot(QStringLiteral("splash-backdrop-") + QString::fromLatin1(QTest::currentDataTag())
+                         .replace(QLatin1String(", "), QLatin1String("-")).replace(' ', '-'));
         QImage full(shown.size(), QImage::Format_RGB32);
         full.setDevicePixelRatio(dpr);
         full.fill(Qt::black);
         {
             QPainter p(&full);
-            SplashBackdrop::drawCinemaBackdrop(&p, QSizeF(1360, 840), glow, drift);
+            SplashBackdrop::drawCinemaBackdrop(&p, QSizeF(canvas), glow, drift);
         }
         int worst = 0;
         qint64 sum = 0;

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Quorlin
 
 // The player's bottom dock: the scrubber over the control row (play/pause, the time, the
@@ -47,7 +46,7 @@ LiquidGlassPanel {
                 antialiasing: true
                 color: QuorlinColors.goldPrimary
             }
-            Effects.RectangularGlow {
+            MacGlow {
                 anchors.fill: knob
                 glowRadius: 5
                 spread: 0

@@ -45,6 +45,11 @@ bool onWayland()
     return qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("wayland"));
 }
 
+bool onSoftwareRenderer()
+{
+    return qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
+}
+
 namespace {
 
 // The most common colour of the pixels for which `pick(x, y)` holds, and its share of them.

@@ -40,6 +40,11 @@ QString requestHeader(const QJsonObject &request, const QString &name);
 // the weston that scripts/test.sh starts as a window on the suite's X display).
 bool onWayland();
 
+// Whether the client under test draws with Qt Quick's software adaptation
+// (QT_QUICK_BACKEND=software, as on a desktop without OpenGL). scripts/test.sh runs these runs
+// after the others, one at a time: the client's window has the X display to itself.
+bool onSoftwareRenderer();
+
 // On Wayland: what the compositor shows of the client's window (frame included), cut out of
 // the compositor's output window on the X display; a null image while it shows none.
 QImage compositorShot();
