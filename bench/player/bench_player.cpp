@@ -704,7 +704,7 @@ void waitingPlayer(benchmark::State &state, Waiting waiting)
             if (there)
                 w.model->togglePlayPause();
             // The heads-up message has gone and the last picture is on screen.
-            there = there && QTest::qWaitFor([&] { return !w.model->hasHudFeedback(); }, 5000);
+            there = there && QTest::qWaitFor([&] { return !w.model->controls()->hasHeadsUp(); }, 5000);
         } else {
             there = QTest::qWaitFor([&] {
                 return w.surface->framesShown() > 0 && w.model->isBuffering() && w.model->currentTime() > 0.5;

@@ -324,6 +324,7 @@ quint64 MpvSession::load(const QString &url, double startSeconds)
     m_holdEnd = false;
     m_trimPlaylist = false;
     m_endReported = false;
+    m_atEnd = false;
     m_lastTickSlot = -1;
     m_firstFrameSeen = false;
     // The stream before is replaced: its last picture does not stay under the new one's
@@ -380,6 +381,7 @@ void MpvSession::resetForNextPlay()
     m_holdEnd = false;
     m_trimPlaylist = false;
     m_endReported = false;
+    m_atEnd = false;
     // A seek of the last play that has not landed never lands for this one: its reply and
     // restart carry an older serial or come before the next file starts.
     m_seekPending = false;
@@ -799,6 +801,11 @@ void MpvSession::handleEvent(const mpv_event &event)
             }
             break;
         case kEofReached:
+            // Arriving at the end, or leaving it by a seek, stops or starts the playing.
+            if ((flag && m_entry != 0 && m_loaded) != m_atEnd) {
+                m_atEnd = !m_atEnd;
+                emitTick();
+            }
             if (flag && m_entry != 0 && m_loaded)
                 reportEnd();
             break;

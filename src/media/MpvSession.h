@@ -100,6 +100,9 @@ public:
     int videoWidth() const { return m_videoWidth; }
     int videoHeight() const { return m_videoHeight; }
     TimeControl timeControl() const;
+    // The current entry stands at its end, its last picture held: playing it again needs a
+    // seek back first. False again once a seek leaves the end.
+    bool isAtEnd() const { return m_entry != 0 && m_atEnd; }
     bool isPausedFlag() const { return m_paused; }
     double volumeApplied() const { return m_volume; }
     double speedApplied() const { return m_speed; }
@@ -181,6 +184,7 @@ private:
     bool m_trimPlaylist = false;
     bool m_wantPaused = false;
     bool m_endReported = false;
+    bool m_atEnd = false;
     bool m_paused = false;
     bool m_pausedForCache = false;
     bool m_coreIdle = true;

@@ -142,7 +142,7 @@ private slots:
         QVERIFY(playerScreen);
         auto *player = playerScreen->property("model").value<PlayerView *>();
         QVERIFY(player);
-        QCOMPARE(player->currentEpIdx(), 2);
+        QCOMPARE(player->currentEpisodeIndex(), 2);
         QVERIFY(server.waitForRequest("/media/ep03/", 20000));
         auto *surface = playerScreen->findChild<CinemaVideoSurface *>("videoSurface");
         QVERIFY(surface);

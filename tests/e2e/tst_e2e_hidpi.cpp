@@ -229,7 +229,7 @@ private slots:
         const quint64 before = surface->framesShown();
         QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() > before + 3, 10000);
         QCOMPARE(store->newestSize(), expected);
-        model->bumpOSD(); // keep the controls in a known state for the screenshot
+        model->controls()->bump(); // keep the controls in a known state for the screenshot
         QTest::qWait(300);
         saveShot(window, QStringLiteral("hidpi-player.png"));
         const QImage shot = window->grabWindow();

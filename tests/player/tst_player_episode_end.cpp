@@ -9,6 +9,7 @@
 #include "E2eSupport.h"
 #include "GuiTest.h"
 #include "MacRouteKind.h"
+#include "PlayerFormat.h"
 #include "PlayerView.h"
 #include "QuickTestSupport.h"
 
@@ -89,7 +90,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() >= 3 && model->isPlaying() && !model->isBuffering()
                                      && model->currentTime() > 0.3,
                                  30000);
-        QCOMPARE(model->currentEpIdx(), 0);
+        QCOMPARE(model->currentEpisodeIndex(), 0);
         const double duration = model->duration();
         QVERIFY2(duration > 20 && duration < 30, qPrintable(QString::number(duration)));
         const QString secondEpisode = vod->episodes.at(1).name;
@@ -100,8 +101,8 @@ private slots:
             for (int i = 0; i < 3; ++i)
                 QTest::keyClick(window, Qt::Key_Right);
             QCOMPARE(model->currentTime(), duration);
-            QCOMPARE(model->hudFeedbackText(),
-                     QStringLiteral("快进 10秒 · ") + PlayerView::formatTime(duration));
+            QCOMPARE(model->controls()->headsUpText(),
+                     QStringLiteral("快进 10秒 · ") + quorlin::player::formatTime(duration));
         } else {
             // Pressed half way along the bar, dragged past its right end, let go there.
             QQuickItem *scrubber = findItem(screen, "scrubber");
@@ -112,17 +113,17 @@ private slots:
             QTRY_VERIFY(shown(scrubber));
             QTest::qWait(300); // the controls fade in
             QTest::mousePress(window, Qt::LeftButton, {}, middle);
-            QVERIFY(model->isScrubbing());
+            QVERIFY(model->controls()->isScrubbing());
             for (int x = middle.x(); x <= beyond.x(); x += 40)
                 QTest::mouseMove(window, QPoint(x, middle.y()));
             QTest::mouseMove(window, beyond);
             QTest::mouseRelease(window, Qt::LeftButton, {}, beyond);
-            QVERIFY(!model->isScrubbing());
+            QVERIFY(!model->controls()->isScrubbing());
             QCOMPARE(model->currentTime(), duration);
         }
 
         // The next episode follows by itself, from its beginning, and plays.
-        QTRY_COMPARE_WITH_TIMEOUT(model->currentEpIdx(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->currentEpisodeIndex(), 1, 15000);
         QCOMPARE(model->titleLine(), film.title + QStringLiteral(" · ") + secondEpisode);
         const int framesBefore = surface->framesShown();
         QTRY_VERIFY_WITH_TIMEOUT(model->isPlaying() && !model->isBuffering() && model->currentTime() > 0.5

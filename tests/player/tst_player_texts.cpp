@@ -147,20 +147,78 @@ private slots:
         QCOMPARE(e.timestamp, qint64(1234));
     }
 
+    // Which moments save, and from which position on.
+    void whenProgressIsSaved_data()
+    {
+        using M = PlayerProgress::Moment;
+        QTest::addColumn<int>("moment");
+        QTest::addColumn<int>("tick");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<double>("time");
+        QTest::addColumn<bool>("saves");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("30th tick, playing") << int(M::Tick) << 30 << true << 10.0 << true;
+        QTest::newRow("60th tick, playing") << int(M::Tick) << 60 << true << 10.0 << true;
+        QTest::newRow("30th tick, paused") << int(M::Tick) << 30 << false << 10.0 << false;
+        QTest::newRow("31st tick") << int(M::Tick) << 31 << true << 10.0 << false;
+        QTest::newRow("30th tick before 3 s") << int(M::Tick) << 30 << true << 2.5 << false;
+        QTest::newRow("pause at 3 s") << int(M::Pause) << 7 << false << 3.0 << true;
+        QTest::newRow("pause at 2.999 s") << int(M::Pause) << 7 << false << 2.999 << false;
+        QTest::newRow("pause at no number") << int(M::Pause) << 7 << false << nan << false;
+        QTest::newRow("episode picked by hand") << int(M::EpisodeChange) << 7 << true << 5.0 << true;
+        QTest::newRow("leaving") << int(M::Leave) << 7 << true << 5.0 << true;
+        QTest::newRow("leaving before 3 s") << int(M::Leave) << 7 << true << 1.0 << false;
+        QTest::newRow("the end of an episode") << int(M::End) << 30 << true << 1200.0 << false;
+        QTest::newRow("a site switch") << int(M::SourceSwitch) << 30 << true << 600.0 << false;
+    }
+
     void whenProgressIsSaved()
     {
-        QVERIFY(!PlayerProgress::worthSaving(2.999));
-        QVERIFY(PlayerProgress::worthSaving(3.0));
-        QVERIFY(!PlayerProgress::worthSaving(std::numeric_limits<double>::quiet_NaN()));
-        QVERIFY(PlayerProgress::savesOnTick(30, true));
-        QVERIFY(PlayerProgress::savesOnTick(60, true));
-        QVERIFY(!PlayerProgress::savesOnTick(30, false));
-        QVERIFY(!PlayerProgress::savesOnTick(31, true));
+        QFETCH(int, moment);
+        QFETCH(int, tick);
+        QFETCH(bool, playing);
+        QFETCH(double, time);
+        QFETCH(bool, saves);
+        QCOMPARE(PlayerProgress::saves(PlayerProgress::Moment(moment), {tick, playing, time}), saves);
+    }
+
+    void anEntryWithoutSiteOrEpisode()
+    {
         const WatchHistoryItem bare = PlayerProgress::entry({FilmCard{}, std::nullopt, std::nullopt, 0, 5, 10}, 0);
         QCOMPARE(bare.id, QString("0--"));
         QCOMPARE(bare.vodId, QString());
         QCOMPARE(bare.sourceKey, QString());
         QCOMPARE(bare.url, QString());
+    }
+
+    // The chip lists of the dock and the drawer.
+    void theChipLists()
+    {
+        const QList<VodEpisode> eps{VodEpisode{"第1集", "u1"}, VodEpisode{"", "u2"}, VodEpisode{"终", "u3"}};
+        QCOMPARE(episodeChips(eps, 1),
+                 (QList<PlayerChip>{{"第1集", false}, {"第2集", true}, {"终", false}}));
+        QCOMPARE(episodeChips({}, 0), QList<PlayerChip>{});
+        QCOMPARE(sourceChips({site("a", "A站", 1), site("b", "", 2)}, 0),
+                 (QList<PlayerChip>{{"A站", true}, {"b", false}}));
+        QCOMPARE(speedChips(1.25f),
+                 (QList<PlayerChip>{{"0.75x 倍速", false}, {"1x 倍速", false}, {"1.2x 倍速", true},
+                                    {"1.5x 倍速", false}, {"2x 倍速", false}}));
+        // A speed that is none of the five selects none.
+        for (const PlayerChip &c : speedChips(1.1f))
+            QVERIFY(!c.selected);
+
+        QStringList titles, names;
+        for (const PlayerDrawerChip &c : drawerChips(site("a", "A站", 1), 24, 1.25f, true)) {
+            titles << c.title;
+            names << c.name;
+        }
+        QCOMPARE(titles, (QStringList{"A站", "选集 (24)", "1.2x", "推荐"}));
+        QCOMPARE(names, (QStringList{"sourceChip", "episodesChip", "speedChip", "relatedChip"}));
+        const auto bare = drawerChips(std::nullopt, 0, 1.0f, false);
+        QCOMPARE(bare.size(), 3); // no related titles: no "推荐"
+        QCOMPARE(bare.at(0).title, QString("资源站"));
+        QCOMPARE(bare.at(1).title, QString("选集 (0)"));
+        QCOMPARE(bare.at(2).tab, int(PlayerDrawerTab::Speed));
     }
 };
 

@@ -115,9 +115,9 @@ private slots:
         window->requestActivate();
         QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 5000);
 
-        model->toggleDrawer(PlayerDrawerTab::Episodes);
+        model->controls()->toggleDrawer(PlayerDrawerTab::Episodes);
         QVERIFY(xdotool({"key", "Escape"}));
-        QTRY_COMPARE_WITH_TIMEOUT(model->activeDrawer(), int(PlayerDrawerTab::None), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->controls()->activeDrawer(), int(PlayerDrawerTab::None), 3000);
         QVERIFY(xdotool({"key", "ctrl+f"}));
         QTest::qWait(300);
         QVERIFY(!model->isFullScreen());
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(model);
         QPointer<PlayerView> player(model);
         QPointer<MpvSession> engine(model->player());
-        QCOMPARE(model->drawerRelated().size(), 1);
+        QCOMPARE(model->relatedCards().count(), 1);
         model->pickRelated(model->relatedFilms().first());
         QCOMPARE(state->routeStack().size(), 2);
         QCOMPARE(state->routeStack().at(0).kind(), int(MacRouteKind::Home));

@@ -10,6 +10,7 @@
 #include "GuiTest.h"
 #include "PlayerFormat.h"
 #include "PlayerRig.h"
+#include "QuickTestSupport.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -50,9 +51,9 @@ private slots:
     {
         QVERIFY(open());
         const QStringList panels{"titlePanel", "statusPanel", "dock", "hudPanel"};
-        m_model->showHUD("提示");
+        m_model->controls()->showHeadsUp("提示");
         for (const QString &name : panels) {
-            m_model->bumpOSD();
+            m_model->controls()->bump();
             QTest::qWait(250); // the heads-up message fades in
             QQuickItem *panel = item(name);
             QVERIFY2(panel && panel->isVisible(), qPrintable(name));
@@ -62,7 +63,7 @@ private slots:
             QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at.toPoint());
             QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200);
             QVERIFY2(m_model->isPlaying() == playing, qPrintable(name));
-            m_model->showHUD("提示");
+            m_model->controls()->showHeadsUp("提示");
         }
         // The video itself does take a click.
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(640, 250));
@@ -79,7 +80,7 @@ private slots:
         QVERIFY(m_model->isPlaying());
         QTRY_VERIFY_WITH_TIMEOUT(!m_model->isPlaying(), 3000);
         QVERIFY(t.elapsed() >= interval - 20);
-        QCOMPARE(m_model->hudFeedbackText(), QString("已暂停"));
+        QCOMPARE(m_model->controls()->headsUpText(), QString("已暂停"));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(640, 300));
         QTRY_VERIFY_WITH_TIMEOUT(m_model->isPlaying(), 3000);
 
@@ -96,7 +97,7 @@ private slots:
     void whatRestartsTheHideTimer()
     {
         QVERIFY(open(3));
-        auto *timer = m_model->findChild<QTimer *>("hideOSDTask");
+        auto *timer = m_model->findChild<QTimer *>("hideControlsTimer");
         QVERIFY(timer);
         struct Case { const char *control; bool bumps; };
         const Case cases[] = {
@@ -112,7 +113,7 @@ private slots:
             const QPointF at = control->mapToScene(QPointF(control->width() / 2, control->height() / 2));
             // The pointer is already there: moving it is a bump of its own.
             QTest::mouseMove(m_view.get(), at.toPoint());
-            m_model->bumpOSD();
+            m_model->controls()->bump();
             QTest::qWait(300);
             const int before = timer->remainingTime();
             QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at.toPoint());
@@ -122,14 +123,14 @@ private slots:
         }
         // Keys and the single click on the video do restart it.
         for (int key : {int(Qt::Key_Right), int(Qt::Key_Up), int(Qt::Key_Space)}) {
-            m_model->bumpOSD();
+            m_model->controls()->bump();
             QTest::qWait(300);
             const int before = timer->remainingTime();
             QTest::keyClick(m_view.get(), Qt::Key(key));
             QVERIFY2(timer->remainingTime() > before, qPrintable(QString::number(key)));
         }
         QTest::mouseMove(m_view.get(), QPoint(640, 300));
-        m_model->bumpOSD();
+        m_model->controls()->bump();
         QTest::qWait(300);
         const int before = timer->remainingTime();
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(640, 300));
@@ -145,7 +146,7 @@ private slots:
         QVERIFY(open(24, related, 3));
         m_model->player()->pause();
         QTRY_VERIFY_WITH_TIMEOUT(!m_model->isPlaying() || m_model->player()->isPausedFlag(), 3000);
-        m_model->bumpOSD();
+        m_model->controls()->bump();
         QTRY_VERIFY(item("relatedChip")->isVisible());
         m_view->grabWindow().save(m_artifacts + "/player-controls.png");
 
@@ -158,7 +159,7 @@ private slots:
         };
         for (const Tab &t : tabs) {
             click(t.chip);
-            QCOMPARE(m_model->activeDrawer(), t.tab);
+            QCOMPARE(m_model->controls()->activeDrawer(), t.tab);
             QQuickItem *drawer = item("drawer");
             QVERIFY(drawer->isVisible());
             QCOMPARE(drawer->width(), 340.0);
@@ -168,13 +169,13 @@ private slots:
             QTest::qWait(300);
             m_view->grabWindow().save(m_artifacts + "/" + t.file);
         }
-        QCOMPARE(m_model->drawerRelated().size(), 12);
+        QCOMPARE(m_model->relatedCards().count(), 12);
         // The same chip again closes its tab; the close button closes any.
         click("relatedChip");
-        QCOMPARE(m_model->activeDrawer(), int(PlayerDrawerTab::None));
+        QCOMPARE(m_model->controls()->activeDrawer(), int(PlayerDrawerTab::None));
         click("speedChip");
         click("drawerClose");
-        QCOMPARE(m_model->activeDrawer(), int(PlayerDrawerTab::None));
+        QCOMPARE(m_model->controls()->activeDrawer(), int(PlayerDrawerTab::None));
     }
 
     void aSpeedPickedWhilePausedIsAppliedOnPlay()
@@ -185,13 +186,13 @@ private slots:
         QVERIFY(!m_model->isPlaying());
         click("speedChip");
         QStringList labels;
-        for (const QVariant &c : m_model->speedChips())
-            labels << c.toMap().value("label").toString();
+        for (const PlayerChip &c : m_model->speedChips().records())
+            labels << c.label;
         QCOMPARE(labels, (QStringList{"0.75x 倍速", "1x 倍速", "1.2x 倍速", "1.5x 倍速", "2x 倍速"}));
-        QVERIFY(m_model->speedChips().at(1).toMap().value("selected").toBool());
+        QVERIFY(m_model->speedChips().at(1).selected);
         m_model->pickSpeedOption(3);
-        QCOMPARE(m_model->hudFeedbackText(), QString("倍速 1.5x"));
-        QCOMPARE(m_model->activeDrawer(), int(PlayerDrawerTab::None));
+        QCOMPARE(m_model->controls()->headsUpText(), QString("倍速 1.5x"));
+        QCOMPARE(m_model->controls()->activeDrawer(), int(PlayerDrawerTab::None));
         QCOMPARE(item("speedChip")->property("title").toString(), QString("1.5x"));
         QTest::qWait(300);
         QCOMPARE(mpvDouble(m_model, "speed"), 1.0);
@@ -251,12 +252,12 @@ private slots:
         QVERIFY(!item("bufferingPanel")->isVisible());
         QVERIFY(item("retryButton")->isVisible());
         QVERIFY(item("switchSourceButton")->isVisible());
-        QCOMPARE(m_model->currentEpIdx(), 0);
+        QCOMPARE(m_model->currentEpisodeIndex(), 0);
         QVERIFY(m_model->currentTime() > 1);
         QVERIFY(m_rig->history().isEmpty());
         QTest::qWait(300);
         m_view->grabWindow().save(m_artifacts + "/player-broken.png");
-        QCOMPARE(m_model->currentEpIdx(), 0);
+        QCOMPARE(m_model->currentEpisodeIndex(), 0);
     }
 
     void theErrorPanelSwitchesToAnotherSite()
@@ -281,18 +282,18 @@ private slots:
         QQuickItem *button = item("switchSourceButton");
         const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
         QTest::mouseMove(m_view.get(), at);
-        QTest::qWait(PlayerView::osdHideMs + 300);
-        QVERIFY(m_model->showOSD());
-        auto *timer = m_model->findChild<QTimer *>("hideOSDTask");
+        QTest::qWait(PlayerControls::hideAfterMs + 300);
+        QVERIFY(m_model->controls()->isShown());
+        auto *timer = m_model->findChild<QTimer *>("hideControlsTimer");
         QVERIFY(!timer->isActive());
         // The button brings the sites' drawer and the controls, and starts no hide timer.
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at);
-        QCOMPARE(m_model->activeDrawer(), int(PlayerDrawerTab::Sources));
-        QVERIFY(m_model->showOSD());
+        QCOMPARE(m_model->controls()->activeDrawer(), int(PlayerDrawerTab::Sources));
+        QVERIFY(m_model->controls()->isShown());
         QVERIFY(!timer->isActive());
         QStringList labels;
-        for (const QVariant &c : m_model->sourceChips())
-            labels << c.toMap().value("label").toString();
+        for (const PlayerChip &c : m_model->sourceChips().records())
+            labels << c.label;
         QCOMPARE(labels, (QStringList{"A站", "b"}));
         m_view->grabWindow().save(m_artifacts + "/player-error-sources.png");
     }
@@ -305,15 +306,15 @@ private slots:
         m_model->seek(4.0);
         QTest::keyClick(m_view.get(), Qt::Key_Left);
         QCOMPARE(m_model->currentTime(), 0.0);
-        QCOMPARE(m_model->hudFeedbackText(), QString("快退 10秒 · 00:00"));
+        QCOMPARE(m_model->controls()->headsUpText(), QString("快退 10秒 · 00:00"));
         QTest::keyClick(m_view.get(), Qt::Key_Right);
         QCOMPARE(m_model->currentTime(), 10.0);
-        QCOMPARE(m_model->hudFeedbackText(), QString("快进 10秒 · 00:10"));
+        QCOMPARE(m_model->controls()->headsUpText(), QString("快进 10秒 · 00:10"));
         QTest::keyClick(m_view.get(), Qt::Key_Down);
         QTest::keyClick(m_view.get(), Qt::Key_Down);
-        QCOMPARE(m_model->hudFeedbackText(), QString("音量 79%"));
+        QCOMPARE(m_model->controls()->headsUpText(), QString("音量 79%"));
         QTest::keyClick(m_view.get(), Qt::Key_Up);
-        QCOMPARE(m_model->hudFeedbackText(), QString("音量 90%"));
+        QCOMPARE(m_model->controls()->headsUpText(), QString("音量 90%"));
         QTest::keyClick(m_view.get(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(!m_model->isFullScreen());
         QTest::keyClick(m_view.get(), Qt::Key_F, Qt::ShiftModifier);
@@ -321,10 +322,10 @@ private slots:
         QTest::keyClick(m_view.get(), Qt::Key_F);
         QTRY_VERIFY_WITH_TIMEOUT(!m_model->isFullScreen(), 3000);
         // Space with a drawer open plays and leaves the drawer open.
-        m_model->toggleDrawer(PlayerDrawerTab::Episodes);
+        m_model->controls()->toggleDrawer(PlayerDrawerTab::Episodes);
         QTest::keyClick(m_view.get(), Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(m_model->isPlaying(), 3000);
-        QCOMPARE(m_model->activeDrawer(), int(PlayerDrawerTab::Episodes));
+        QCOMPARE(m_model->controls()->activeDrawer(), int(PlayerDrawerTab::Episodes));
         // Other keys pass.
         QTest::keyClick(m_view.get(), Qt::Key_A);
     }
@@ -347,7 +348,7 @@ private slots:
         key(QEvent::KeyPress, Qt::Key_Right, 114, true);
         key(QEvent::KeyRelease, Qt::Key_Right, 114);
         QCOMPARE(m_model->currentTime(), 30.0);
-        QCOMPARE(m_model->hudFeedbackText(), QString("快进 10秒 · 00:30"));
+        QCOMPARE(m_model->controls()->headsUpText(), QString("快进 10秒 · 00:30"));
         // The key in the F position, whatever the layout makes of it.
         key(QEvent::KeyPress, Qt::Key_A, 41);
         key(QEvent::KeyRelease, Qt::Key_A, 41);
@@ -393,9 +394,10 @@ private:
                             [file, shape](const Request &r) { return shape(Reply::file(r, file)); });
     }
 
+    // By the scene's own tree: the dock's drawer chips are made by a repeater.
     QQuickItem *item(const QString &name) const
     {
-        return m_view->rootObject()->findChild<QQuickItem *>(name);
+        return quorlin::test::findItem(m_view->rootObject(), name);
     }
 
     void click(const QString &name)

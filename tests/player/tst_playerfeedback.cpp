@@ -3,6 +3,7 @@
 // texts, the heads-up message's 1.2 s and the controls' 3.5 s hide.
 
 #include "AppState.h"
+#include "PlayerFormat.h"
 #include "PlayerView.h"
 
 #include <QSignalSpy>
@@ -38,7 +39,7 @@ private slots:
     {
         QFETCH(double, seconds);
         QFETCH(QString, text);
-        QCOMPARE(PlayerView::formatTime(seconds), text);
+        QCOMPARE(quorlin::player::formatTime(seconds), text);
     }
 
     void speedLabelsUseTheCLibrarysRounding_data()
@@ -59,12 +60,12 @@ private slots:
         QFETCH(QString, chip);
         QFETCH(QString, hud);
         PlayerView v;
-        v.setActiveDrawer(PlayerDrawerTab::Speed);
+        v.controls()->setActiveDrawer(PlayerDrawerTab::Speed);
         v.pickSpeed(speed);
         QCOMPARE(v.playbackSpeed(), speed);
-        QCOMPARE(v.speedText(), chip);
-        QCOMPARE(v.hudFeedbackText(), hud);
-        QCOMPARE(v.activeDrawer(), int(PlayerDrawerTab::None));
+        QCOMPARE(v.drawerChips().at(2).title, chip);
+        QCOMPARE(v.controls()->headsUpText(), hud);
+        QCOMPARE(v.controls()->activeDrawer(), int(PlayerDrawerTab::None));
     }
 
     void volumeStepsInSinglePrecision()
@@ -73,7 +74,7 @@ private slots:
         QStringList down, up;
         for (int i = 0; i < 12; ++i) {
             v.adjustVolume(-0.1f);
-            down << v.hudFeedbackText();
+            down << v.controls()->headsUpText();
         }
         QCOMPARE(down, (QStringList{"音量 90%", "音量 79%", "音量 69%", "音量 59%", "音量 49%",
                                     "音量 39%", "音量 29%", "音量 19%", "音量 9%", "音量 0%",
@@ -81,7 +82,7 @@ private slots:
         QCOMPARE(v.volume(), 0.0f);
         for (int i = 0; i < 11; ++i) {
             v.adjustVolume(0.1f);
-            up << v.hudFeedbackText();
+            up << v.controls()->headsUpText();
         }
         QCOMPARE(up, (QStringList{"音量 10%", "音量 20%", "音量 30%", "音量 40%", "音量 50%",
                                   "音量 60%", "音量 70%", "音量 80%", "音量 90%", "音量 100%",
@@ -90,7 +91,7 @@ private slots:
         v.setVolumeLevel(0.95);
         v.adjustVolume(0.1f);
         QCOMPARE(v.volume(), 1.0f);
-        QCOMPARE(v.hudFeedbackText(), QString("音量 100%"));
+        QCOMPARE(v.controls()->headsUpText(), QString("音量 100%"));
     }
 
     void muteIsAFullUnmute()
@@ -114,11 +115,11 @@ private slots:
         PlayerView v;
         v.setRequest(PlaybackRequest(FilmCard{}, {a, b}, 0, {}, 0, 0, {}));
         QVERIFY(v.isBuffering()); // as built
-        v.setActiveDrawer(PlayerDrawerTab::Sources);
+        v.controls()->setActiveDrawer(PlayerDrawerTab::Sources);
         QCoro::waitFor(v.switchSource(1));
         QVERIFY(!v.isBuffering());
-        QCOMPARE(v.activeDrawer(), int(PlayerDrawerTab::None));
-        QCOMPARE(v.currentSourceIdx(), 0);
+        QCOMPARE(v.controls()->activeDrawer(), int(PlayerDrawerTab::None));
+        QCOMPARE(v.currentSourceIndex(), 0);
     }
 
     void seekWithoutALengthHasOnlyTheLowerLimit_data()
@@ -144,8 +145,8 @@ private slots:
         QCOMPARE(v.currentTime(), from);
         v.seekBy(offset);
         QCOMPARE(v.currentTime(), to);
-        QCOMPARE(v.hudFeedbackText(), hud);
-        QVERIFY(v.showOSD());
+        QCOMPARE(v.controls()->headsUpText(), hud);
+        QVERIFY(v.controls()->isShown());
         v.seek(-5);
         QCOMPARE(v.currentTime(), 0.0);
         v.seek(std::numeric_limits<double>::quiet_NaN());
@@ -156,61 +157,63 @@ private slots:
     {
         PlayerView v;
         v.seek(30);
-        v.setIsScrubbing(true);
-        v.setScrubFraction(1.7); // past the strip
-        QCOMPARE(v.scrubFraction(), 1.0);
+        v.controls()->scrub(1.7); // past the strip
+        QVERIFY(v.controls()->isScrubbing());
+        QCOMPARE(v.controls()->scrubFraction(), 1.0);
+        QCOMPARE(v.playedFraction(), 1.0);
         QCOMPARE(v.timeText(), QString("00:00 / 00:00")); // no length known yet
         v.finishScrub(0.5);
-        QVERIFY(!v.isScrubbing());
+        QVERIFY(!v.controls()->isScrubbing());
         QCOMPARE(v.currentTime(), 30.0); // no length: a release does not seek
     }
 
     void theHeadsUpMessageStaysForItsOwnTime()
     {
-        PlayerView v;
-        v.showHUD("a");
-        QCOMPARE(v.hudFeedbackText(), QString("a"));
+        PlayerView view;
+        PlayerControls &v = *view.controls();
+        v.showHeadsUp("a");
+        QCOMPARE(v.headsUpText(), QString("a"));
         QTest::qWait(500);
-        v.showHUD("b");
+        v.showHeadsUp("b");
         QTest::qWait(800); // a's clearing time has passed: b stays
-        QCOMPARE(v.hudFeedbackText(), QString("b"));
-        QTRY_VERIFY_WITH_TIMEOUT(!v.hasHudFeedback(), 1000);
+        QCOMPARE(v.headsUpText(), QString("b"));
+        QTRY_VERIFY_WITH_TIMEOUT(!v.hasHeadsUp(), 1000);
 
         // The same text again: the older clearing task removes the newer message early.
-        v.showHUD("已暂停");
+        v.showHeadsUp("已暂停");
         QTest::qWait(600);
-        v.showHUD("继续播放");
+        v.showHeadsUp("继续播放");
         QTest::qWait(100);
-        v.showHUD("已暂停");
-        QTRY_VERIFY_WITH_TIMEOUT(!v.hasHudFeedback(), 700);
+        v.showHeadsUp("已暂停");
+        QTRY_VERIFY_WITH_TIMEOUT(!v.hasHeadsUp(), 700);
     }
 
     void theControlsHideOnlyWhilePlayingFree()
     {
-        PlayerView v; // built as playing
+        PlayerView view; // built as playing
+        PlayerControls &v = *view.controls();
         QElapsedTimer t;
-        QSignalSpy hidden(&v, &PlayerView::showOSDChanged);
         t.start();
-        v.bumpOSD();
+        v.bump();
         QTest::qWait(2000);
-        v.bumpOSD(); // restarts the 3.5 s
-        QTRY_VERIFY_WITH_TIMEOUT(!v.showOSD(), 5000);
+        v.bump(); // restarts the 3.5 s
+        QTRY_VERIFY_WITH_TIMEOUT(!v.isShown(), 5000);
         QVERIFY(t.elapsed() >= 5400);
 
         // A drawer open when the time runs out keeps them up, also after it closes.
-        v.bumpOSD();
+        v.bump();
         v.setActiveDrawer(PlayerDrawerTab::Episodes);
         QTest::qWait(3800);
-        QVERIFY(v.showOSD());
+        QVERIFY(v.isShown());
         v.setActiveDrawer(PlayerDrawerTab::None);
         QTest::qWait(300);
-        QVERIFY(v.showOSD());
+        QVERIFY(v.isShown());
 
         // A scrub under way does the same.
         v.setIsScrubbing(true);
-        v.bumpOSD();
+        v.bump();
         QTest::qWait(3800);
-        QVERIFY(v.showOSD());
+        QVERIFY(v.isShown());
     }
 };
 

@@ -82,26 +82,26 @@ private slots:
         QVERIFY(button);
         if (onWayland()) {
             // Not offered: the button is hidden, and the command does nothing.
-            QVERIFY(!m_model->isPiPSupported());
-            m_model->bumpOSD();
+            QVERIFY(!m_model->pictureInPictureSupported());
+            m_model->controls()->bump();
             auto *fullScreen = m_view->rootObject()->findChild<QQuickItem *>("fullScreenButton");
             QVERIFY(fullScreen);
             QTRY_VERIFY_WITH_TIMEOUT(fullScreen->isVisible(), 3000); // the bar is up
             QVERIFY(!button->isVisible());
             m_model->togglePictureInPicture();
-            QVERIFY(!m_model->pipActive());
+            QVERIFY(!m_model->pictureInPictureActive());
             QTest::qWait(300);
             QVERIFY(!findPipWindow());
             return;
         }
-        QVERIFY(m_model->isPiPSupported()); // X11
+        QVERIFY(m_model->pictureInPictureSupported()); // X11
         QVERIFY(button->isVisible());
         const quint64 entry = m_model->player()->currentEntry();
         const int playlistRequests = m_rig->server.requests("GET", "/media/hls/index.m3u8").size();
-        m_model->bumpOSD();
+        m_model->controls()->bump();
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->pipActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->pictureInPictureActive(), 3000);
         QQuickWindow *pip = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((pip = findPipWindow()) != nullptr, 5000);
         QVERIFY(QTest::qWaitForWindowExposed(pip));
@@ -117,7 +117,7 @@ private slots:
         const quint64 mainFrames = m_surface->framesShown();
         const double atClose = m_model->currentTime();
         pip->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_model->pipActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->pictureInPictureActive(), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(m_surface->framesShown() > mainFrames + 3, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_model->currentTime() > atClose + 0.5, 10000);
         QCOMPARE(m_model->player()->currentEntry(), entry);

@@ -135,6 +135,11 @@ private slots:
             QVERIFY(!v->isPlaying());
             QCOMPARE(v->statusText(), QString("HD · 已暂停"));
             QTest::qWait(300); // no further attempt follows
+            // Play has nothing to start: nothing claims it plays.
+            v->togglePlayPause();
+            QVERIFY(!v->isPlaying());
+            QCOMPARE(v->statusText(), QString("HD · 已暂停"));
+            QVERIFY(!v->controls()->hasHeadsUp());
         }
         QStringList handed;
         for (const auto &s : started)
@@ -257,10 +262,14 @@ private slots:
                                  MpvSession::Output::HeadlessRealTime);
         QSignalSpy started(v, &PlayerView::streamStarted);
         QList<double> positions;
-        connect(v, &PlayerView::currentTimeChanged, v, [&] { positions << v->currentTime(); });
+        double last = v->currentTime();
+        connect(v, &PlayerView::positionChanged, v, [&] {
+            if (v->currentTime() != last)
+                positions << (last = v->currentTime());
+        });
         v->shown();
-        QCOMPARE(v->currentEpIdx(), clampedEpisode);
-        QCOMPARE(v->currentSourceIdx(), 0);
+        QCOMPARE(v->currentEpisodeIndex(), clampedEpisode);
+        QCOMPARE(v->currentSourceIndex(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!v->isBuffering() && v->duration() > 5, 15000);
         QCOMPARE(started.count(), 1);
         QCOMPARE(started.first().at(1).toBool(), seeks);
@@ -357,17 +366,17 @@ private slots:
 
         // Below 3 s nothing is stored; from 3 s on the position is.
         v->seek(2.9);
-        v->saveCurrentProgress();
+        v->reportMoment(PlayerProgress::Moment::Pause);
         QTest::qWait(100);
         QVERIFY(rig.history().isEmpty());
         v->seek(3.0);
-        v->saveCurrentProgress();
+        v->reportMoment(PlayerProgress::Moment::Pause);
         QTRY_COMPARE_WITH_TIMEOUT(rig.history().size(), 1, 5000);
         QCOMPARE(rig.history().first().progress, 3.0);
 
         v->seek(4.5);
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
-        v->saveCurrentProgress();
+        v->reportMoment(PlayerProgress::Moment::Pause);
         QTRY_VERIFY_WITH_TIMEOUT(rig.history().first().progress == 4.5, 5000);
         const WatchHistoryItem e = rig.history().first();
         QCOMPARE(rig.history().size(), 1); // the same title replaces its entry
@@ -406,7 +415,7 @@ private slots:
                                      || v->player()->position() > 5.9, 5000);
         if (v->player()->timeControl() == MpvSession::TimeControl::Playing) {
             v->togglePlayPause(); // pause: saves
-            QCOMPARE(v->hudFeedbackText(), QString("已暂停"));
+            QCOMPARE(v->controls()->headsUpText(), QString("已暂停"));
             QTRY_COMPARE_WITH_TIMEOUT(rig.history().size(), 1, 5000);
         }
         rig.client->store->setWatchHistory({});
@@ -436,7 +445,7 @@ private slots:
         QSignalSpy saved(v, &PlayerView::progressSaved);
         QSignalSpy started(v, &PlayerView::streamStarted);
         v->shown();
-        QTRY_COMPARE_WITH_TIMEOUT(v->currentEpIdx(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(v->currentEpisodeIndex(), 1, 15000);
         // While the next address is awaited: the old stream is paused and the position reset,
         // so nothing of the finished episode can be saved under the next one's identity.
         QCOMPARE(started.count(), 1);
@@ -444,17 +453,53 @@ private slots:
         QCOMPARE(v->currentTime(), 0.0);
         QCOMPARE(v->duration(), 0.0);
         QVERIFY(v->isBuffering());
-        v->saveCurrentProgress();
+        v->reportMoment(PlayerProgress::Moment::Leave);
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, 10000);
         QVERIFY(started.last().at(0).toString().endsWith("/media/hls/index.m3u8"));
         // The last episode ends: not playing, the index stays.
         QTRY_VERIFY_WITH_TIMEOUT(!v->isPlaying() && v->currentTime() > 5.5, 15000);
         QTest::qWait(200);
-        QCOMPARE(v->currentEpIdx(), 1);
+        QCOMPARE(v->currentEpisodeIndex(), 1);
         QCOMPARE(started.count(), 2);
         for (const auto &s : saved)
             QVERIFY2(s.at(0).value<WatchHistoryItem>().episode != 0, "the finished episode was saved");
         QVERIFY(rig.history().isEmpty() || rig.history().first().episode == 1);
+    }
+
+    // Play at the end of the last episode starts it again from its beginning, without a new
+    // load; the status chip and the heads-up text say it plays only once it does, and the
+    // second end is an end like the first.
+    void playAtTheEndOfTheLastEpisodeStartsItAgain()
+    {
+        Rig rig("replay", m_media);
+        auto table = std::make_shared<ParseTable>();
+        install(rig, table);
+        const QString ep = rig.url("/ep/1");
+        table->set(ep, parseAnswer(rig.url("/media/clip.mp4"), ""));
+        PlayerView *v = rig.make(requestOf({match("a", "A站", 7)}, {episode("1", ep)}),
+                                 MpvSession::Output::HeadlessRealTime);
+        QSignalSpy started(v, &PlayerView::streamStarted);
+        v->shown();
+        QTRY_VERIFY_WITH_TIMEOUT(!v->isBuffering() && v->duration() > 5, 15000);
+        for (int round = 1; round <= 2; ++round) {
+            v->seek(4.5);
+            QTRY_VERIFY2_WITH_TIMEOUT(v->player()->isAtEnd() && !v->isPlaying(),
+                                      qPrintable(QString("round %1: the end").arg(round)), 15000);
+            QVERIFY(v->currentTime() > 5.5);
+            QCOMPARE(v->statusText(), QString("HD · 已暂停"));
+            QVERIFY(!v->isBuffering()); // the end is no wait for data
+            v->togglePlayPause();
+            QCOMPARE(v->controls()->headsUpText(), QString("继续播放"));
+            // Back at the beginning and moving on, the chip saying so.
+            QTRY_VERIFY2_WITH_TIMEOUT(v->currentTime() > 0.5 && v->currentTime() < 4.0
+                                          && v->player()->timeControl() == MpvSession::TimeControl::Playing,
+                                      qPrintable(QString("round %1: at %2 s").arg(round).arg(v->currentTime())),
+                                      10000);
+            QVERIFY(v->isPlaying());
+            QCOMPARE(v->statusText(), QString("HD · 播放中"));
+        }
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(v->currentEpisodeIndex(), 0);
     }
 
     // The server goes away in the middle of the first of two episodes: the connection breaks
@@ -483,7 +528,7 @@ private slots:
         v->shown();
         QTRY_COMPARE_WITH_TIMEOUT(v->errorMessageText(), quorlin::player::playbackFailedText(), 30000);
         QVERIFY(rig.server.isAway());
-        QCOMPARE(v->currentEpIdx(), 0);
+        QCOMPARE(v->currentEpisodeIndex(), 0);
         QCOMPARE(started.count(), 1);
         QVERIFY(!v->isBuffering());
         QVERIFY(!v->isPlaying());
@@ -491,7 +536,7 @@ private slots:
         const double reached = v->currentTime();
         QVERIFY2(reached > 2 && reached < 14, qPrintable(QString::number(reached)));
         QTest::qWait(300);
-        QCOMPARE(v->currentEpIdx(), 0);
+        QCOMPARE(v->currentEpisodeIndex(), 0);
         QCOMPARE(started.count(), 1);
 
         QVERIFY(rig.server.comeBack());
@@ -502,7 +547,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(openedAt >= 0, 15000);
         QVERIFY2(qAbs(openedAt - reached) < 0.5, qPrintable(QString::number(openedAt)));
         QVERIFY(!v->hasErrorMessage());
-        QCOMPARE(v->currentEpIdx(), 0);
+        QCOMPARE(v->currentEpisodeIndex(), 0);
     }
 
     // The play address breaks off mid-stream and then answers no more (mpv asks again from
@@ -532,9 +577,15 @@ private slots:
             if (started.count() == 2)
                 openedAt = v->player()->position();
         });
+        // Where the broken stream had got to, read as the proxy stream starts: untimed, the new
+        // stream's own ticks move the position on within a few milliseconds.
+        double reached = -1;
+        connect(v, &PlayerView::streamStarted, v, [&] {
+            if (started.count() == 2)
+                reached = v->currentTime();
+        });
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, 30000);
         QVERIFY(started.last().at(0).toString().endsWith("/media/clip.mp4"));
-        const double reached = v->currentTime();
         QVERIFY2(reached > 2 && reached < 14, qPrintable(QString::number(reached)));
         QTRY_VERIFY_WITH_TIMEOUT(openedAt >= 0, 15000);
         QVERIFY2(qAbs(openedAt - reached) < 0.5, qPrintable(QString::number(openedAt)));
@@ -617,19 +668,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!v->isBuffering() && v->duration() > 5, 15000);
         v->player()->pause();
         v->pickSpeed(1.5f);
-        v->setActiveDrawer(PlayerDrawerTab::Sources);
+        v->controls()->setActiveDrawer(PlayerDrawerTab::Sources);
         QSignalSpy saved(v, &PlayerView::progressSaved);
         v->seek(4.0);
 
         QCoro::waitFor(v->switchSource(to));
-        QCOMPARE(v->activeDrawer(), int(PlayerDrawerTab::None));
-        QCOMPARE(v->currentSourceIdx(), source);
-        QCOMPARE(v->currentEpIdx(), episodeIdx);
+        QCOMPARE(v->controls()->activeDrawer(), int(PlayerDrawerTab::None));
+        QCOMPARE(v->currentSourceIndex(), source);
+        QCOMPARE(v->currentEpisodeIndex(), episodeIdx);
         QCOMPARE(v->errorMessageText(), error);
         QCOMPARE(rig.server.requests("POST", "/api/tv/vod/detail").size(), asks ? 1 : 0);
         QCOMPARE(saved.count(), 0); // a switch saves nothing
         if (!hud.isEmpty())
-            QCOMPARE(v->hudFeedbackText(), hud);
+            QCOMPARE(v->controls()->headsUpText(), hud);
         if (source != 0) {
             QCOMPARE(v->episodeCount(), 3);
             QCOMPARE(started.count(), 2);
@@ -680,9 +731,9 @@ private slots:
         auto sw = v->switchSource(1);
         v->pickEpisode(2);
         QCoro::waitFor(std::move(sw));
-        QCOMPARE(v->currentSourceIdx(), 0);
+        QCOMPARE(v->currentSourceIndex(), 0);
         QCOMPARE(v->episodeCount(), 3);
-        QCOMPARE(v->currentEpIdx(), 2);
+        QCOMPARE(v->currentEpisodeIndex(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 3, 10000);
         QTest::qWait(300);
         QCOMPARE(started.count(), 3);
@@ -778,7 +829,7 @@ private slots:
         if (inRequest)
             req.related = {film(5, "R0")};
         PlayerView *v = rig.make(req);
-        QSignalSpy filled(v, &PlayerView::relatedFilmsChanged);
+        QSignalSpy filled(v, &PlayerView::relatedChanged);
         v->shown(); // loads the episode, then the related titles
         if (!inRequest)
             QTRY_COMPARE_WITH_TIMEOUT(filled.count(), 2, 10000);

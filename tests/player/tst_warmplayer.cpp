@@ -105,7 +105,7 @@ private slots:
         // Every position the new screen shows is its own, from 0: neither the first file's
         // start nor a position of the paused first play at about 8 s is taken for it.
         QList<double> times;
-        connect(m_model, &PlayerView::currentTimeChanged, this,
+        connect(m_model, &PlayerView::positionChanged, this,
                 [this, &times] { times.append(m_model->currentTime()); });
         QTRY_VERIFY_WITH_TIMEOUT(!m_model->isBuffering() && m_model->currentTime() > 1.0, 20000);
         for (double t : std::as_const(times))

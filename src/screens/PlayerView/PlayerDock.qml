@@ -9,7 +9,7 @@ LiquidGlassPanel {
     id: dock
     objectName: "dock"
 
-    required property PlayerView model
+    required property PlayerView view
 
     dockStyle: true
     height: dockColumn.implicitHeight + 28
@@ -28,7 +28,7 @@ LiquidGlassPanel {
             objectName: "scrubber"
             width: parent.width
             height: 18
-            readonly property real fraction: dock.model.playedFraction
+            readonly property real fraction: dock.view.playedFraction
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
@@ -68,18 +68,12 @@ LiquidGlassPanel {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 function fractionAt(x) { return x / Math.max(width, 1) }
-                onPressed: (mouse) => {
-                    dock.model.isScrubbing = true
-                    dock.model.scrubFraction = fractionAt(mouse.x)
-                    dock.model.bumpOSD()
-                }
+                onPressed: (mouse) => dock.view.controls.scrub(fractionAt(mouse.x))
                 onPositionChanged: (mouse) => {
-                    if (!pressed)
-                        return
-                    dock.model.scrubFraction = fractionAt(mouse.x)
-                    dock.model.bumpOSD()
+                    if (pressed)
+                        dock.view.controls.scrub(fractionAt(mouse.x))
                 }
-                onReleased: (mouse) => dock.model.finishScrub(fractionAt(mouse.x))
+                onReleased: (mouse) => dock.view.finishScrub(fractionAt(mouse.x))
             }
         }
 
@@ -131,7 +125,7 @@ LiquidGlassPanel {
                     SymbolIcon {
                         objectName: "playPauseSymbol"
                         anchors.centerIn: parent
-                        name: dock.model.isPlaying ? "pause.fill" : "play.fill"
+                        name: dock.view.isPlaying ? "pause.fill" : "play.fill"
                         color: QuorlinColors.goldLight
                         size: 16
                         width: 16
@@ -142,7 +136,7 @@ LiquidGlassPanel {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: dock.model.togglePlayPause()
+                        onClicked: dock.view.togglePlayPause()
                     }
                     MacToolTip {
                         objectName: "playPauseToolTip"
@@ -154,7 +148,7 @@ LiquidGlassPanel {
                 Text {
                     objectName: "timeLabel"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: dock.model.timeText
+                    text: dock.view.timeText
                     textFormat: Text.PlainText
                     color: QuorlinColors.textPrimary
                     font.family: "monospace"
@@ -171,7 +165,7 @@ LiquidGlassPanel {
                     SymbolIcon {
                         objectName: "volumeSymbol"
                         anchors.verticalCenter: parent.verticalCenter
-                        name: dock.model.isMuted ? "speaker.slash.fill" : "speaker.wave.2.fill"
+                        name: dock.view.isMuted ? "speaker.slash.fill" : "speaker.wave.2.fill"
                         color: QuorlinColors.textSecondary
                         size: 12
                         width: 14
@@ -182,7 +176,7 @@ LiquidGlassPanel {
                             anchors.margins: -4
                             hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: dock.model.toggleMute()
+                            onClicked: dock.view.toggleMute()
                         }
                     }
                     Slider {
@@ -194,8 +188,8 @@ LiquidGlassPanel {
                         padding: 0
                         from: 0
                         to: 1
-                        value: dock.model.volume
-                        onMoved: dock.model.setVolumeLevel(value)
+                        value: dock.view.volume
+                        onMoved: dock.view.setVolumeLevel(value)
                         background: Item {
                             x: volumeSlider.leftPadding
                             y: volumeSlider.topPadding + volumeSlider.availableHeight / 2 - height / 2
@@ -236,51 +230,32 @@ LiquidGlassPanel {
                     title: "上一集"
                     systemImage: "backward.end.fill"
                     compact: true
-                    enabled: dock.model.canGoPrevious
+                    enabled: dock.view.canGoPrevious
                     opacity: enabled ? 1 : 0.45
-                    onClicked: dock.model.previousEpisode()
+                    onClicked: dock.view.previousEpisode()
                 }
                 MacOutlineButton {
                     objectName: "nextButton"
                     title: "下一集"
                     systemImage: "forward.end.fill"
                     compact: true
-                    enabled: dock.model.canGoNext
+                    enabled: dock.view.canGoNext
                     opacity: enabled ? 1 : 0.45
-                    onClicked: dock.model.nextEpisode()
+                    onClicked: dock.view.nextEpisode()
                 }
-                MacOutlineButton {
-                    objectName: "sourceChip"
-                    title: dock.model.sourceChipText
-                    systemImage: "hd.circle"
-                    compact: true
-                    active: dock.model.activeDrawer === PlayerDrawerTab.Sources
-                    onClicked: dock.model.toggleDrawer(PlayerDrawerTab.Sources)
-                }
-                MacOutlineButton {
-                    objectName: "episodesChip"
-                    title: dock.model.episodesChipText
-                    systemImage: "list.bullet"
-                    compact: true
-                    active: dock.model.activeDrawer === PlayerDrawerTab.Episodes
-                    onClicked: dock.model.toggleDrawer(PlayerDrawerTab.Episodes)
-                }
-                MacOutlineButton {
-                    objectName: "speedChip"
-                    title: dock.model.speedText
-                    systemImage: "gauge.with.needle"
-                    compact: true
-                    active: dock.model.activeDrawer === PlayerDrawerTab.Speed
-                    onClicked: dock.model.toggleDrawer(PlayerDrawerTab.Speed)
-                }
-                MacOutlineButton {
-                    objectName: "relatedChip"
-                    visible: dock.model.relatedFilms.length > 0
-                    title: "推荐"
-                    systemImage: "sparkles"
-                    compact: true
-                    active: dock.model.activeDrawer === PlayerDrawerTab.Related
-                    onClicked: dock.model.toggleDrawer(PlayerDrawerTab.Related)
+                // The drawer chips: the resource site, the episodes, the speed and, while
+                // there are related titles, "推荐".
+                Repeater {
+                    model: dock.view.drawerChips
+                    MacOutlineButton {
+                        required property var record
+                        objectName: record.name
+                        title: record.title
+                        systemImage: record.symbol
+                        compact: true
+                        active: dock.view.controls.activeDrawer === record.tab
+                        onClicked: dock.view.controls.toggleDrawer(record.tab)
+                    }
                 }
             }
         }

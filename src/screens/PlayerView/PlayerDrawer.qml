@@ -8,8 +8,8 @@ import Quorlin
 LiquidGlassPanel {
     id: drawer
 
-    required property PlayerView model
-    readonly property int tab: model.activeDrawer
+    required property PlayerView view
+    readonly property int tab: view.controls.activeDrawer
 
     dockStyle: true
     goldRim: true
@@ -33,7 +33,7 @@ LiquidGlassPanel {
                 objectName: "drawerTitle"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                text: drawer.model.drawerTitle
+                text: drawer.view.drawerTitle
                 textFormat: Text.PlainText
                 color: QuorlinColors.textPrimary
                 font.pixelSize: 16
@@ -59,7 +59,7 @@ LiquidGlassPanel {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: drawer.model.activeDrawer = PlayerDrawerTab.None
+                    onClicked: drawer.view.controls.closeDrawer()
                 }
             }
         }
@@ -84,10 +84,10 @@ LiquidGlassPanel {
                 readonly property real chipWidth: (width - 8 * (columns - 1)) / columns
                 cellWidth: width / columns
                 cellHeight: 31 + 8
-                model: visible ? drawer.model.episodeChips : []
+                model: visible ? drawer.view.episodes : null
                 ScrollBar.vertical: ScrollBar { policy: parent.contentHeight > parent.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                 delegate: Item {
-                    required property var modelData
+                    required property var record
                     required property int index
                     width: episodeGrid.cellWidth
                     height: episodeGrid.cellHeight
@@ -96,10 +96,10 @@ LiquidGlassPanel {
                         x: column * (episodeGrid.chipWidth + 8) - column * episodeGrid.cellWidth
                         width: episodeGrid.chipWidth
                         height: 31
-                        label: modelData.label
-                        selected: modelData.selected
+                        label: record.label
+                        selected: record.selected
                         fullWidth: true
-                        onClicked: drawer.model.pickEpisode(index)
+                        onClicked: drawer.view.pickEpisode(index)
                     }
                 }
             }
@@ -112,21 +112,21 @@ LiquidGlassPanel {
                 visible: drawer.tab === PlayerDrawerTab.Sources || drawer.tab === PlayerDrawerTab.Speed
                 clip: true
                 spacing: 8
-                model: drawer.tab === PlayerDrawerTab.Sources ? drawer.model.sourceChips
-                     : drawer.tab === PlayerDrawerTab.Speed ? drawer.model.speedChips : []
+                model: drawer.tab === PlayerDrawerTab.Sources ? drawer.view.sources
+                     : drawer.tab === PlayerDrawerTab.Speed ? drawer.view.speeds : null
                 ScrollBar.vertical: ScrollBar { policy: parent.contentHeight > parent.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                 delegate: MacGlassChip {
-                    required property var modelData
+                    required property var record
                     required property int index
                     width: chipList.width
-                    label: modelData.label
-                    selected: modelData.selected
+                    label: record.label
+                    selected: record.selected
                     fullWidth: true
                     onClicked: {
                         if (drawer.tab === PlayerDrawerTab.Sources)
-                            drawer.model.pickSource(index)
+                            drawer.view.pickSource(index)
                         else
-                            drawer.model.pickSpeedOption(index)
+                            drawer.view.pickSpeedOption(index)
                     }
                 }
             }
@@ -145,18 +145,18 @@ LiquidGlassPanel {
                 readonly property real cardWidth: (width - 10) / 2
                 cellWidth: width / 2
                 cellHeight: QuorlinMetrics.posterCardHeight(cardWidth) + 12
-                model: visible ? drawer.model.drawerRelated : []
+                model: visible ? drawer.view.related : null
                 ScrollBar.vertical: ScrollBar { policy: parent.contentHeight > parent.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                 delegate: Item {
-                    required property var modelData
+                    required property var record
                     required property int index
                     width: relatedGrid.cellWidth
                     height: relatedGrid.cellHeight
                     MacPosterCard {
                         x: index % 2 === 0 ? 0 : relatedGrid.cardWidth + 10 - relatedGrid.cellWidth
                         width: relatedGrid.cardWidth
-                        film: modelData
-                        onTapped: drawer.model.pickRelated(modelData)
+                        film: record
+                        onTapped: drawer.view.pickRelated(record)
                     }
                 }
             }

@@ -165,4 +165,47 @@ QString episodesChipLabel(qint64 episodeCount)
     return QStringLiteral("选集 (") + QString::number(episodeCount) + QLatin1Char(')');
 }
 
+QList<PlayerChip> episodeChips(const QList<VodEpisode> &episodes, qint64 current)
+{
+    QList<PlayerChip> out;
+    out.reserve(episodes.size());
+    for (qsizetype i = 0; i < episodes.size(); ++i)
+        out.append({episodeChipLabel(episodes.at(i).name, i), i == current});
+    return out;
+}
+
+QList<PlayerChip> sourceChips(const QList<VodMatchResult> &matches, qint64 current)
+{
+    QList<PlayerChip> out;
+    out.reserve(matches.size());
+    for (qsizetype i = 0; i < matches.size(); ++i)
+        out.append({siteName(matches.at(i)), i == current});
+    return out;
+}
+
+QList<PlayerChip> speedChips(float current)
+{
+    QList<PlayerChip> out;
+    for (float rate : speeds)
+        out.append({speedOption(rate), current == rate});
+    return out;
+}
+
+QList<PlayerDrawerChip> drawerChips(const std::optional<VodMatchResult> &activeMatch,
+                                    qint64 episodeCount, float speed, bool hasRelated)
+{
+    QList<PlayerDrawerChip> out{
+        {PlayerDrawerTab::Sources, sourceChipLabel(activeMatch), QStringLiteral("hd.circle"),
+         QStringLiteral("sourceChip")},
+        {PlayerDrawerTab::Episodes, episodesChipLabel(episodeCount), QStringLiteral("list.bullet"),
+         QStringLiteral("episodesChip")},
+        {PlayerDrawerTab::Speed, speedChip(speed), QStringLiteral("gauge.with.needle"),
+         QStringLiteral("speedChip")},
+    };
+    if (hasRelated)
+        out.append({PlayerDrawerTab::Related, QStringLiteral("推荐"), QStringLiteral("sparkles"),
+                    QStringLiteral("relatedChip")});
+    return out;
+}
+
 } // namespace quorlin::player

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "ApiModels.h"
+#include "PlayerChip.h"
 
+#include <QList>
 #include <QString>
 
+#include <optional>
+
 // The player's texts made from its values: clock and speed labels, the title line, the status
-// chip, the heads-up messages, the error texts and the drawer's titles and chips. Kept apart
-// from the view model so they can be checked without a window or a stream.
+// chip, the heads-up messages, the error texts, the drawer's titles and the chip lists of the
+// dock and the drawer. Kept apart from the view model so they can be checked without a window
+// or a stream.
 namespace quorlin::player {
 
 // Error texts shown over the video.
@@ -55,5 +60,18 @@ QString episodeChipLabel(const QString &name, qint64 index);
 // The dock's chips: the active site ("资源站" without one) and the episodes ("选集 (N)").
 QString sourceChipLabel(const std::optional<VodMatchResult> &activeMatch);
 QString episodesChipLabel(qint64 episodeCount);
+
+// The drawer's speeds, in order.
+inline constexpr float speeds[] = {0.75f, 1.0f, 1.25f, 1.5f, 2.0f};
+
+// The drawer's chips: one per episode, per resource site and per speed, the current one
+// selected (a speed by exact comparison).
+QList<PlayerChip> episodeChips(const QList<VodEpisode> &episodes, qint64 current);
+QList<PlayerChip> sourceChips(const QList<VodMatchResult> &matches, qint64 current);
+QList<PlayerChip> speedChips(float current);
+// The dock's drawer chips in order: the resource site, the episodes, the speed, and "推荐"
+// while there are related titles.
+QList<PlayerDrawerChip> drawerChips(const std::optional<VodMatchResult> &activeMatch,
+                                    qint64 episodeCount, float speed, bool hasRelated);
 
 } // namespace quorlin::player

@@ -6,13 +6,31 @@
 #include <cmath>
 #include <limits>
 
-WatchHistoryItem PlayerProgress::entry(const Moment &moment, qint64 timestampMs)
+bool PlayerProgress::saves(Moment moment, const Playback &now)
 {
-    const auto &m = moment.match;
-    const auto &e = moment.episode;
-    const FilmCard &film = moment.film;
-    const double t = moment.time;
-    const double d = moment.duration;
+    if (!(now.time >= saveThreshold))
+        return false;
+    switch (moment) {
+    case Moment::Tick:
+        return now.playing && now.tick % ticksPerSave == 0;
+    case Moment::Pause:
+    case Moment::EpisodeChange:
+    case Moment::Leave:
+        return true;
+    case Moment::End:
+    case Moment::SourceSwitch:
+        return false;
+    }
+    return false;
+}
+
+WatchHistoryItem PlayerProgress::entry(const Snapshot &snapshot, qint64 timestampMs)
+{
+    const auto &m = snapshot.match;
+    const auto &e = snapshot.episode;
+    const FilmCard &film = snapshot.film;
+    const double t = snapshot.time;
+    const double d = snapshot.duration;
     WatchHistoryItem item;
     const QString vodId = m ? QString::number(m->vodId) : QString();
     item.id = QString::number(film.id) + QLatin1Char('-') + (m ? m->sourceKey : QString())
@@ -23,7 +41,7 @@ WatchHistoryItem PlayerProgress::entry(const Moment &moment, qint64 timestampMs)
     item.sourceKey = m ? m->sourceKey : QString();
     item.title = film.title;
     item.cover = film.poster.isEmpty() ? film.backdrop : film.poster;
-    item.episode = moment.episodeIndex;
+    item.episode = snapshot.episodeIndex;
     item.episodeLabel = e ? e->name : QString();
     item.sourceName = m ? quorlin::player::siteName(*m) : QString();
     item.url = e ? e->url : QString();

@@ -4,9 +4,10 @@
 
 #include <optional>
 
-// The player's rule for keeping the watching position: what is saved and when. A save
-// describes the moment it is asked for (the site, episode, position and length of that
-// moment), so a save made just before an episode change describes the episode being left.
+// The player's rule for keeping the watching position: at which moments a save is made, and
+// what it stores. The player only reports its moments; this rule alone decides. A save
+// describes the moment it is made for (the site, episode, position and length of that moment),
+// so a save made just before an episode change describes the episode being left.
 class PlayerProgress
 {
 public:
@@ -15,7 +16,26 @@ public:
     // While playing, every this many position ticks (0.5 s each) is saved.
     static constexpr int ticksPerSave = 30;
 
-    struct Moment
+    // What happened to the playback.
+    enum class Moment {
+        Tick,          // a position tick of the stream that plays
+        Pause,         // paused by the user
+        EpisodeChange, // another episode picked by hand: previous, next, the drawer
+        Leave,         // the player is left: back, Esc, a related title, the screen goes away
+        End,           // the episode played to its end (the next one follows by itself)
+        SourceSwitch,  // another resource site is switched in
+    };
+
+    // What the rule reads at that moment.
+    struct Playback
+    {
+        int tick = 0; // position ticks since the screen was shown
+        bool playing = false;
+        double time = 0; // seconds
+    };
+
+    // What a save at that moment describes.
+    struct Snapshot
     {
         FilmCard film;
         std::optional<VodMatchResult> match;
@@ -25,10 +45,10 @@ public:
         double duration = 0;
     };
 
-    // Whether a position is far enough in to be saved.
-    static bool worthSaving(double time) { return time >= saveThreshold; }
-    // Whether the tick with this count saves (only while playing).
-    static bool savesOnTick(int tick, bool playing) { return playing && tick % ticksPerSave == 0; }
-    // The watch-history entry of a moment, stamped with the given time (ms since 1970).
-    static WatchHistoryItem entry(const Moment &moment, qint64 timestampMs);
+    // Whether the moment saves: every ticksPerSave-th tick while playing, a pause, an episode
+    // change and leaving, each from saveThreshold on; never the end of an episode nor a switch
+    // of site.
+    static bool saves(Moment moment, const Playback &now);
+    // The watch-history entry of a snapshot, stamped with the given time (ms since 1970).
+    static WatchHistoryItem entry(const Snapshot &snapshot, qint64 timestampMs);
 };

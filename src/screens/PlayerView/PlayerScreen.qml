@@ -5,15 +5,15 @@ import Quorlin
 
 // The full-window player, back to front: black backdrop, the video, the buffering and error
 // panels, the heads-up message, the on-screen controls and the side drawer. Everything it
-// shows comes from its PlayerView model; picture in picture opens a small window of its own
-// that takes the video over. Every panel and bar keeps its clicks; only the video and the
+// shows comes from its PlayerView model and the model's controls state; picture in picture
+// opens a small window of its own that takes the video over. Every panel and bar keeps its clicks; only the video and the
 // empty middle of the controls layer let them through to the video.
 ScreenRoot {
     id: root
     objectName: "playerScreen"
 
     model: PlayerView {
-        id: playerModel
+        id: playerView
         appState: root.appState
         request: root.route.request
         playerWindow: root.Window.window
@@ -22,13 +22,13 @@ ScreenRoot {
     // Closing the window saves the position like leaving the player.
     Connections {
         target: root.Window.window
-        function onClosing() { playerModel.disappear() }
+        function onClosing() { playerView.disappear() }
     }
 
     // Every pointer movement over the screen shows the controls (also over the bars).
     HoverHandler {
         id: hover
-        onPointChanged: playerModel.pointerMoved(point.scenePosition.x, point.scenePosition.y)
+        onPointChanged: playerView.controls.pointerMoved(point.scenePosition.x, point.scenePosition.y)
     }
 
     // 1. backdrop
@@ -42,13 +42,13 @@ ScreenRoot {
         id: video
         objectName: "videoSurface"
         anchors.fill: parent
-        session: playerModel.player
-        holdsVideo: !playerModel.pipActive
+        session: playerView.player
+        holdsVideo: !playerView.pictureInPictureActive
     }
 
     Text {
         anchors.centerIn: parent
-        visible: playerModel.pipActive
+        visible: playerView.pictureInPictureActive
         text: "正在画中画中播放"
         textFormat: Text.PlainText
         color: QuorlinColors.textSecondary
@@ -64,12 +64,12 @@ ScreenRoot {
         onClicked: singleClick.restart()
         onDoubleClicked: {
             singleClick.stop()
-            playerModel.toggleFullScreen()
+            playerView.toggleFullScreen()
         }
         Timer {
             id: singleClick
             interval: Qt.styleHints.mouseDoubleClickInterval
-            onTriggered: playerModel.clickVideo()
+            onTriggered: playerView.clickVideo()
         }
     }
 
@@ -77,7 +77,7 @@ ScreenRoot {
     LiquidGlassPanel {
         objectName: "bufferingPanel"
         anchors.centerIn: parent
-        visible: playerModel.isBuffering && !playerModel.hasErrorMessage
+        visible: playerView.isBuffering && !playerView.hasErrorMessage
         dockStyle: true
         width: bufferingColumn.implicitWidth + 44
         height: bufferingColumn.implicitHeight + 32
@@ -133,7 +133,7 @@ ScreenRoot {
     LiquidGlassPanel {
         objectName: "errorPanel"
         anchors.centerIn: parent
-        visible: playerModel.hasErrorMessage
+        visible: playerView.hasErrorMessage
         dockStyle: true
         goldRim: true
         width: Math.max(errorColumn.implicitWidth, 200) + 44
@@ -156,7 +156,7 @@ ScreenRoot {
             Text {
                 objectName: "errorText"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: playerModel.errorMessage
+                text: playerView.errorMessage
                 textFormat: Text.PlainText
                 color: QuorlinColors.textPrimary
                 font.pixelSize: 14
@@ -168,13 +168,13 @@ ScreenRoot {
                     objectName: "retryButton"
                     title: "重试播放"
                     systemImage: "arrow.clockwise"
-                    onClicked: playerModel.retry()
+                    onClicked: playerView.retry()
                 }
                 MacOutlineButton {
                     objectName: "switchSourceButton"
-                    visible: playerModel.canSwitchSource
+                    visible: playerView.canSwitchSource
                     title: "切换资源站"
-                    onClicked: playerModel.showSourcesDrawer()
+                    onClicked: playerView.controls.showSourcesDrawer()
                 }
             }
         }
@@ -194,7 +194,7 @@ ScreenRoot {
         // In ease-out over 0.12 s, out ease-out over 0.2 s.
         states: State {
             name: "shown"
-            when: playerModel.hasHudFeedback
+            when: playerView.controls.hasHeadsUp
             PropertyChanges { target: hudPanel; opacity: 1 }
         }
         transitions: [
@@ -213,7 +213,7 @@ ScreenRoot {
             objectName: "hudText"
             x: 18
             y: 10
-            text: playerModel.hudFeedback
+            text: playerView.controls.headsUpText
             textFormat: Text.PlainText
             color: QuorlinColors.goldLight
             font.pixelSize: 15
@@ -235,7 +235,7 @@ ScreenRoot {
         // In ease-out over 0.16 s, out ease-in-out over 0.25 s.
         states: State {
             name: "hidden"
-            when: !playerModel.showOSD && playerModel.activeDrawer === PlayerDrawerTab.None
+            when: !playerView.controls.shown && playerView.controls.activeDrawer === PlayerDrawerTab.None
             PropertyChanges { target: controls; opacity: 0 }
         }
         transitions: [
@@ -253,21 +253,21 @@ ScreenRoot {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            model: playerModel
+            view: playerView
         }
 
         PlayerDock {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            model: playerModel
+            view: playerView
         }
     }
 
     // 7. drawer
     PlayerDrawer {
         objectName: "drawer"
-        visible: playerModel.activeDrawer !== PlayerDrawerTab.None
+        visible: playerView.controls.activeDrawer !== PlayerDrawerTab.None
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
@@ -275,18 +275,18 @@ ScreenRoot {
         anchors.topMargin: 88
         anchors.bottomMargin: 126
         width: 340
-        model: playerModel
+        view: playerView
     }
 
     // Picture in picture
     Loader {
         id: pipLoader
-        active: playerModel.pipActive
+        active: playerView.pictureInPictureActive
         sourceComponent: PictureInPictureWindow {
             objectName: "pipWindow"
-            session: playerModel.player
+            session: playerView.player
             visible: true
-            onCloseRequested: playerModel.closePictureInPicture()
+            onCloseRequested: playerView.closePictureInPicture()
         }
     }
 }

@@ -6,7 +6,7 @@ import Quorlin
 Item {
     id: bar
 
-    required property PlayerView model
+    required property PlayerView view
 
     implicitHeight: Math.max(titlePanel.height, rightGroup.height)
     height: implicitHeight
@@ -45,7 +45,7 @@ Item {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: bar.model.leave()
+                    onClicked: bar.view.leave()
                 }
                 MacToolTip {
                     objectName: "backToolTip"
@@ -58,7 +58,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 // Long titles end in an ellipsis before the right group.
                 width: Math.min(implicitWidth, Math.max(bar.width - rightGroup.width - 20 - 28 - 38, 40))
-                text: bar.model.titleLine
+                text: bar.view.titleLine
                 textFormat: Text.PlainText
                 color: QuorlinColors.textPrimary
                 font.pixelSize: 16
@@ -85,7 +85,7 @@ Item {
                 objectName: "statusChip"
                 x: 12
                 y: 8
-                text: bar.model.statusText
+                text: bar.view.statusText
                 textFormat: Text.PlainText
                 color: QuorlinColors.textPrimary
                 font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
@@ -94,18 +94,18 @@ Item {
         }
         MacOutlineButton {
             objectName: "pipButton"
-            visible: bar.model.isPiPSupported
+            visible: bar.view.pictureInPictureSupported
             title: "画中画"
             systemImage: "pip.enter"
             compact: true
-            onClicked: bar.model.togglePictureInPicture()
+            onClicked: bar.view.togglePictureInPicture()
         }
         MacOutlineButton {
             objectName: "fullScreenButton"
             title: "全屏"
             systemImage: "arrow.up.left.and.arrow.down.right"
             compact: true
-            onClicked: bar.model.toggleFullScreen()
+            onClicked: bar.view.toggleFullScreen()
         }
     }
 }

@@ -4,7 +4,6 @@
 #include "MpvSessionPool.h"
 #include "PlayerFormat.h"
 #include "QuorlinClient.h"
-#include "RecordsQml.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -12,31 +11,24 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <limits>
 #include <utility>
 
 namespace fmt = quorlin::player;
 
-PlayerView::PlayerView(QObject *parent) : ScreenModel(parent)
+PlayerView::PlayerView(QObject *parent)
+    : ScreenModel(parent),
+      m_controls(new PlayerControls([this] { return m_isPlaying; }, this)),
+      m_drawerChips(new RecordList<PlayerDrawerChip>({}, this)),
+      m_episodeChips(new RecordList<PlayerChip>({}, this)),
+      m_sourceChips(new RecordList<PlayerChip>({}, this)),
+      m_speedChips(new RecordList<PlayerChip>({}, this)),
+      m_related(new RecordList<FilmCard>({}, this))
 {
-    m_hideOSDTask = new QTimer(this);
-    m_hideOSDTask->setObjectName(QStringLiteral("hideOSDTask"));
-    m_hideOSDTask->setSingleShot(true);
-    m_hideOSDTask->setTimerType(Qt::PreciseTimer);
-    m_hideOSDTask->setInterval(osdHideMs);
-    connect(m_hideOSDTask, &QTimer::timeout, this, [this] {
-        // Hide only while playing with no drawer and no scrub; otherwise stay until the next bump.
-        if (m_isPlaying && m_activeDrawer == PlayerDrawerTab::None && !m_isScrubbing)
-            setShowOSD(false);
-    });
-    // Derived values that follow more than one field.
-    connect(this, &PlayerView::episodesChanged, this, &PlayerView::episodeNavigationChanged);
-    connect(this, &PlayerView::currentEpIdxChanged, this, &PlayerView::episodeNavigationChanged);
-    connect(this, &PlayerView::requestChanged, this, &PlayerView::sourceChipsChanged);
-    connect(this, &PlayerView::currentSourceIdxChanged, this, &PlayerView::sourceChipsChanged);
-    connect(this, &PlayerView::activeDrawerChanged, this, &PlayerView::drawerTitleChanged);
-    connect(this, &PlayerView::episodesChanged, this, &PlayerView::drawerTitleChanged);
+    // Values that follow more than one field.
+    connect(m_controls, &PlayerControls::scrubChanged, this, &PlayerView::positionChanged);
+    connect(m_controls, &PlayerControls::activeDrawerChanged, this, &PlayerView::drawerTitleChanged);
+    connect(this, &PlayerView::episodeChanged, this, &PlayerView::drawerTitleChanged);
+    refreshDrawerChips();
 }
 
 PlayerView::~PlayerView()
@@ -48,43 +40,24 @@ void PlayerView::setRequest(const PlaybackRequest &request)
 {
     m_request = request;
     emit requestChanged();
-    emit titleLineChanged();
+    emit episodeChanged();
+    refreshDrawerChips();
 }
 
 // ---- derived values -----------------------------------------------------------------------
 
-QVariantList PlayerView::episodesList() const
-{
-    return quorlin::toVariantList(m_episodes);
-}
-
-QVariantList PlayerView::relatedFilmsList() const
-{
-    return quorlin::toVariantList(m_relatedFilms);
-}
-
 std::optional<VodMatchResult> PlayerView::activeMatch() const
 {
-    if (m_currentSourceIdx >= 0 && m_currentSourceIdx < m_request.matches.size())
-        return m_request.matches.at(m_currentSourceIdx);
+    if (m_currentSourceIndex >= 0 && m_currentSourceIndex < m_request.matches.size())
+        return m_request.matches.at(m_currentSourceIndex);
     return std::nullopt;
 }
 
 std::optional<VodEpisode> PlayerView::currentEpisode() const
 {
-    if (m_currentEpIdx >= 0 && m_currentEpIdx < m_episodes.size())
-        return m_episodes.at(m_currentEpIdx);
+    if (m_currentEpisodeIndex >= 0 && m_currentEpisodeIndex < m_episodes.size())
+        return m_episodes.at(m_currentEpisodeIndex);
     return std::nullopt;
-}
-
-QVariant PlayerView::activeMatchValue() const
-{
-    return quorlin::toVariant(activeMatch());
-}
-
-QVariant PlayerView::currentEpisodeValue() const
-{
-    return quorlin::toVariant(currentEpisode());
 }
 
 QString PlayerView::titleLine() const
@@ -100,76 +73,34 @@ QString PlayerView::statusText() const
 
 QString PlayerView::timeText() const
 {
-    const double shown = m_isScrubbing ? m_duration * m_scrubFraction : m_currentTime;
+    const double shown = m_controls->isScrubbing() ? m_duration * m_controls->scrubFraction()
+                                                   : m_currentTime;
     return fmt::timeText(shown, m_duration);
-}
-
-QString PlayerView::speedText() const
-{
-    return fmt::speedChip(m_playbackSpeed);
-}
-
-QString PlayerView::sourceChipText() const
-{
-    return fmt::sourceChipLabel(activeMatch());
-}
-
-QString PlayerView::episodesChipText() const
-{
-    return fmt::episodesChipLabel(m_episodes.size());
-}
-
-QString PlayerView::drawerTitle() const
-{
-    return fmt::drawerTitle(m_activeDrawer, m_episodes.size());
-}
-
-namespace {
-QVariantMap chip(const QString &label, bool selected)
-{
-    return {{QStringLiteral("label"), label}, {QStringLiteral("selected"), selected}};
-}
-} // namespace
-
-QVariantList PlayerView::episodeChips() const
-{
-    QVariantList out;
-    out.reserve(m_episodes.size());
-    for (qsizetype i = 0; i < m_episodes.size(); ++i)
-        out.append(chip(fmt::episodeChipLabel(m_episodes.at(i).name, i), i == m_currentEpIdx));
-    return out;
-}
-
-QVariantList PlayerView::sourceChips() const
-{
-    QVariantList out;
-    for (qsizetype i = 0; i < m_request.matches.size(); ++i)
-        out.append(chip(fmt::siteName(m_request.matches.at(i)), i == m_currentSourceIdx));
-    return out;
-}
-
-QVariantList PlayerView::speedChips() const
-{
-    QVariantList out;
-    for (float rate : speeds)
-        out.append(chip(fmt::speedOption(rate), m_playbackSpeed == rate));
-    return out;
-}
-
-QVariantList PlayerView::drawerRelated() const
-{
-    return quorlin::toVariantList(m_relatedFilms.mid(0, 12));
 }
 
 double PlayerView::playedFraction() const
 {
-    if (m_isScrubbing)
-        return m_scrubFraction;
+    if (m_controls->isScrubbing())
+        return m_controls->scrubFraction();
     if (m_duration > 0) {
         const double f = m_currentTime / m_duration;
         return std::isnan(f) ? 0.0 : std::clamp(f, 0.0, 1.0);
     }
     return 0.0;
+}
+
+QString PlayerView::drawerTitle() const
+{
+    return fmt::drawerTitle(m_controls->activeDrawer(), m_episodes.size());
+}
+
+void PlayerView::refreshDrawerChips()
+{
+    m_drawerChips->setRecords(fmt::drawerChips(activeMatch(), m_episodes.size(), m_playbackSpeed,
+                                               !m_relatedFilms.isEmpty()));
+    m_episodeChips->setRecords(fmt::episodeChips(m_episodes, m_currentEpisodeIndex));
+    m_sourceChips->setRecords(fmt::sourceChips(m_request.matches, m_currentSourceIndex));
+    m_speedChips->setRecords(fmt::speedChips(m_playbackSpeed));
 }
 
 // ---- setters that notify --------------------------------------------------------------------
@@ -179,8 +110,7 @@ void PlayerView::setIsPlaying(bool v)
     if (m_isPlaying == v)
         return;
     m_isPlaying = v;
-    emit isPlayingChanged();
-    emit statusTextChanged();
+    emit playingChanged();
 }
 
 void PlayerView::setIsBuffering(bool v)
@@ -188,7 +118,7 @@ void PlayerView::setIsBuffering(bool v)
     if (m_isBuffering == v)
         return;
     m_isBuffering = v;
-    emit isBufferingChanged();
+    emit bufferingChanged();
 }
 
 void PlayerView::setCurrentTime(double v)
@@ -196,8 +126,7 @@ void PlayerView::setCurrentTime(double v)
     if (m_currentTime == v)
         return;
     m_currentTime = v;
-    emit currentTimeChanged();
-    emit timeTextChanged();
+    emit positionChanged();
 }
 
 void PlayerView::setDuration(double v)
@@ -207,37 +136,17 @@ void PlayerView::setDuration(double v)
     if (m_duration == v)
         return;
     m_duration = v;
-    emit durationChanged();
-    emit timeTextChanged();
+    emit positionChanged();
 }
 
-void PlayerView::setIsScrubbing(bool scrubbing)
+void PlayerView::setVolume(float v)
 {
-    if (m_isScrubbing == scrubbing)
-        return;
-    m_isScrubbing = scrubbing;
-    emit isScrubbingChanged();
-    emit timeTextChanged();
-}
-
-void PlayerView::setScrubFraction(double fraction)
-{
-    fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
-    if (m_scrubFraction == fraction)
-        return;
-    m_scrubFraction = fraction;
-    emit scrubFractionChanged();
-    emit timeTextChanged();
-}
-
-void PlayerView::setActiveDrawer(int tab)
-{
-    if (tab < PlayerDrawerTab::None || tab > PlayerDrawerTab::Related)
-        tab = PlayerDrawerTab::None;
-    if (m_activeDrawer == tab)
-        return;
-    m_activeDrawer = tab;
-    emit activeDrawerChanged();
+    if (m_volume != v) {
+        m_volume = v;
+        emit volumeChanged();
+    }
+    if (m_player)
+        m_player->setVolume(m_volume);
 }
 
 void PlayerView::setErrorMessage(std::optional<QString> text)
@@ -248,55 +157,30 @@ void PlayerView::setErrorMessage(std::optional<QString> text)
     emit errorMessageChanged();
 }
 
-void PlayerView::setHud(std::optional<QString> text)
+void PlayerView::setEpisodes(QList<VodEpisode> episodes)
 {
-    if (m_hudFeedback == text)
-        return;
-    m_hudFeedback = std::move(text);
-    emit hudFeedbackChanged();
+    m_episodes = std::move(episodes);
+    emit episodeChanged();
+    refreshDrawerChips();
 }
 
-void PlayerView::setShowOSD(bool v)
-{
-    if (m_showOSD == v)
-        return;
-    m_showOSD = v;
-    emit showOSDChanged();
-}
-
-void PlayerView::setCurrentEpIdx(int v)
+void PlayerView::setCurrentEpisodeIndex(int v)
 {
     v = std::max(v, 0);
-    if (m_currentEpIdx == v)
+    if (m_currentEpisodeIndex == v)
         return;
-    m_currentEpIdx = v;
-    emit currentEpIdxChanged();
-    emit titleLineChanged();
+    m_currentEpisodeIndex = v;
+    emit episodeChanged();
+    refreshDrawerChips();
 }
 
-void PlayerView::setCurrentSourceIdx(int v)
+void PlayerView::setCurrentSourceIndex(int v)
 {
     v = std::max(v, 0);
-    if (m_currentSourceIdx == v)
+    if (m_currentSourceIndex == v)
         return;
-    m_currentSourceIdx = v;
-    emit currentSourceIdxChanged();
-}
-
-void PlayerView::setFallbackProxyURL(const QString &v)
-{
-    if (m_fallbackProxyURL == v)
-        return;
-    m_fallbackProxyURL = v;
-    emit fallbackProxyURLChanged();
-}
-
-void PlayerView::setTriedProxyFallback(bool v)
-{
-    if (m_triedProxyFallback == v)
-        return;
-    m_triedProxyFallback = v;
-    emit triedProxyFallbackChanged();
+    m_currentSourceIndex = v;
+    refreshDrawerChips();
 }
 
 void PlayerView::setResolutionLabel(const QString &v)
@@ -304,22 +188,23 @@ void PlayerView::setResolutionLabel(const QString &v)
     if (m_resolutionLabel == v)
         return;
     m_resolutionLabel = v;
-    emit resolutionLabelChanged();
-    emit statusTextChanged();
+    emit playingChanged();
 }
 
-void PlayerView::setPipActive(bool v)
+void PlayerView::setPictureInPictureActive(bool v)
 {
-    if (m_pipActive == v)
+    if (m_pictureInPictureActive == v)
         return;
-    m_pipActive = v;
-    emit pipActiveChanged();
+    m_pictureInPictureActive = v;
+    emit pictureInPictureChanged();
 }
 
 void PlayerView::setRelatedFilms(QList<FilmCard> films)
 {
     m_relatedFilms = std::move(films);
-    emit relatedFilmsChanged();
+    m_related->setRecords(m_relatedFilms.mid(0, relatedLimit));
+    refreshDrawerChips();
+    emit relatedChanged();
 }
 
 void PlayerView::resetPosition()
@@ -337,19 +222,17 @@ void PlayerView::shown()
         return;
     m_shownOnce = true;
     const qint64 matchCount = m_request.matches.size();
-    setCurrentSourceIdx(int(std::min(std::max<qint64>(m_request.activeSourceIndex, 0),
-                                     std::max<qint64>(matchCount - 1, 0))));
-    m_episodes = m_request.episodes;
-    emit episodesChanged();
-    setCurrentEpIdx(int(std::min(std::max<qint64>(m_request.episodeIndex, 0),
-                                 std::max<qint64>(m_episodes.size() - 1, 0))));
+    setCurrentSourceIndex(int(std::min(std::max<qint64>(m_request.activeSourceIndex, 0),
+                                       std::max<qint64>(matchCount - 1, 0))));
+    setEpisodes(m_request.episodes);
+    setCurrentEpisodeIndex(int(std::min(std::max<qint64>(m_request.episodeIndex, 0),
+                                        std::max<qint64>(m_episodes.size() - 1, 0))));
     setRelatedFilms(m_request.related);
-    emit titleLineChanged();
 
     // Picture in picture needs a window that stays above the others: X11 only.
-    m_isPiPSupported = m_output == MpvSession::Output::Video
-                       && QGuiApplication::platformName() == QLatin1String("xcb");
-    emit isPiPSupportedChanged();
+    m_pictureInPictureSupported = m_output == MpvSession::Output::Video
+                                  && QGuiApplication::platformName() == QLatin1String("xcb");
+    emit pictureInPictureChanged();
 
     // A warm core when one is free, reset for this play; its volume is the model's.
     m_player = MpvSessionPool::shared()->lend(m_output);
@@ -360,11 +243,11 @@ void PlayerView::shown()
         m_player->renderHost();
     emit playerChanged();
 
-    setupObservers();
+    m_timeObserver = connect(m_player, &MpvSession::tick, this, &PlayerView::onTick);
     m_keys = new PlayerKeys([this](PlayerKeys::Key key) { handleKey(key); }, this);
     m_keys->install();
     emit keysInstalledChanged();
-    bumpOSD();
+    m_controls->bump();
 
     // Quitting while playing saves first, like leaving the player.
     if (auto *app = QCoreApplication::instance())
@@ -388,7 +271,7 @@ void PlayerView::disappear()
     if (!m_shownOnce || m_disappeared)
         return;
     m_disappeared = true;
-    saveCurrentProgress();
+    reportMoment(PlayerProgress::Moment::Leave);
     teardown();
 }
 
@@ -411,8 +294,8 @@ QCoro::Task<> PlayerView::loadCurrentEpisode()
     m_brokeOffAt = m_resumeAt;
     setIsBuffering(true);
     setErrorMessage(std::nullopt);
-    setTriedProxyFallback(false);
-    setFallbackProxyURL(QString());
+    m_triedProxyFallback = false;
+    m_fallbackProxyUrl.clear();
     // The old stream stops moving, and its position can no longer be saved under the identity
     // of the episode or site that is about to play.
     if (m_player)
@@ -427,13 +310,13 @@ QCoro::Task<> PlayerView::loadCurrentEpisode()
         if (!flow)
             co_return;
         if (answer.ok()) {
-            setFallbackProxyURL(answer->proxyUrl);
+            m_fallbackProxyUrl = answer->proxyUrl;
             if (!answer->playUrl.isEmpty())
                 address = answer->playUrl;
         }
     }
-    const bool shouldSeekInitial = m_currentSourceIdx == m_request.activeSourceIndex
-                                   && m_currentEpIdx == m_request.episodeIndex
+    const bool shouldSeekInitial = m_currentSourceIndex == m_request.activeSourceIndex
+                                   && m_currentEpisodeIndex == m_request.episodeIndex
                                    && m_request.startPositionSeconds > initialSeekThreshold;
     startStream(address, shouldSeekInitial);
 }
@@ -446,6 +329,21 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
         stopWithError(fmt::invalidAddressText());
         return;
     }
+    observeStream(shouldSeekInitial);
+    // The initial position is where the stream opens, not a seek after it has loaded.
+    const double start = m_resumeAt > 0       ? m_resumeAt
+                         : shouldSeekInitial ? m_request.startPositionSeconds
+                                             : 0.0;
+    if (m_player->load(urlString, start) == 0) {
+        stopWithError(fmt::playbackFailedText());
+        return;
+    }
+    m_streamLive = true;
+    emit streamStarted(urlString, shouldSeekInitial);
+}
+
+void PlayerView::observeStream(bool shouldSeekInitial)
+{
     // Only the new entry is observed from here on.
     disconnect(m_statusReady);
     disconnect(m_statusFailed);
@@ -465,16 +363,6 @@ void PlayerView::startStream(const QString &urlString, bool shouldSeekInitial)
             setDuration(d);
         setResolutionLabel(fmt::resolutionLabel(h));
     });
-    // The initial position is where the stream opens, not a seek after it has loaded.
-    const double start = m_resumeAt > 0       ? m_resumeAt
-                         : shouldSeekInitial ? m_request.startPositionSeconds
-                                             : 0.0;
-    if (m_player->load(urlString, start) == 0) {
-        stopWithError(fmt::playbackFailedText());
-        return;
-    }
-    m_streamLive = true;
-    emit streamStarted(urlString, shouldSeekInitial);
 }
 
 void PlayerView::onReady(double duration, int height, bool shouldSeekInitial)
@@ -498,10 +386,10 @@ void PlayerView::onFailed(bool shouldSeekInitial, double reached)
     // saved and nothing advances.
     if (reached > 0)
         m_brokeOffAt = reached;
-    if (!m_triedProxyFallback && !m_fallbackProxyURL.isEmpty()) {
-        setTriedProxyFallback(true);
+    if (!m_triedProxyFallback && !m_fallbackProxyUrl.isEmpty()) {
+        m_triedProxyFallback = true;
         m_resumeAt = m_brokeOffAt;
-        startStream(m_fallbackProxyURL, shouldSeekInitial);
+        startStream(m_fallbackProxyUrl, shouldSeekInitial);
         return;
     }
     stopWithError(fmt::playbackFailedText());
@@ -518,20 +406,15 @@ void PlayerView::stopWithError(const QString &text)
 
 void PlayerView::onEnded()
 {
-    if (m_currentEpIdx + 1 < m_episodes.size()) {
-        // No progress is saved for the finished episode.
-        setCurrentEpIdx(m_currentEpIdx + 1);
+    reportMoment(PlayerProgress::Moment::End);
+    if (m_currentEpisodeIndex + 1 < m_episodes.size()) {
+        setCurrentEpisodeIndex(m_currentEpisodeIndex + 1);
         loadCurrentEpisode();
         return;
     }
+    // The last episode stays at its end.
     setIsPlaying(false);
-}
-
-void PlayerView::setupObservers()
-{
-    if (!m_player || m_timeObserver)
-        return;
-    m_timeObserver = connect(m_player, &MpvSession::tick, this, &PlayerView::onTick);
+    setIsBuffering(false);
 }
 
 void PlayerView::onTick(double position)
@@ -545,23 +428,15 @@ void PlayerView::onTick(double position)
         setDuration(d);
     const auto status = m_player->timeControl();
     setIsPlaying(status == MpvSession::TimeControl::Playing);
-    setIsBuffering(status == MpvSession::TimeControl::Waiting);
+    // A stream held at its end waits for nothing.
+    setIsBuffering(status == MpvSession::TimeControl::Waiting && !m_player->isAtEnd());
     ++m_syncTick;
-    emit syncTickChanged();
-    if (PlayerProgress::savesOnTick(m_syncTick, m_isPlaying))
-        saveCurrentProgress();
+    reportMoment(PlayerProgress::Moment::Tick);
 }
 
-WatchHistoryItem PlayerView::progressEntry() const
+void PlayerView::reportMoment(PlayerProgress::Moment moment)
 {
-    return PlayerProgress::entry({m_request.film, activeMatch(), currentEpisode(), m_currentEpIdx,
-                                  m_currentTime, m_duration},
-                                 QDateTime::currentMSecsSinceEpoch());
-}
-
-void PlayerView::saveCurrentProgress()
-{
-    if (!PlayerProgress::worthSaving(m_currentTime))
+    if (!PlayerProgress::saves(moment, {m_syncTick, m_isPlaying, m_currentTime}))
         return;
     const WatchHistoryItem item = progressEntry();
     emit progressSaved(item);
@@ -569,18 +444,25 @@ void PlayerView::saveCurrentProgress()
         c->saveHistoryItem(item); // local store at once; the server only with a token
 }
 
+WatchHistoryItem PlayerView::progressEntry() const
+{
+    return PlayerProgress::entry({m_request.film, activeMatch(), currentEpisode(),
+                                  m_currentEpisodeIndex, m_currentTime, m_duration},
+                                 QDateTime::currentMSecsSinceEpoch());
+}
+
 QCoro::Task<> PlayerView::switchSource(int to)
 {
     if (m_tornDown)
         co_return;
-    if (to == m_currentSourceIdx || to < 0 || to >= m_request.matches.size()) {
-        setActiveDrawer(PlayerDrawerTab::None);
+    if (to == m_currentSourceIndex || to < 0 || to >= m_request.matches.size()) {
+        m_controls->closeDrawer();
         co_return;
     }
     const VodMatchResult m = m_request.matches.at(to);
     const Flow flow = startFlow(m_pickGeneration);
     setIsBuffering(true);
-    setActiveDrawer(PlayerDrawerTab::None);
+    m_controls->closeDrawer();
     QuorlinClient *c = client();
     if (!c) {
         setIsBuffering(false);
@@ -590,12 +472,12 @@ QCoro::Task<> PlayerView::switchSource(int to)
     if (!flow)
         co_return;
     if (answer.ok() && !answer->episodes.isEmpty()) {
-        setCurrentSourceIdx(to);
-        m_episodes = answer->episodes;
-        emit episodesChanged();
-        setCurrentEpIdx(std::min(int(m_episodes.size()) - 1, m_currentEpIdx));
-        emit titleLineChanged();
-        showHUD(fmt::switchedMessage(fmt::siteName(m)));
+        reportMoment(PlayerProgress::Moment::SourceSwitch);
+        setCurrentSourceIndex(to);
+        const int episodeIndex = std::min(int(answer->episodes.size()) - 1, m_currentEpisodeIndex);
+        setEpisodes(answer->episodes);
+        setCurrentEpisodeIndex(episodeIndex);
+        m_controls->showHeadsUp(fmt::switchedMessage(fmt::siteName(m)));
         co_await loadCurrentEpisode();
         co_return;
     }
@@ -626,10 +508,10 @@ QCoro::Task<> PlayerView::loadRelatedIfNeeded()
             for (const FilmCard &card : shelf.items) {
                 if (card.stableId() != own)
                     fallback.append(card);
-                if (fallback.size() == 12)
+                if (fallback.size() == relatedLimit)
                     break;
             }
-            if (fallback.size() == 12)
+            if (fallback.size() == relatedLimit)
                 break;
         }
     }
@@ -642,7 +524,7 @@ void PlayerView::teardown()
         return;
     m_tornDown = true;
     endFlows();
-    m_hideOSDTask->stop();
+    m_controls->stop();
     disconnect(m_statusReady);
     disconnect(m_statusFailed);
     disconnect(m_timeObserver);
@@ -657,7 +539,7 @@ void PlayerView::teardown()
         emit keysInstalledChanged();
     }
     m_streamLive = false;
-    setPipActive(false);
+    setPictureInPictureActive(false);
     if (m_player) {
         // The core goes back warm: giving it back stops its file (paused) and cuts its signals,
         // so nothing it says from now on reaches this screen; the screen's surfaces let go of it.
@@ -668,7 +550,7 @@ void PlayerView::teardown()
     }
 }
 
-// ---- feedback and seeking -----------------------------------------------------------------
+// ---- seeking and volume -------------------------------------------------------------------
 
 void PlayerView::seek(double to)
 {
@@ -690,30 +572,28 @@ void PlayerView::seekBy(double offset)
         target = std::min(target, m_duration);
     target = std::max(target, 0.0);
     seek(target);
-    bumpOSD();
-    showHUD(fmt::seekMessage(offset, target));
+    m_controls->bump();
+    m_controls->showHeadsUp(fmt::seekMessage(offset, target));
 }
 
-void PlayerView::bumpOSD()
+void PlayerView::adjustVolume(float step)
 {
-    setShowOSD(true);
-    if (!m_tornDown)
-        m_hideOSDTask->start();
+    // Single precision throughout: from 1.0, two steps of -0.1 give 79 %.
+    setVolume(std::min(std::max(m_volume + step, 0.0f), 1.0f));
+    m_controls->bump();
+    m_controls->showHeadsUp(fmt::volumeMessage(m_volume));
 }
 
-void PlayerView::showHUD(const QString &text)
+void PlayerView::pickSpeed(float rate)
 {
-    setHud(text);
-    // The model is the timer's context: the timer goes with it.
-    QTimer::singleShot(hudMs, Qt::PreciseTimer, this, [this, text] {
-        if (m_hudFeedback == text)
-            setHud(std::nullopt);
-    });
-}
-
-QString PlayerView::formatTime(double x)
-{
-    return fmt::formatTime(x);
+    if (!std::isfinite(rate) || rate <= 0)
+        return;
+    m_playbackSpeed = rate;
+    refreshDrawerChips();
+    if (m_isPlaying && m_player)
+        m_player->setSpeed(rate);
+    m_controls->showHeadsUp(fmt::speedMessage(rate));
+    m_controls->closeDrawer();
 }
 
 // ---- what the controls call ---------------------------------------------------------------
@@ -725,14 +605,20 @@ void PlayerView::togglePlayPause()
     if (m_player->timeControl() == MpvSession::TimeControl::Playing) {
         m_player->pause();
         setIsPlaying(false);
-        saveCurrentProgress();
-        showHUD(fmt::pausedMessage());
-    } else {
-        m_player->play();
-        m_player->setSpeed(m_playbackSpeed);
-        setIsPlaying(true);
-        showHUD(fmt::resumedMessage());
+        reportMoment(PlayerProgress::Moment::Pause);
+        m_controls->showHeadsUp(fmt::pausedMessage());
+        return;
     }
+    // A stream that failed has nothing to play: nothing may claim that it plays.
+    if (m_errorMessage && !m_streamLive)
+        return;
+    // At the end of the last episode play starts it again from its beginning.
+    if (m_player->isAtEnd())
+        seek(0);
+    m_player->play();
+    m_player->setSpeed(m_playbackSpeed);
+    setIsPlaying(true);
+    m_controls->showHeadsUp(fmt::resumedMessage());
 }
 
 void PlayerView::retry()
@@ -746,55 +632,42 @@ void PlayerView::pickSource(int index)
     switchSource(index);
 }
 
+void PlayerView::changeEpisode(int index)
+{
+    reportMoment(PlayerProgress::Moment::EpisodeChange);
+    setCurrentEpisodeIndex(index);
+    loadCurrentEpisode();
+}
+
 void PlayerView::pickEpisode(int index)
 {
     if (index < 0 || index >= m_episodes.size())
         return;
-    saveCurrentProgress();
-    setCurrentEpIdx(index);
-    setActiveDrawer(PlayerDrawerTab::None);
-    loadCurrentEpisode();
+    m_controls->closeDrawer();
+    changeEpisode(index);
 }
 
 void PlayerView::previousEpisode()
 {
-    if (m_currentEpIdx < 1)
-        return;
-    saveCurrentProgress();
-    setCurrentEpIdx(m_currentEpIdx - 1);
-    loadCurrentEpisode();
+    if (m_currentEpisodeIndex >= 1)
+        changeEpisode(m_currentEpisodeIndex - 1);
 }
 
 void PlayerView::nextEpisode()
 {
-    if (m_currentEpIdx + 1 >= m_episodes.size())
-        return;
-    saveCurrentProgress();
-    setCurrentEpIdx(m_currentEpIdx + 1);
-    loadCurrentEpisode();
+    if (m_currentEpisodeIndex + 1 < m_episodes.size())
+        changeEpisode(m_currentEpisodeIndex + 1);
 }
 
-void PlayerView::pickSpeed(float rate)
+void PlayerView::pickSpeedOption(int index)
 {
-    if (!std::isfinite(rate) || rate <= 0)
-        return;
-    m_playbackSpeed = rate;
-    emit playbackSpeedChanged();
-    if (m_isPlaying && m_player)
-        m_player->setSpeed(rate);
-    showHUD(fmt::speedMessage(rate));
-    setActiveDrawer(PlayerDrawerTab::None);
+    if (index >= 0 && index < int(std::size(fmt::speeds)))
+        pickSpeed(fmt::speeds[index]);
 }
 
 void PlayerView::setVolumeLevel(double value)
 {
-    const float v = std::isnan(value) ? 0.0f : float(std::clamp(value, 0.0, 1.0));
-    if (m_volume != v) {
-        m_volume = v;
-        emit volumeChanged();
-    }
-    if (m_player)
-        m_player->setVolume(m_volume);
+    setVolume(std::isnan(value) ? 0.0f : float(std::clamp(value, 0.0, 1.0)));
 }
 
 void PlayerView::toggleMute()
@@ -803,72 +676,32 @@ void PlayerView::toggleMute()
     setVolumeLevel(m_volume > 0.01f ? 0.0 : 1.0);
 }
 
-void PlayerView::adjustVolume(float step)
-{
-    // Single precision throughout: from 1.0, two steps of -0.1 give 79 %.
-    const float v = std::min(std::max(m_volume + step, 0.0f), 1.0f);
-    if (m_volume != v) {
-        m_volume = v;
-        emit volumeChanged();
-    }
-    if (m_player)
-        m_player->setVolume(m_volume);
-    bumpOSD();
-    showHUD(fmt::volumeMessage(m_volume));
-}
-
 void PlayerView::finishScrub(double fraction)
 {
     const double g = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
-    setIsScrubbing(false);
+    m_controls->setIsScrubbing(false);
     if (m_duration > 0)
         seek(g * m_duration);
 }
 
 void PlayerView::leave()
 {
-    saveCurrentProgress();
+    reportMoment(PlayerProgress::Moment::Leave);
     if (appState())
         appState()->pop();
-    // Gone from the stack: the screen goes now (saving once more), not when its view is
-    // deleted a moment later (the view, and this model with it, is deleted at the next turn
-    // of the event loop); keys pressed meanwhile reach the windows again.
+    // Gone from the stack: the screen goes now (a moment of leaving once more), not when its
+    // view is deleted a moment later (the view, and this model with it, is deleted at the next
+    // turn of the event loop); keys pressed meanwhile reach the windows again.
     disappear();
-}
-
-void PlayerView::pointerMoved(double x, double y)
-{
-    const QPointF at(x, y);
-    if (m_lastPointer && *m_lastPointer == at)
-        return;
-    m_lastPointer = at;
-    bumpOSD();
 }
 
 void PlayerView::clickVideo()
 {
-    if (m_activeDrawer != PlayerDrawerTab::None)
-        setActiveDrawer(PlayerDrawerTab::None);
+    if (m_controls->isDrawerOpen())
+        m_controls->closeDrawer();
     else
         togglePlayPause();
-    bumpOSD();
-}
-
-void PlayerView::toggleDrawer(int tab)
-{
-    setActiveDrawer(m_activeDrawer == tab ? int(PlayerDrawerTab::None) : tab);
-}
-
-void PlayerView::showSourcesDrawer()
-{
-    setActiveDrawer(PlayerDrawerTab::Sources);
-    setShowOSD(true);
-}
-
-void PlayerView::pickSpeedOption(int index)
-{
-    if (index >= 0 && index < int(std::size(speeds)))
-        pickSpeed(speeds[index]);
+    m_controls->bump();
 }
 
 void PlayerView::pickRelated(FilmCard film)
@@ -918,12 +751,12 @@ void PlayerView::handleKey(PlayerKeys::Key key)
         break;
     case PlayerKeys::Key::PlayPause:
         togglePlayPause();
-        bumpOSD();
+        m_controls->bump();
         break;
     case PlayerKeys::Key::Escape:
         // The first that applies: close the drawer, leave full screen, leave the player.
-        if (m_activeDrawer != PlayerDrawerTab::None)
-            setActiveDrawer(PlayerDrawerTab::None);
+        if (m_controls->isDrawerOpen())
+            m_controls->closeDrawer();
         else if (isFullScreen())
             toggleFullScreen();
         else
@@ -946,12 +779,12 @@ void PlayerView::handleKey(PlayerKeys::Key key)
 
 void PlayerView::togglePictureInPicture()
 {
-    if (!m_isPiPSupported || m_tornDown)
+    if (!m_pictureInPictureSupported || m_tornDown)
         return;
-    setPipActive(!m_pipActive);
+    setPictureInPictureActive(!m_pictureInPictureActive);
 }
 
 void PlayerView::closePictureInPicture()
 {
-    setPipActive(false);
+    setPictureInPictureActive(false);
 }
