@@ -7,6 +7,7 @@
 // gap between two turns of the event loop, seen by a zero-interval timer (BENCH_TRACE=1 prints
 // every gap over 15 ms).
 
+#include "BenchSmoke.h"
 #include "AppState.h"
 #include "DetailSitePanelModel.h"
 #include "DetailView.h"
@@ -185,11 +186,14 @@ double openOnce(Rig &rig, int index, int episodes)
     }, Qt::QueuedConnection);
     tick.start();
     rig.view->sitePanel()->pickCandidate(index);
-    QQuickItem *grid = find(rig.screen, QStringLiteral("siteEpisodeGrid"));
     const bool done = spinUntil([&] {
         if (framesAfter < 0 && rig.view->sitePanel()->episodes()->count() == episodes
-            && shown(find(rig.screen, QStringLiteral("episodeButton0"))) && everyButtonBuilt(grid))
+            && shown(find(rig.screen, QStringLiteral("episodeButton0")))
+            && everyButtonBuilt(find(rig.screen, QStringLiteral("siteEpisodeGrid"))))
             framesAfter = 0;
+        // A scene with nothing left to build draws no more frames of its own: ask for them.
+        if (framesAfter >= 0)
+            window->update();
         return framesAfter >= 2;
     }, 20000);
     tick.stop();
@@ -235,7 +239,7 @@ int main(int argc, char **argv)
     openOnce(rig, 1, 2000);
     openOnce(rig, 2, 200);
     benchmark::RegisterBenchmark("OpenCandidate/episodes", BM_OpenCandidate)
-        ->Arg(12)->Arg(200)->Arg(2000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+        ->Arg(12)->Arg(200)->Arg(2000)->Iterations(quorlin::bench::runs(15))->UseManualTime()->Unit(benchmark::kMillisecond);
     quorlin::bench::runBenchmarks(argc, argv);
     g_rig = nullptr;
     return 0;

@@ -11,6 +11,7 @@
 //   handed to the pool and awaited back; BM_PoolHop is that round trip with no work. The
 //   crossover printed at the end is the smallest body whose decoding in place costs the calling
 //   thread more than the pool's round trip.
+#include "BenchSmoke.h"
 #include "LocalStore.h"
 #include "QuorlinClientCore.h"
 #include "TestHttpServer.h"
@@ -234,12 +235,12 @@ void addSpread(benchmark::internal::Benchmark *b)
 
 } // namespace
 
-BENCHMARK(BM_SmallAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(12)->Apply(addSpread);
-BENCHMARK(BM_LargeAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(6)->Apply(addSpread);
-BENCHMARK(BM_PoolHop)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
-BENCHMARK(BM_DecodeInline)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(400)
+BENCHMARK(BM_SmallAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(quorlin::bench::runs(12))->Apply(addSpread);
+BENCHMARK(BM_LargeAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(quorlin::bench::runs(6))->Apply(addSpread);
+BENCHMARK(BM_PoolHop)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(quorlin::bench::runs(2000));
+BENCHMARK(BM_DecodeInline)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(quorlin::bench::runs(400))
     ->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Arg(160)->Arg(largePageCards);
-BENCHMARK(BM_DecodePool)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(400)
+BENCHMARK(BM_DecodePool)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(quorlin::bench::runs(400))
     ->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Arg(160);
 
 int main(int argc, char **argv)

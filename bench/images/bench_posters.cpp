@@ -11,6 +11,7 @@
 // BENCH_POSTERS_ATTRIBUTE=1 prints, per run, what the GUI thread did during its longest stall
 // (every event it delivered, wall and CPU, by receiver class; the render thread's phases) and
 // its time by receiver over the whole run; BENCH_POSTERS_TIMELINE=1 prints every frame's phases.
+#include "BenchSmoke.h"
 #include "ImageCacheManager.h"
 #include "ImageTiming.h"
 #include "TestHttpServer.h"
@@ -482,12 +483,12 @@ void BM_Floor_NoImages(benchmark::State &state) { runVariant(state, "empty"); }
 
 } // namespace
 
-BENCHMARK(BM_CachedAsyncImage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CachedImageViewOnly)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_QuickImage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_QuickImageSized)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_DownloadsOnly)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_NoImages)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedAsyncImage)->Iterations(quorlin::bench::runs(5))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedImageViewOnly)->Iterations(quorlin::bench::runs(5))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_QuickImage)->Iterations(quorlin::bench::runs(5))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_QuickImageSized)->Iterations(quorlin::bench::runs(5))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_DownloadsOnly)->Iterations(quorlin::bench::runs(5))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_NoImages)->Iterations(quorlin::bench::runs(5))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -22,6 +22,7 @@
 // printed beside the OpenGL player's.
 
 #include "AppState.h"
+#include "BenchSmoke.h"
 #include "CinemaVideoSurface.h"
 #include "LocalStore.h"
 #include "MacRoute.h"
@@ -74,9 +75,9 @@ constexpr int kHeight = 720;
 // Odd, for a median; enough that an occasional stall of the loopback server (about 0.1 s,
 // seen in every variant alike) does not become the figure.
 constexpr int kFirstFrameRuns = 11;
-constexpr double kPlaySeconds = 20;
+const double kPlaySeconds = quorlin::bench::sized(20.0, 2.0);
 // Short of the stream's 18 s network time-out, which ends a stall in the failure panel.
-constexpr double kWaitingSeconds = 8;
+const double kWaitingSeconds = quorlin::bench::sized(8.0, 2.0);
 
 quorlin::test::TestHttpServer *g_server = nullptr;
 QQuickView *g_view = nullptr;
@@ -866,16 +867,16 @@ int main(int argc, char **argv)
             const std::string tail = std::string(warm ? "warm/" : "cold/") + kind;
             benchmark::RegisterBenchmark(("FirstPicture/player/" + tail).c_str(), firstFramePlayer,
                                          kind, warm)
-                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(quorlin::bench::runs(kFirstFrameRuns));
             benchmark::RegisterBenchmark(("FirstPicture/a_mpv_own_window/" + tail).c_str(),
                                          firstFrameMpv, kind, Baseline::OwnWindow, warm)
-                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(quorlin::bench::runs(kFirstFrameRuns));
             benchmark::RegisterBenchmark(("FirstPicture/b_bare_render_api/" + tail).c_str(),
                                          firstFrameBareRender, kind, warm)
-                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(quorlin::bench::runs(kFirstFrameRuns));
             benchmark::RegisterBenchmark(("FirstPicture/c_decode_only/" + tail).c_str(),
                                          firstFrameMpv, kind, Baseline::DecodeOnly, warm)
-                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFirstFrameRuns);
+                ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(quorlin::bench::runs(kFirstFrameRuns));
         }
     }
     benchmark::RegisterBenchmark("Play1080p/player", play1080pPlayer)

@@ -7,6 +7,7 @@
 //   at once (from its request log).
 // - BM_FanOutOneSiteHangs/16: one site never answers; wall time until every other answer is
 //   in, and its ratio (target 1.3). The hanging call is then cancelled through its scope.
+#include "BenchSmoke.h"
 #include "CancelScope.h"
 #include "LocalStore.h"
 #include "QuorlinClient.h"
@@ -260,8 +261,8 @@ void BM_FanOutOneSiteHangs(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FanOut)->Arg(16)->Arg(40)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_FanOutOneSiteHangs)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_FanOut)->Arg(16)->Arg(40)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(quorlin::bench::runs(5));
+BENCHMARK(BM_FanOutOneSiteHangs)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(quorlin::bench::runs(5));
 
 int main(int argc, char **argv)
 {

@@ -12,6 +12,7 @@
 // its pictures have had time to arrive). Prints the medians, their ratios and the machine's
 // load average before and after.
 
+#include "BenchSmoke.h"
 #include "ContentServerProcess.h"
 #include "LocalStore.h"
 #include "TokenStore.h"
@@ -229,7 +230,7 @@ int main(int argc, char **argv)
 
     const QByteArray loadBefore = loadAverage();
     benchmark::RegisterBenchmark("startup/client_vs_minimal_window", BM_Startup)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(quorlin::bench::runs(10));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,8 +13,8 @@
 //     }
 //
 // setRecords() keeps what it can: equal records change nothing, a list of the same length
-// updates the changed rows in place, a list that only grows or shrinks at its end inserts or
-// removes those rows, anything else resets the model. Row edits (append, replaceAt, removeAt)
+// updates the changed rows in place, a list that only grows at its end inserts those rows, a
+// list that lost one run of rows (anywhere) removes them, anything else resets the model. Row edits (append, replaceAt, removeAt)
 // signal exactly the rows they touch.
 
 #include <QAbstractListModel>
@@ -100,8 +100,10 @@ public:
             m_records = std::move(records);
             endInsertRows();
             emit countChanged();
-        } else if (prefixKept) {
-            beginRemoveRows({}, int(after), int(before - 1));
+        } else if (const qsizetype first = removedRunStart(records); first >= 0) {
+            // One run of rows went (at the end, or anywhere, as a deletion from a list does):
+            // the view keeps its other rows and where it is scrolled to.
+            beginRemoveRows({}, int(first), int(first + before - after - 1));
             m_records = std::move(records);
             endRemoveRows();
             emit countChanged();
@@ -142,6 +144,22 @@ public:
     }
 
 protected:
+    // Where the one run of rows starts whose removal from the current records leaves
+    // `records`; -1 when `records` is not such a list.
+    qsizetype removedRunStart(const QList<T> &records) const
+    {
+        const qsizetype before = m_records.size(), after = records.size();
+        if (after >= before)
+            return -1;
+        qsizetype head = 0;
+        while (head < after && records.at(head) == m_records.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < after - head && records.at(after - 1 - tail) == m_records.at(before - 1 - tail))
+            ++tail;
+        return head + tail == after ? head : -1;
+    }
+
     qsizetype size() const override { return m_records.size(); }
     QVariant recordValue(qsizetype row) const override { return QVariant::fromValue(m_records.at(row)); }
     QVariant computedValue(qsizetype row, int which) const override

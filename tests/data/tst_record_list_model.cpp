@@ -89,6 +89,16 @@ private slots:
         QTest::newRow("from empty") << QList<FilmCard>() << films({1, 2}) << QStringList{"inserted 0-1"};
         QTest::newRow("cut at the end") << films({1, 2, 3}) << films({1}) << QStringList{"removed 1-2"};
         QTest::newRow("emptied") << films({1, 2}) << QList<FilmCard>() << QStringList{"removed 0-1"};
+        QTest::newRow("cut at the front") << films({1, 2, 3}) << films({3}) << QStringList{"removed 0-1"};
+        QTest::newRow("one cut in the middle") << films({1, 2, 3, 4, 5}) << films({1, 2, 4, 5})
+                                               << QStringList{"removed 2-2"};
+        QTest::newRow("a run cut in the middle") << films({1, 2, 3, 4, 5}) << films({1, 5})
+                                                 << QStringList{"removed 1-3"};
+        // Equal neighbours: the run is placed after the records kept in front.
+        QTest::newRow("cut beside an equal record") << films({1, 2, 2, 3}) << films({1, 2, 3})
+                                                    << QStringList{"removed 2-2"};
+        QTest::newRow("two cuts apart") << films({1, 2, 3, 4, 5}) << films({1, 3, 5}) << QStringList{"reset"};
+        QTest::newRow("cut and changed") << films({1, 2, 3, 4}) << films({1, 3, 5}) << QStringList{"reset"};
         QTest::newRow("grown at the front") << films({2, 3}) << films({1, 2, 3}) << QStringList{"reset"};
         QTest::newRow("other records, other length") << films({1, 2}) << films({5, 6, 7}) << QStringList{"reset"};
     }

@@ -146,7 +146,9 @@ private slots:
         state->openDetail(film);
         QQuickItem *screen = waitForItem(root, "detailScreen", 5000);
         QVERIFY(screen);
-        auto *view = screen->property("view").value<DetailView *>();
+        // The detail screen goes once the player is shown: the failure message reads it only while
+        // it is there.
+        QPointer<DetailView> view = screen->property("view").value<DetailView *>();
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(view->playEnabled(), 10000);
         QQuickItem *play = findItem(screen, "detailPlayButton");

@@ -203,7 +203,9 @@ private slots:
         state->openDetail(film);
         QQuickItem *screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((screen = findItem(root(), "detailScreen")), 5000);
-        auto *view = screen->property("view").value<DetailView *>();
+        // The detail screen goes once the player is shown: the failure message reads it only while
+        // it is there.
+        QPointer<DetailView> view = screen->property("view").value<DetailView *>();
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(view->playEnabled(), 10000);
         QTest::qWait(300); // the overview settles before the click

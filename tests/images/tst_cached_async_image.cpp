@@ -228,7 +228,9 @@ private slots:
             else
                 mostInOneFrame = std::max(mostInOneFrame, ++sinceFrame);
         };
-        connect(s.window.get(), &QQuickWindow::frameSwapped, this, [&] { sinceFrame = 0; }, Qt::QueuedConnection);
+        // The window is the context: a swap still queued when the test ends goes with it.
+        connect(s.window.get(), &QQuickWindow::frameSwapped, s.window.get(), [&] { sinceFrame = 0; },
+                Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(shown, 30, 10000);
         m_switch = nullptr;
         QVERIFY2(mostInOneFrame <= 10, qPrintable(QString::number(mostInOneFrame)));

@@ -370,12 +370,13 @@ private slots:
         QThread::msleep(1500);
         QVERIFY(session.load(m_server.baseUrl("/other/clip.mp4")) > 0);
         QVERIFY(ready.wait(10000));
-        QTest::qWait(300);
+        // The new entry plays on: its first positions come after its ready, however busy the
+        // machine; by then any late event of the replaced entry has been delivered too.
+        QTRY_VERIFY_WITH_TIMEOUT(!ticks.isEmpty(), 10000);
         QCOMPARE(ready.count(), 1);
         QVERIFY2(qAbs(ready.first().at(0).toDouble() - 3.0) < 0.1, qPrintable(ready.first().at(0).toString()));
         QCOMPARE(ready.first().at(1).toInt(), 360);
         // The first positions are the new entry's, from its start.
-        QVERIFY(!ticks.isEmpty());
         QVERIFY2(ticks.first().at(0).toDouble() < 0.5, qPrintable(ticks.first().at(0).toString()));
     }
 

@@ -276,19 +276,26 @@ private slots:
         QVERIFY(item("errorPanel")->isVisible());
         QVERIFY(!item("bufferingPanel")->isVisible());
         QVERIFY(item("switchSourceButton")->isVisible());
-        QTest::qWait(300);
+        // The panel is centred on its laid-out size: the button's place is known once the
+        // panel has its width (its texts are shaped over the frames after the error).
+        QQuickItem *panel = item("errorPanel");
+        QQuickItem *button = item("switchSourceButton");
+        const auto centreOfButton = [&] {
+            return button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(button->width() > 0 && panel->width() > 200
+                                     && panel->contains(panel->mapFromScene(QPointF(centreOfButton()))),
+                                 5000);
         m_view->grabWindow().save(m_artifacts + "/player-error.png");
         // Nothing plays: the controls stay over the error panel past the hide time.
-        QQuickItem *button = item("switchSourceButton");
-        const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-        QTest::mouseMove(m_view.get(), at);
+        QTest::mouseMove(m_view.get(), centreOfButton());
         QTest::qWait(PlayerControls::hideAfterMs + 300);
         QVERIFY(m_model->controls()->isShown());
         auto *timer = m_model->findChild<QTimer *>("hideControlsTimer");
         QVERIFY(!timer->isActive());
         // The button brings the sites' drawer and the controls, and starts no hide timer.
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at);
-        QCOMPARE(m_model->controls()->activeDrawer(), int(PlayerDrawerTab::Sources));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOfButton());
+        QTRY_COMPARE(m_model->controls()->activeDrawer(), int(PlayerDrawerTab::Sources));
         QVERIFY(m_model->controls()->isShown());
         QVERIFY(!timer->isActive());
         QStringList labels;

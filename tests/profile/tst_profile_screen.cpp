@@ -35,6 +35,69 @@ QJsonObject bodyOf(const Request &r)
     return QJsonDocument::fromJson(r.body).object();
 }
 
+// A long library: `count` entries, each with a title of its own.
+QJsonArray manyEntries(int count)
+{
+    QJsonArray out;
+    for (int i = 0; i < count; ++i)
+        out.append(historyJson(100 + i, 200 + i, QStringLiteral("历史条目%1").arg(i), i % 90));
+    return out;
+}
+
+QJsonArray manyFavorites(int count)
+{
+    QJsonArray out;
+    for (int i = 0; i < count; ++i)
+        out.append(favoriteJson(300 + i, 400 + i, QStringLiteral("收藏影片%1").arg(i)));
+    return out;
+}
+
+// The ids deleted by `requests`, sorted; an empty list when a request names more or fewer
+// than one.
+QList<qint64> singleIdsAsked(const QList<Request> &requests)
+{
+    QList<qint64> out;
+    for (const Request &r : requests) {
+        const QJsonArray ids = bodyOf(r).value("ids").toArray();
+        if (ids.size() != 1)
+            return {};
+        out << ids.at(0).toInteger();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+template<typename T>
+QStringList sortedTitles(const QList<T> &items)
+{
+    QStringList out;
+    for (const T &i : items)
+        out << i.title;
+    out.sort();
+    return out;
+}
+
+// The delegate of that name the grid shows (a removed or pooled one may linger hidden).
+QQuickItem *shownCard(QQuickItem *root, const QString &name)
+{
+    const QList<QQuickItem *> items = shownItems(root, name);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+// Whether the item lies wholly inside the grid's viewport.
+bool insideViewport(QQuickItem *item, QQuickItem *grid)
+{
+    const QRectF r = item->mapRectToItem(grid, QRectF(0, 0, item->width(), item->height()));
+    return r.top() >= 0 && r.bottom() <= grid->height() && r.left() >= 0 && r.right() <= grid->width();
+}
+
+// Scrolls the grid so that the cell at `index` is wholly in view.
+void bringIntoView(QQuickItem *grid, int index)
+{
+    constexpr int contain = 4; // GridView.Contain
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
+}
+
 } // namespace
 
 class TestProfileScreen : public QObject
@@ -285,7 +348,7 @@ private slots:
         QVERIFY(shown(rig->find("clearAllButton")));
         QQuickItem *deleteButton = findItem(rig->find("historyCard1"), "deleteButton");
         QTRY_VERIFY(shown(deleteButton) && deleteButton->width() == 30);
-        QTest::qWait(100); // the row is laid out again with the button
+        QVERIFY(waitForFrame(rig->window)); // the row is laid out again with the button
         rig->server.clearRequests();
         rig->clickItem(deleteButton);
 
@@ -310,6 +373,111 @@ private slots:
         QCOMPARE(rig->store->watchHistory().size(), 2);
     }
 
+    // Deleting entries of a long library one by one, at its start, middle and end: each time
+    // the screen drops exactly that entry, the home row and the store follow, and the server is
+    // asked to delete that entry's id.
+    void deletingFromALongLibrary()
+    {
+        constexpr int historySize = 40;
+        constexpr int favoritesSize = 30;
+        QVERIFY(startRig("delete-many", "tok-stored", manyEntries(historySize), manyFavorites(favoritesSize)));
+        rig->openProfile();
+        QTRY_COMPARE_WITH_TIMEOUT(rig->view()->historyCount(), historySize, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->view()->favoritesCount(), favoritesSize, 10000);
+        QVERIFY(rig->server.waitForRequests("GET", "/api/tv/auth/me", 1, 10000));
+        QTRY_VERIFY(shown(rig->find("historyCard0")));
+        rig->click("manageButton");
+        QVERIFY(rig->view()->manageMode());
+        rig->server.clearRequests();
+
+        QQuickItem *historyGrid = rig->find("historyGrid");
+        QVERIFY(historyGrid);
+        // Positions in the list as it is at each deletion (-1: the last): first, middle, last,
+        // next to last, then again.
+        constexpr int last = -1;
+        const QList<int> historyPositions{0, 19, last, 0, 17, 33, last};
+        QList<qint64> sentIds;
+        for (int step = 0; step < historyPositions.size(); ++step) {
+            const int before = rig->view()->historyCount();
+            const int at = historyPositions.at(step) == last ? before - 1 : historyPositions.at(step);
+            const WatchHistoryItem target = rig->view()->history().at(at);
+            bringIntoView(historyGrid, at);
+            const QString name = QStringLiteral("historyCard%1").arg(at);
+            QQuickItem *card = nullptr;
+            QQuickItem *button = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((card = shownCard(historyGrid, name))
+                                         && card->property("item").value<WatchHistoryItem>().title == target.title
+                                         && (button = findItem(card, "deleteButton")) && shown(button)
+                                         && button->width() == 30 && insideViewport(button, historyGrid)
+                                         && !historyGrid->property("moving").toBool(),
+                                     10000);
+            rig->clickItem(button);
+
+            QTRY_COMPARE(rig->view()->historyCount(), before - 1);
+            QCOMPARE(rig->text("statusLine"), QString("已删除《%1》的观看记录").arg(target.title));
+            QCOMPARE(rig->text("historyTab", "label"), QString("观看历史 (%1)").arg(before - 1));
+            const QList<WatchHistoryItem> now = rig->view()->history();
+            QVERIFY(std::none_of(now.begin(), now.end(), [&](const WatchHistoryItem &h) { return h.title == target.title; }));
+            QCOMPARE(rig->state->homeData().continueWatching, now);
+            QCOMPARE(sortedTitles(rig->store->watchHistory()), sortedTitles(now));
+            // The list stays where it was: the cell that held the entry, still in view, now shows
+            // the one after it.
+            if (at < now.size()) {
+                QTRY_VERIFY((card = shownCard(historyGrid, name))
+                            && card->property("item").value<WatchHistoryItem>().title == now.at(at).title
+                            && insideViewport(card, historyGrid));
+            }
+            if (step == 2)
+                rig->saveShot("profile-long-history-deleted.png");
+            sentIds << target.serverId;
+            QVERIFY(rig->server.waitForRequests("POST", "/api/member/history/delete", step + 1, 10000));
+        }
+        for (const Request &r : rig->server.requests("POST", "/api/member/history/delete"))
+            QCOMPARE(bodyOf(r).value("all"), QJsonValue(false));
+        std::sort(sentIds.begin(), sentIds.end());
+        QCOMPARE(singleIdsAsked(rig->server.requests("POST", "/api/member/history/delete")), sentIds);
+        QCOMPARE(rig->view()->historyCount(), historySize - int(historyPositions.size()));
+
+        // The favourites: a click on a poster in manage mode removes it. The tabs' labels
+        // changed with the counts: the chip row is laid out again before the next frame.
+        QVERIFY(waitForFrame(rig->window));
+        rig->click("favoritesTab");
+        QQuickItem *favoritesGrid = nullptr;
+        QTRY_VERIFY((favoritesGrid = rig->find("favoritesGrid")) && shown(favoritesGrid));
+        QTRY_VERIFY(shown(rig->find("manageButton")));
+        rig->click("manageButton");
+        QVERIFY(rig->view()->manageMode());
+        const QList<int> favoritePositions{0, 14, last, 0, 24, last};
+        sentIds.clear();
+        for (int step = 0; step < favoritePositions.size(); ++step) {
+            const int before = rig->view()->favoritesCount();
+            const int at = favoritePositions.at(step) == last ? before - 1 : favoritePositions.at(step);
+            const FavoriteItem target = rig->view()->favorites().at(at);
+            bringIntoView(favoritesGrid, at);
+            const QString name = QStringLiteral("posterCard%1").arg(at);
+            QQuickItem *card = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((card = shownCard(favoritesGrid, name))
+                                         && card->property("film").value<FilmCard>().title == target.title
+                                         && insideViewport(card, favoritesGrid)
+                                         && !favoritesGrid->property("moving").toBool(),
+                                     10000);
+            rig->clickItem(card);
+
+            QTRY_COMPARE(rig->view()->favoritesCount(), before - 1);
+            QCOMPARE(rig->text("statusLine"), QString("已取消收藏《%1》").arg(target.title));
+            const QList<FavoriteItem> now = rig->view()->favorites();
+            QVERIFY(std::none_of(now.begin(), now.end(), [&](const FavoriteItem &f) { return f.title == target.title; }));
+            QCOMPARE(sortedTitles(rig->store->favorites()), sortedTitles(now));
+            sentIds << target.id;
+            QVERIFY(rig->server.waitForRequests("POST", "/api/tv/favorites/delete", step + 1, 10000));
+        }
+        std::sort(sentIds.begin(), sentIds.end());
+        QCOMPARE(singleIdsAsked(rig->server.requests("POST", "/api/tv/favorites/delete")), sentIds);
+        QCOMPARE(rig->view()->favoritesCount(), favoritesSize - int(favoritePositions.size()));
+        QVERIFY(rig->view()->manageMode());
+        QCOMPARE(rig->state->currentRouteKind(), int(MacRouteKind::Profile));
+    }
+
     // Clearing the favourites asks for confirmation: "取消" changes nothing; "确认清空" empties
     // the tab and sends one delete of the ids the screen showed.
     void clearingTheFavourites()
@@ -322,6 +490,9 @@ private slots:
         QTRY_VERIFY(shown(rig->find("posterCard2")));
         rig->click("manageButton");
         rig->server.clearRequests();
+        // The button joins the header's row, which is laid out again before the next frame.
+        QTRY_VERIFY(shown(rig->find("clearAllButton")));
+        QVERIFY(waitForFrame(rig->window));
 
         rig->click("clearAllButton");
         QTRY_VERIFY(shown(rig->find("clearConfirm")));

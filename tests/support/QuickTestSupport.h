@@ -62,6 +62,18 @@ inline QList<QQuickItem *> shownItems(QQuickItem *root, const QString &name)
     return out;
 }
 
+// Waits until the window has drawn a frame after the call: items are laid out (polished)
+// before a frame is drawn, so a row that changed is in its new place once this is true.
+inline bool waitForFrame(QQuickWindow *window, int timeoutMs = 5000)
+{
+    int swapped = 0;
+    QObject context;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &context, [&swapped] { ++swapped; },
+                     Qt::QueuedConnection);
+    window->update();
+    return QTest::qWaitFor([&swapped] { return swapped > 0; }, timeoutMs);
+}
+
 inline QPoint centreOf(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();

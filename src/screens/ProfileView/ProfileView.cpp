@@ -365,7 +365,7 @@ void ProfileView::deleteHistoryAt(int index)
         deleteHistoryItem(history().at(index));
 }
 
-void ProfileView::deleteHistoryItem(const WatchHistoryItem &item)
+void ProfileView::deleteHistoryItem(WatchHistoryItem item)
 {
     QList<WatchHistoryItem> remaining = history();
     remaining.removeIf([&](const WatchHistoryItem &e) { return LocalStore::removedWith(e, item); });
@@ -400,7 +400,7 @@ void ProfileView::deleteFavoriteAt(int index)
         deleteFavoriteItem(m_favorites.at(index));
 }
 
-void ProfileView::deleteFavoriteItem(const FavoriteItem &item)
+void ProfileView::deleteFavoriteItem(FavoriteItem item)
 {
     QList<FavoriteItem> remaining = m_favorites;
     remaining.removeIf([&](const FavoriteItem &f) { return LocalStore::removedWith(f, item); });

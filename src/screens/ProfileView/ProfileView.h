@@ -123,8 +123,9 @@ public:
     Q_INVOKABLE void favoriteTapped(int index);
     void openFavorite(int index);
     Q_INVOKABLE void deleteFavoriteAt(int index);
-    void deleteHistoryItem(const WatchHistoryItem &item);
-    void deleteFavoriteItem(const FavoriteItem &item);
+    // Both take the entry by value: callers pass entries of the lists these replace.
+    void deleteHistoryItem(WatchHistoryItem item);
+    void deleteFavoriteItem(FavoriteItem item);
     void clearAllHistory();
     void clearAllFavorites();
 
