@@ -270,18 +270,33 @@ QCoro::Task<> AppState::updateServerURL(QString text)
 {
     if (!m_client || !m_client->store())
         co_return;
+    QPointer<AppState> self(this);
     LocalStore *store = m_client->store();
+    if (!store->tokenKnown()) {
+        co_await store->tokenReady();
+        if (!self || !m_client)
+            co_return;
+    }
     const QString before = store->serverURL();
+    const QString token = store->authToken();
     if (!store->setServerURL(text))
         co_return; // refused, or not written (the store's failure shows): nothing switches
     const QString after = store->serverURL();
+    bool loginEnded = false;
     if (!quorlin::url::sameOrigin(before, after)) {
+        loginEnded = !token.trimmed().isEmpty();
+        // The old server hears of the logout with its own token; it runs on its own, ended
+        // after a short limit, so a slow or unreachable old server holds nothing up.
+        if (loginEnded)
+            m_client->endServerSession(before, token, serverLogoutLimit);
         store->clearSession(); // the member copy follows the store
         // The old server's feed names titles the new one does not know: drop it, so the
         // loading view shows, then the new feed or the error with its retry.
         setHomeData(HomeData{});
     }
-    showToast(QStringLiteral("已切换服务器至 ") + after);
+    showToast(QStringLiteral("已切换服务器至 ") + after + (loginEnded ? QStringLiteral("，请重新登录") : QString()));
+    if (loginEnded)
+        emit loginEndedByServerChange();
     co_await loadHome(LoadMode::Shown);
 }
 

@@ -139,6 +139,10 @@ public:
     QCoro::Task<std::optional<MemberProfile>> refreshMember();
     QCoro::Task<Result<MemberProfile>> loginWithPassword(QString email, QString password);
     QCoro::Task<void> logout();
+    // Tells a server being left that its session ends: its logout, sent to `serverURL` with
+    // that server's own `token` (nothing for a blank token), ended after `limit` whatever the
+    // server does. The session on this machine is not touched.
+    QCoro::Task<void> endServerSession(QString serverURL, QString token, std::chrono::milliseconds limit);
     QCoro::Task<QList<FavoriteItem>> getFavorites();
     QCoro::Task<bool> toggleFavorite(FilmCard film);
     QCoro::Task<void> deleteFavoriteItem(FavoriteItem item);
@@ -162,8 +166,15 @@ private:
 
     // The one place a request is built and sent, on the manager given (the client's own or one
     // of the lane's).
+    // `session`, when given, is the server address and token the request goes out with instead
+    // of the stored ones (the logout of a server being left).
+    struct Session {
+        QString serverURL;
+        QString token;
+    };
     QCoro::Task<Result<RawAnswer>> send(QNetworkAccessManager *manager, CancelToken cancel, QByteArray verb,
-                                        QString path, Query query, std::optional<QByteArray> body);
+                                        QString path, Query query, std::optional<QByteArray> body,
+                                        std::optional<Session> session = std::nullopt);
     // What every manager of the client is set up with.
     void configureManager(QNetworkAccessManager *manager) const;
     QCoro::Task<void> syncHistoryItems(QList<WatchHistoryItem> items);

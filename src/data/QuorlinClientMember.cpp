@@ -5,6 +5,7 @@
 #include "TextRules.h"
 
 #include <QSet>
+#include <QTimer>
 
 using quorlin::json::ListStatus;
 using quorlin::text::textEquals;
@@ -157,6 +158,22 @@ QCoro::Task<void> QuorlinClient::logout()
             co_return;
     }
     m_store->clearSession();
+}
+
+QCoro::Task<void> QuorlinClient::endServerSession(QString serverURL, QString token, std::chrono::milliseconds limit)
+{
+    if (quorlin::text::trimmed(token).isEmpty())
+        co_return;
+    // The limit cancels the call: a server that is slow or gone holds nothing up. Whatever it
+    // answers changes nothing here.
+    auto scope = std::make_shared<CancelScope>();
+    QTimer::singleShot(limit, this, [scope] { scope->cancel(); });
+    // Named, not a temporary inside the co_await: g++ 12 destroys such a temporary twice.
+    const std::optional<Session> session = Session{serverURL, token};
+    const CancelToken cancel = *scope;
+    const QString path = QString::fromUtf8("api/tv/auth/logout");
+    const std::optional<QByteArray> body = QByteArray("{}");
+    co_await send(m_network, cancel, "POST", path, {}, body, session);
 }
 
 QCoro::Task<QList<FavoriteItem>> QuorlinClient::getFavorites()

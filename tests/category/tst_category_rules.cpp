@@ -297,21 +297,24 @@ private slots:
         QTest::addColumn<qint64>("totalPages");
         QTest::addColumn<bool>("loadingMore");
         QTest::addColumn<bool>("resetInFlight");
+        QTest::addColumn<bool>("stopped");
         QTest::addColumn<bool>("expected");
         QTest::newRow("last card, pages left") << "id:3" << qint64(1) << qint64(3) << false << false
-                                               << true;
+                                               << false << true;
         QTest::newRow("a card before the last") << "id:2" << qint64(1) << qint64(3) << false
-                                                << false << false;
+                                                << false << false << false;
         QTest::newRow("last page received") << "id:3" << qint64(3) << qint64(3) << false << false
-                                            << false;
+                                            << false << false;
         QTest::newRow("server's page past its count") << "id:3" << qint64(5) << qint64(4) << false
-                                                      << false << false;
+                                                      << false << false << false;
         QTest::newRow("next page already loading") << "id:3" << qint64(1) << qint64(3) << true
-                                                   << false << false;
+                                                   << false << false << false;
         QTest::newRow("grid being reloaded") << "id:3" << qint64(1) << qint64(3) << false << true
-                                             << false;
+                                             << false << false;
+        QTest::newRow("paging stopped") << "id:3" << qint64(1) << qint64(3) << false << false
+                                        << true << false;
         QTest::newRow("unknown card") << "id:99" << qint64(1) << qint64(3) << false << false
-                                      << false;
+                                      << false << false;
     }
     void shouldLoadMore()
     {
@@ -320,10 +323,11 @@ private slots:
         QFETCH(qint64, totalPages);
         QFETCH(bool, loadingMore);
         QFETCH(bool, resetInFlight);
+        QFETCH(bool, stopped);
         QFETCH(bool, expected);
         const QList<FilmCard> films = cards({"id:1", "id:2", "id:3"});
         QCOMPARE(quorlin::category::shouldLoadMore(
-                     shown, films, Paging{page, totalPages, loadingMore, resetInFlight}),
+                     shown, films, Paging{page, totalPages, loadingMore, resetInFlight, stopped}),
                  expected);
     }
 

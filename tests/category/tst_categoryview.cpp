@@ -268,17 +268,20 @@ private slots:
     }
 
     // A failed first page shows the error; "重试" asks for the first page only. A failed next
-    // page keeps the grid without a message until the next first page clears it.
+    // page keeps the grid, holds the paging (the last card asks for nothing) and gives the
+    // footer its text; the footer's "重试", or the end coming back into view, asks again. The
+    // next first page clears both texts.
     void failures()
     {
         m_server->route("GET", "/api/tv/channels", Reply::json(channelsAnswer({}, presets)));
         m_server->enqueue("GET", "/api/tv/films",
                           Reply::json(errorAnswer(503, "频道维护中"), 503));
-        m_server->route("GET", "/api/tv/films", pagedFilms(40));
+        m_server->route("GET", "/api/tv/films", pagedFilms(80));
         makeView();
         QVERIFY(showAndSettle());
         QCOMPARE(m_view->contentState(), CategoryView::Error);
         QCOMPARE(m_view->errorMsg(), QStringLiteral("频道维护中"));
+        QCOMPARE(m_view->moreError(), QString());
 
         m_server->clearRequests();
         m_view->retry();
@@ -295,14 +298,82 @@ private slots:
         QCOMPARE(m_view->films().count(), 25);
         QCOMPARE(m_view->page(), qint64(1));
         QCOMPARE(m_view->errorMsg(), QStringLiteral("HTTP 500"));
-        // The next page answers: the message stays; the next first page clears it.
+        QCOMPARE(m_view->moreError(), QStringLiteral("HTTP 500"));
+        QVERIFY(m_view->pagingStopped());
+        // The last card still on screen asks for nothing.
         m_view->cardShown(QStringLiteral("id:25"));
+        m_view->cardShown(QStringLiteral("id:25"));
+        QVERIFY(!m_view->loadingMore());
+        QCOMPARE(filmRequests().size(), 2);
+
+        // The footer's "重试": the same page; it answers, the footer's text goes, the message
+        // of the view stays until the next first page.
+        m_view->retryMore();
+        QVERIFY(m_view->loadingMore());
+        QCOMPARE(m_view->moreError(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(m_view->page(), qint64(2), 5000);
+        QCOMPARE(filmRequests().last().queryValue("page"), QStringLiteral("2"));
         QVERIFY(m_view->hasError());
+        QVERIFY(!m_view->pagingStopped());
+
+        // Failing again, then the end leaving the screen and coming back: page 3 once more.
+        m_server->enqueue("GET", "/api/tv/films", Reply::json(errorAnswer(502, "上游超时"), 502));
+        m_view->cardShown(QStringLiteral("id:50"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->moreError(), QStringLiteral("上游超时"), 5000);
+        m_view->cardShown(QStringLiteral("id:50"));
+        QVERIFY(!m_view->loadingMore());
+        m_view->gridEndHidden();
+        m_view->cardShown(QStringLiteral("id:50"));
+        QVERIFY(m_view->loadingMore());
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->page(), qint64(3), 5000);
+        QCOMPARE(filmRequests().last().queryValue("page"), QStringLiteral("3"));
+
         m_view->chooseFilter(CategoryView::Year, 1);
         QVERIFY(!m_view->hasError());
+        QCOMPARE(m_view->moreError(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->loading(), 5000);
         QVERIFY(!m_view->hasError());
+    }
+
+    // A next page that adds no title (the first page again, an empty page, only repeats) ends
+    // the paging until the next first page.
+    void pageWithNothingNewEndsPaging_data()
+    {
+        QTest::addColumn<QList<qint64>>("secondPage");
+        QTest::addColumn<qint64>("reportedPage");
+        QTest::newRow("page 1 again") << idRange(1, 25) << qint64(1);
+        QTest::newRow("empty page") << QList<qint64>{} << qint64(2);
+        QTest::newRow("repeats only, page moved on") << QList<qint64>{3, 7, 25} << qint64(2);
+    }
+    void pageWithNothingNewEndsPaging()
+    {
+        QFETCH(QList<qint64>, secondPage);
+        QFETCH(qint64, reportedPage);
+        m_server->route("GET", "/api/tv/channels", Reply::json(channelsAnswer({}, presets)));
+        m_server->route("GET", "/api/tv/films", [=](const Request &r) {
+            if (r.queryValue("page") == "1")
+                return Reply::json(pageAnswer(idRange(1, 25), 100, 1, 4));
+            return Reply::json(pageAnswer(secondPage, 100, reportedPage, 4));
+        });
+        makeView();
+        QVERIFY(showAndSettle());
+        m_view->cardShown(QStringLiteral("id:25"));
+        QVERIFY(m_view->loadingMore());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->loadingMore(), 5000);
+        QVERIFY(m_view->pagingStopped());
+        QCOMPARE(m_view->moreError(), QString());
+        m_view->cardShown(QStringLiteral("id:25"));
+        m_view->gridEndHidden();
+        m_view->cardShown(QStringLiteral("id:25"));
+        QVERIFY(!m_view->loadingMore());
+        QCOMPARE(filmRequests().size(), 2);
+        QCOMPARE(m_view->films().count(), 25);
+
+        m_view->chooseFilter(CategoryView::Year, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->loading(), 5000);
+        QVERIFY(!m_view->pagingStopped());
+        m_view->cardShown(QStringLiteral("id:25"));
+        QVERIFY(m_view->loadingMore());
     }
 
     // Filter A's answer is held; B is chosen and answered; A's late answer changes nothing.

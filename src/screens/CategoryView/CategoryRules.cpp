@@ -157,7 +157,8 @@ qsizetype appendPage(QList<FilmCard> &films, const QList<FilmCard> &page)
 bool shouldLoadMore(const QString &shownId, const QList<FilmCard> &films, const Paging &paging)
 {
     return !films.isEmpty() && films.constLast().stableId() == shownId
-        && paging.page < paging.totalPages && !paging.loadingMore && !paging.resetInFlight;
+        && paging.page < paging.totalPages && !paging.loadingMore && !paging.resetInFlight
+        && !paging.stopped;
 }
 
 } // namespace quorlin::category

@@ -87,10 +87,11 @@ struct Paging {
     qint64 totalPages = 1;
     bool loadingMore = false;  // a next page is being fetched
     bool resetInFlight = false; // the first page of the grid is being fetched again
+    bool stopped = false;       // a next page failed or added no title: the grid asks no more
 };
 
 // Whether the card with `shownId`, just come on screen, asks for the next page: it is the
-// grid's last card, pages remain, and no page load of this grid runs.
+// grid's last card, pages remain, no page load of this grid runs and paging has not stopped.
 bool shouldLoadMore(const QString &shownId, const QList<FilmCard> &films, const Paging &paging);
 
 } // namespace quorlin::category

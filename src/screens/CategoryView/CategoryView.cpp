@@ -88,6 +88,9 @@ void CategoryView::clearForChannel()
     m_loading = true;
     m_loadingMore = false;
     m_errorMsg.reset();
+    m_moreError.reset();
+    m_moreRearmed = false;
+    m_pagingEnded = false;
     emit selectionChanged();
     emit optionsChanged();
     emit pagingChanged();
@@ -130,19 +133,23 @@ QCoro::Task<> CategoryView::loadFilms(bool reset)
     m_gridScope.renew();
     qint64 pageToFetch = 1;
     if (reset) {
-        // A next page still on its way is superseded by this load.
+        // A next page still on its way is superseded by this load, and paging starts afresh.
         m_loadingMore = false;
+        m_moreError.reset();
+        m_moreRearmed = false;
+        m_pagingEnded = false;
         setLoading(true);
         setErrorMsg(std::nullopt);
+        emit loadStateChanged();
     } else {
         pageToFetch = m_page + 1;
+        m_moreError.reset();
+        m_moreRearmed = false;
         setLoadingMore(true);
     }
     QuorlinClient *client = this->client();
     if (!client || pageToFetch > std::numeric_limits<int>::max()) {
-        setLoading(false);
-        setLoadingMore(false);
-        setErrorMsg(QuorlinError::invalidURL().description());
+        failLoad(reset, QuorlinError::invalidURL().description());
         co_return;
     }
     FilmQuery query;
@@ -154,34 +161,46 @@ QCoro::Task<> CategoryView::loadFilms(bool reset)
     if (!flow)
         co_return;
     if (!answer) {
-        // The grid and the paging stay as they were.
-        setLoading(false);
-        setLoadingMore(false);
-        setErrorMsg(answer.error().description());
+        failLoad(reset, answer.error().description());
         co_return;
     }
     const FilmPageData &data = answer.value();
-    const qint64 pageBefore = m_page;
-    const qsizetype countBefore = m_films->records().size();
     m_total = data.total;
     m_page = data.page;
     m_totalPages = data.totalPages;
     m_loading = false;
     m_loadingMore = false;
+    bool grew = true;
     if (reset) {
         m_films->setRecords(data.items);
     } else {
         QList<FilmCard> grown = m_films->records();
-        rules::appendPage(grown, data.items);
+        grew = rules::appendPage(grown, data.items) > 0;
         m_films->setRecords(std::move(grown));
+        // A page with nothing new (the same page again, an empty page) ends paging: a server
+        // that answers every page with its first is not asked in a loop.
+        m_pagingEnded = !grew;
     }
     emit pagingChanged();
     emit loadStateChanged();
     updateContentState();
-    // Only a page that moved the grid on lets the view ask again by itself; a server that
-    // answers the same page over and over is not asked in a loop.
-    if (reset || m_films->records().size() > countBefore || m_page > pageBefore)
+    if (grew)
         emit gridSettled();
+}
+
+void CategoryView::failLoad(bool reset, const QString &message)
+{
+    // The grid and the paging stay as they were. A failed next page holds the paging until the
+    // user asks again; the footer shows why.
+    if (!reset) {
+        m_moreError = message;
+        m_moreRearmed = false;
+    }
+    m_loading = false;
+    m_loadingMore = false;
+    m_errorMsg = message;
+    emit loadStateChanged();
+    updateContentState();
 }
 
 void CategoryView::setLoading(bool loading)
@@ -294,9 +313,25 @@ void CategoryView::retry() { loadFilms(true); }
 
 void CategoryView::cardShown(const QString &stableId)
 {
+    // After a failed next page, only the end of the grid coming back into view asks again.
+    const bool askAgain = m_moreError.has_value() && m_moreRearmed && !m_pagingEnded;
+    const bool stopped = pagingStopped() && !askAgain;
     if (rules::shouldLoadMore(stableId, m_films->records(),
-                              rules::Paging{m_page, m_totalPages, m_loadingMore, m_loading}))
+                              rules::Paging{m_page, m_totalPages, m_loadingMore, m_loading, stopped}))
         loadFilms(false);
+}
+
+void CategoryView::gridEndHidden()
+{
+    if (m_moreError.has_value())
+        m_moreRearmed = true;
+}
+
+void CategoryView::retryMore()
+{
+    if (!m_moreError || m_loadingMore || m_loading)
+        return;
+    loadFilms(false);
 }
 
 void CategoryView::openFilm(int row)

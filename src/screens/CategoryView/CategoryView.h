@@ -28,6 +28,12 @@
 // failure is ignored), for the first page. Further pages of 25 are appended as the end of the
 // grid comes on screen; a page's titles already in the grid are dropped.
 //
+// Paging stops by itself at a failed next page and at a next page that adds no title (a
+// server that answers every page with the same titles). After a failure the grid's footer
+// shows the error with "重试"; the page is asked for again only when the user asks: that
+// button, or the end of the grid scrolled back into view after it had left the screen. A
+// first page (channel or filter change, "重试" of the error view) starts paging afresh.
+//
 // Every load of the grid (first page after a channel or filter change, next page) takes a new
 // generation; an answer whose generation is no longer the current one is dropped, so the grid
 // always shows the last channel and filters asked for. No next page is asked for while the
@@ -53,6 +59,8 @@ class CategoryView : public ScreenModel
     Q_PROPERTY(QString countText READ countText NOTIFY pagingChanged)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY loadStateChanged)
     Q_PROPERTY(QString errorMsg READ errorMsg NOTIFY loadStateChanged)
+    // The text of the failed next page the grid's footer shows; empty while none failed.
+    Q_PROPERTY(QString moreError READ moreError NOTIFY loadStateChanged)
     Q_PROPERTY(ContentState contentState READ contentState NOTIFY contentStateChanged)
 
 public:
@@ -89,6 +97,9 @@ public:
     bool loadingMore() const { return m_loadingMore; }
     bool hasError() const { return m_errorMsg.has_value(); }
     QString errorMsg() const { return m_errorMsg.value_or(QString()); }
+    QString moreError() const { return m_moreError.value_or(QString()); }
+    // Whether the grid asks for no next page by itself (a next page failed or added nothing).
+    bool pagingStopped() const { return m_moreError.has_value() || m_pagingEnded; }
     ContentState contentState() const { return m_contentState; }
 
     // The sidebar ("" is "全部") and the menus (the menu's row in `filters`, the entry's
@@ -103,6 +114,10 @@ public:
     // A card came on screen (or is still on screen after the grid changed): the next page is
     // asked for when it is the last card and the guard allows.
     Q_INVOKABLE void cardShown(const QString &stableId);
+    // The grid's last card is off screen: after a failed next page, its coming back asks again.
+    Q_INVOKABLE void gridEndHidden();
+    // The footer's "重试" after a failed next page: that page again.
+    Q_INVOKABLE void retryMore();
     Q_INVOKABLE void openFilm(int row);
 
     // The loads, also for tests (they run on their own once the screen is shown).
@@ -131,6 +146,7 @@ private:
     void reloadGrid();
     // The menus over the current presets, each keeping its chosen value (none when `clear`).
     void rebuildFilters(bool clear);
+    void failLoad(bool reset, const QString &message);
     void setLoading(bool loading);
     void setLoadingMore(bool loadingMore);
     void setErrorMsg(std::optional<QString> msg);
@@ -153,6 +169,11 @@ private:
     bool m_loading = true;
     bool m_loadingMore = false;
     std::optional<QString> m_errorMsg;
+    // The failed next page's text, and whether the end of the grid has left the screen since.
+    std::optional<QString> m_moreError;
+    bool m_moreRearmed = false;
+    // A next page added no title: no further page until the next first page.
+    bool m_pagingEnded = false;
     ContentState m_contentState = Loading;
 
     // Grid loads and channel loads each count their starts (flow generations); an answer is

@@ -26,6 +26,12 @@ class HomeView : public ScreenModel
 
     Q_PROPERTY(int shownHeroIndex READ shownHeroIndex NOTIFY heroChanged)
     Q_PROPERTY(int heroCount READ heroCount NOTIFY heroChanged)
+    // The page dots: a window of at most `maxHeroDots` dots over the hero titles, from the
+    // title `heroDotFirst` on; none below two titles. The window follows the shown title: it
+    // moves only when that title would reach a dot at the window's edge while more titles
+    // lie beyond it, so the dots stay under the poster and cost the same however long the list.
+    Q_PROPERTY(int heroDotCount READ heroDotCount NOTIFY heroChanged)
+    Q_PROPERTY(int heroDotFirst READ heroDotFirst NOTIFY heroChanged)
     Q_PROPERTY(QVariant heroFilm READ heroFilm NOTIFY heroChanged)
     Q_PROPERTY(QString heroMeta READ heroMeta NOTIFY heroChanged)
     Q_PROPERTY(QString heroPosterUrl READ heroPosterUrl NOTIFY heroChanged)
@@ -52,6 +58,8 @@ public:
     static constexpr int tickTransitionMs = 450;
     static constexpr int dotTransitionMs = 350;
     static constexpr int continueWatchingLimit = 12;
+    // As many dots as fit under the 210-wide poster: 22 + 14 × 7 wide, 6 apart.
+    static constexpr int maxHeroDots = 15;
 
     explicit HomeView(QObject *parent = nullptr);
 
@@ -62,6 +70,8 @@ public:
     int heroIndex() const { return m_heroIndex; }
     int shownHeroIndex() const;
     int heroCount() const { return int(m_feed.hero.size()); }
+    int heroDotCount() const;
+    int heroDotFirst() const { return m_heroDotFirst; }
     QVariant heroFilm() const;
     QString heroMeta() const;
     QString heroPosterUrl() const;
@@ -109,6 +119,7 @@ private:
     void onRouteChanged();
     bool homeIsCurrent() const;
     void setHeroIndex(int index, int transitionMs);
+    void placeDotWindow();
 
     HomeData m_feed;
     HomeSectionModel *m_sections = nullptr;
@@ -116,6 +127,7 @@ private:
     QString m_errorText;
     int m_heroIndex = 0;
     int m_heroTransitionMs = tickTransitionMs;
+    int m_heroDotFirst = 0;
     RecordList<WatchHistoryItem> *m_continueWatching = nullptr;
     QTimer m_timer;
     int m_scrollRow = 0;

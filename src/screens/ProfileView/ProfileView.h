@@ -132,6 +132,8 @@ public:
     // The texts of the status line after a login.
     static QString loginSucceededText();
     static QString loginNotKeptText();
+    // The status line after a switch to another server ended the login.
+    static QString serverChangedText();
 
 signals:
     void activeTabChanged();
