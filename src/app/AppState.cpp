@@ -2,6 +2,7 @@
 
 #include "LocalStore.h"
 #include "QuorlinClient.h"
+#include "SourceFinder.h"
 #include "SourceRules.h"
 #include "TextRules.h"
 #include "UrlRules.h"
@@ -353,26 +354,23 @@ QCoro::Task<> AppState::runQuickPlay(FilmCard film)
 {
     QPointer<AppState> self(this);
     holdToast(QStringLiteral("正在匹配可用播放源…"));
-    Result<QList<VodMatchResult>> matches =
-        co_await m_client->matchVod(film.id, film.doubanId, film.title, film.year, MatchMode::Cached);
+    Result<QList<VodMatchResult>> matches = co_await m_client->matchVod(film, MatchMode::Cached);
     if (!self)
         co_return;
     if (!matches.ok() || matches.value().isEmpty()) {
         finishPlayShortcut(std::nullopt, film);
         co_return;
     }
-    const VodMatchResult first = matches.value().constFirst();
-    Result<VodDetailData> detail = co_await m_client->getVodDetail(
-        first.sourceKey, QString::number(first.vodId), first.vodName);
+    // Only the first match is tried; the request carries the whole list in the server's order.
+    std::optional<VodDetailData> detail =
+        co_await quorlin::source::playableDetail(m_client, VodItemRef::of(matches.value().constFirst()));
     if (!self)
         co_return;
-    if (!detail.ok() || detail.value().episodes.isEmpty()) {
+    if (!detail) {
         finishPlayShortcut(std::nullopt, film);
         co_return;
     }
-    // Only the first match is tried; the request carries the whole list in the server's order.
-    finishPlayShortcut(quorlin::source::playbackRequest(film, matches.value(), detail.value().episodes),
-                       film);
+    finishPlayShortcut(quorlin::source::playbackRequest(film, matches.value(), detail->episodes), film);
 }
 
 void AppState::resumeHistory(const WatchHistoryItem &item)
@@ -394,15 +392,16 @@ QCoro::Task<> AppState::runResume(WatchHistoryItem item)
     QPointer<AppState> self(this);
     const FilmCard film = filmOfHistory(item);
     holdToast(QStringLiteral("正在恢复「") + item.title + QStringLiteral("」播放进度…"));
-    Result<VodDetailData> detail = co_await m_client->getVodDetail(item.sourceKey, item.vodId, item.title);
+    // The stored id text goes out unchanged, with the entry's title as the item's name.
+    const VodItemRef stored{item.sourceKey, item.vodId, item.title};
+    std::optional<VodDetailData> detail = co_await quorlin::source::playableDetail(m_client, stored);
     if (!self)
         co_return;
-    if (!detail.ok() || detail.value().episodes.isEmpty()) {
+    if (!detail) {
         finishPlayShortcut(std::nullopt, film);
         co_return;
     }
     finishPlayShortcut(quorlin::source::playbackRequest(film, {quorlin::source::matchOfHistory(item)},
-                                                        detail.value().episodes, item.episode,
-                                                        item.progress),
+                                                        detail->episodes, item.episode, item.progress),
                        film);
 }

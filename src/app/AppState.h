@@ -99,7 +99,8 @@ public:
     Q_INVOKABLE void pop();
 
     // Toast ---------------------------------------------------------------------------------
-    // Shows the text for 2.6 s; the timer clears it only if the same text is still shown.
+    // Shows the text for toastDurationMs; the timer clears it only if the same text is still
+    // shown.
     Q_INVOKABLE void showToast(const QString &text);
     void clearToast();
     const std::optional<QString> &toastMessage() const { return m_toastMessage; }

@@ -16,8 +16,9 @@
 // The address is the stored server address, "/" and the path without its outer slashes, read
 // anew for every request.
 //
-// Time limits: the idle limit (18 s; the request's own 60 s is longer) and a whole-transfer
-// limit of 30 s, both counted from the moment the request has been sent
+// Time limits (Timeouts): the idle limit, which ends a call whose server stays silent, and the
+// whole-transfer limit, which ends one that trickles; the request's own idle limit is longer
+// than the client's and never decides. Both count from the moment the request has been sent
 // (QNetworkReply::requestSent), so a call waiting for a free connection behind others does not
 // use them up. While it waits, the idle limit guards the wait itself: it restarts whenever its
 // manager finishes another request (the queue moved) or a connection for it starts, so a
@@ -81,9 +82,9 @@ class QuorlinClient : public QObject
 
 public:
     struct Timeouts {
-        std::chrono::milliseconds request{60000};  // the request's own idle limit
-        std::chrono::milliseconds idle{18000};     // the session's idle limit
-        std::chrono::milliseconds resource{30000}; // the whole transfer
+        std::chrono::milliseconds request{60000};  // the request's own idle limit, a backstop
+        std::chrono::milliseconds idle{18000};     // silence before a call fails
+        std::chrono::milliseconds resource{30000}; // the longest a whole transfer may take
     };
     // Query items in the order they are sent; an item with an empty value is left out.
     using Query = QList<QPair<QString, QString>>;
@@ -119,16 +120,17 @@ public:
     QCoro::Task<Result<ChannelsData>> getChannels();
     QCoro::Task<Result<FilmPageData>> getFilms(FilmQuery query, int page, int limit, CancelToken cancel = {});
     QCoro::Task<Result<FilmPageData>> searchFilms(QString keyword, int page, int limit, CancelToken cancel = {});
-    QCoro::Task<Result<FilmDetailData>> getFilmDetail(qint64 id, QString doubanId, QString title,
-                                                      CancelToken cancel = {});
+    // The detail of a catalogue title, looked up by the card's id when it is 1 or more, else by
+    // its Douban id and title; no other field of the card is sent.
+    QCoro::Task<Result<FilmDetailData>> getFilmDetail(FilmCard lookup, CancelToken cancel = {});
     QCoro::Task<Result<QList<VodSourceInfo>>> getVodSources();
-    QCoro::Task<Result<QList<VodMatchResult>>> matchVod(qint64 contentId, QString doubanId, QString title,
-                                                        QString year, MatchMode::Mode mode);
+    // The resource-site items the server matches to the film: it sends the film's id, Douban id,
+    // title and year.
+    QCoro::Task<Result<QList<VodMatchResult>>> matchVod(FilmCard film, MatchMode::Mode mode);
     // Goes out through the fan-out lane: as many of these at once each get a connection.
     QCoro::Task<Result<QList<VodDramaItem>>> searchVodBySource(QString sourceKey, QString keyword, int page,
                                                                int limit, CancelToken cancel = {});
-    QCoro::Task<Result<VodDetailData>> getVodDetail(QString sourceKey, QString vodId, QString vodName,
-                                                    CancelToken cancel = {});
+    QCoro::Task<Result<VodDetailData>> getVodDetail(VodItemRef item, CancelToken cancel = {});
     QCoro::Task<Result<VodParseData>> parseVod(QString sourceKey, QString url);
     QCoro::Task<Result<AppUpdateInfo>> getAppVersion(QString platform);
 

@@ -19,29 +19,17 @@ constexpr int syncHistoryCount = 30;
 constexpr int favoritesPageLimit = 100;
 constexpr int favoritesMaxPages = 10;
 
-std::optional<QByteArray> favoriteBody(qint64 contentId, const FavoriteItem &f)
+// A favourite as the toggle and the sync send it.
+std::optional<QByteArray> favoriteBody(const FavoriteItem &f)
 {
     return BodyWriter()
-        .add("content_id", contentId)
+        .add("content_id", f.contentId)
         .add("douban_id", f.doubanId)
         .add("title", f.title)
         .add("cover", f.cover)
         .add("rate", f.rate)
         .add("year", f.year)
         .add("media_type", f.mediaType)
-        .result();
-}
-
-std::optional<QByteArray> toggleBody(const FilmCard &film)
-{
-    return BodyWriter()
-        .add("content_id", film.id)
-        .add("douban_id", film.doubanId)
-        .add("title", film.title)
-        .add("cover", film.poster.isEmpty() ? film.backdrop : film.poster)
-        .add("rate", film.rate)
-        .add("year", film.year)
-        .add("media_type", film.mediaType)
         .result();
 }
 
@@ -133,7 +121,7 @@ QCoro::Task<void> QuorlinClient::syncLocalDataToCloud()
         co_return;
     QList<std::optional<QByteArray>> items;
     for (const FavoriteItem &f : favorites)
-        items.append(favoriteBody(f.contentId, f));
+        items.append(favoriteBody(f));
     const auto body = BodyWriter().addJson("items", quorlin::wire::jsonArray(items)).result();
     Result<FavoriteListData> result =
         co_await Core::post<FavoriteListData>(this, QString::fromUtf8("api/tv/favorites/sync"), body);
@@ -217,8 +205,9 @@ QCoro::Task<bool> QuorlinClient::toggleFavorite(FilmCard film)
     const bool fallback = m_store->toggleLocalFavorite(film);
     if (!hasToken())
         co_return fallback;
+    const std::optional<QByteArray> body = favoriteBody(FavoriteItem::ofFilm(film));
     Result<FavoriteToggleData> result =
-        co_await Core::post<FavoriteToggleData>(this, QString::fromUtf8("api/tv/favorites/toggle"), toggleBody(film));
+        co_await Core::post<FavoriteToggleData>(this, QString::fromUtf8("api/tv/favorites/toggle"), body);
     if (!*alive)
         co_return fallback;
     co_return result ? result->favorited : fallback;

@@ -154,9 +154,9 @@ private slots:
         makeView();
         QVERIFY(showAndSettle());
         QTEST(m_view->genreList(), "genres");
-        QTEST(m_view->yearEntries(), "years");
-        QTEST(m_view->regionEntries(), "regions");
-        QTEST(m_view->sortEntries(), "sorts");
+        QTEST(m_view->filter(CategoryView::Year).entries(), "years");
+        QTEST(m_view->filter(CategoryView::Region).entries(), "regions");
+        QTEST(m_view->filter(CategoryView::Sort).entries(), "sorts");
         QCOMPARE(filmRequests().size(), 1);
         QCOMPARE(gridIds(*m_view), idRange(1, 3));
     }
@@ -177,17 +177,17 @@ private slots:
             QString sortTitle;
         };
         const QList<Step> steps{
-            {[this] { m_view->chooseYear(1); }, {{"year", "2025"}}, "排序"},
+            {[this] { m_view->chooseFilter(CategoryView::Year, 1); }, {{"year", "2025"}}, "排序"},
             {[this] { m_view->chooseGenre("科幻"); }, {{"genre", "科幻"}, {"year", "2025"}}, "排序"},
-            {[this] { m_view->chooseSort(1); },
+            {[this] { m_view->chooseFilter(CategoryView::Sort, 1); },
              {{"genre", "科幻"}, {"year", "2025"}, {"sort", " latest"}}, "最新"},
-            {[this] { m_view->chooseRegion(2); },
+            {[this] { m_view->chooseFilter(CategoryView::Region, 2); },
              {{"genre", "科幻"}, {"region", "日本"}, {"year", "2025"}, {"sort", " latest"}}, "最新"},
-            {[this] { m_view->chooseYear(0); },
+            {[this] { m_view->chooseFilter(CategoryView::Year, 0); },
              {{"genre", "科幻"}, {"region", "日本"}, {"sort", " latest"}}, "最新"},
             {[this] { m_view->resetFilters(); }, {}, "排序"},
-            {[this] { m_view->chooseSort(2); }, {{"sort", "rating"}}, "评分"},
-            {[this] { m_view->chooseSort(0); }, {}, "排序"},
+            {[this] { m_view->chooseFilter(CategoryView::Sort, 2); }, {{"sort", "rating"}}, "评分"},
+            {[this] { m_view->chooseFilter(CategoryView::Sort, 0); }, {}, "排序"},
         };
         for (int i = 0; i < steps.size(); ++i) {
             m_server->clearRequests();
@@ -204,7 +204,7 @@ private slots:
                     keys << qMakePair(k, r.queryValue(k));
             QCOMPARE(keys, steps[i].keys);
             QCOMPARE(r.queryValue("page"), QStringLiteral("1"));
-            QCOMPARE(m_view->sortTitle(), steps[i].sortTitle);
+            QCOMPARE(m_view->filter(CategoryView::Sort).title(), steps[i].sortTitle);
             QCOMPARE(m_view->hasSelection(), !steps[i].keys.isEmpty());
         }
     }
@@ -328,7 +328,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_view->page(), qint64(3), 5000);
         QCOMPARE(filmRequests().last().queryValue("page"), QStringLiteral("3"));
 
-        m_view->chooseYear(1);
+        m_view->chooseFilter(CategoryView::Year, 1);
         QVERIFY(!m_view->hasError());
         QCOMPARE(m_view->moreError(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->loading(), 5000);
@@ -369,7 +369,7 @@ private slots:
         QCOMPARE(filmRequests().size(), 2);
         QCOMPARE(m_view->films().count(), 25);
 
-        m_view->chooseYear(1);
+        m_view->chooseFilter(CategoryView::Year, 1);
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->loading(), 5000);
         QVERIFY(!m_view->pagingStopped());
         m_view->cardShown(QStringLiteral("id:25"));
@@ -390,9 +390,9 @@ private slots:
         });
         makeView();
         QVERIFY(showAndSettle());
-        m_view->chooseYear(1);
+        m_view->chooseFilter(CategoryView::Year, 1);
         QVERIFY(m_server->waitForHeld("year-a"));
-        m_view->chooseYear(2);
+        m_view->chooseFilter(CategoryView::Year, 2);
         QTRY_COMPARE_WITH_TIMEOUT(gridIds(*m_view), idRange(200, 204), 5000);
         QVERIFY(!m_view->loading());
         m_server->release("year-a");
@@ -400,7 +400,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(gridIds(*m_view), idRange(200, 204));
         QCOMPARE(m_view->total(), qint64(5));
-        QCOMPARE(m_view->selectedYear(), QStringLiteral("2024"));
+        QCOMPARE(m_view->filter(CategoryView::Year).selected, QStringLiteral("2024"));
         QVERIFY(!m_view->loading());
     }
 
@@ -416,7 +416,7 @@ private slots:
         });
         makeView();
         QVERIFY(showAndSettle());
-        m_view->chooseYear(1);
+        m_view->chooseFilter(CategoryView::Year, 1);
         QVERIFY(m_server->waitForHeld("reset"));
         m_view->cardShown(QStringLiteral("id:25"));
         QTest::qWait(150);
@@ -445,7 +445,7 @@ private slots:
         QVERIFY(showAndSettle());
         m_view->cardShown(QStringLiteral("id:25"));
         QVERIFY(m_server->waitForHeld("next"));
-        m_view->chooseYear(2);
+        m_view->chooseFilter(CategoryView::Year, 2);
         QVERIFY(!m_view->loadingMore());
         QTRY_COMPARE_WITH_TIMEOUT(gridIds(*m_view), idRange(500, 502), 5000);
         m_server->release("next");
@@ -473,7 +473,7 @@ private slots:
         makeView();
         QVERIFY(showAndSettle());
         QCOMPARE(m_view->genreList(), QStringList{"悬疑"});
-        m_view->chooseYear(1);
+        m_view->chooseFilter(CategoryView::Year, 1);
         QVERIFY(m_server->waitForHeld("old"));
 
         m_server->enqueue("GET", "/api/tv/channels", Reply::withStatus(500));
@@ -481,8 +481,8 @@ private slots:
         m_view->becameCurrent();
         QCOMPARE(m_view->films().count(), 0);
         QCOMPARE(m_view->genreList(), QStringList{});
-        QCOMPARE(m_view->selectedYear(), QString());
-        QCOMPARE(m_view->yearEntries(), QStringList{"全部"});
+        QCOMPARE(m_view->filter(CategoryView::Year).selected, QString());
+        QCOMPARE(m_view->filter(CategoryView::Year).entries(), QStringList{"全部"});
         QCOMPARE(m_view->total(), qint64(0));
         QCOMPARE(m_view->page(), qint64(1));
         QCOMPARE(m_view->contentState(), CategoryView::Loading);

@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "HomeFormat.h"
 #include "HomeTestSupport.h"
 #include "HomeView.h"
 #include "MacRouteKind.h"
@@ -455,12 +456,12 @@ private slots:
         f.genres = {"A", "B", "C"};
         f.year = "2024";
         f.episodeInfo = "E";
-        QCOMPARE(HomeView::metaLine(f), QStringLiteral("★ 8.6 · A / B · 2024 · E"));
+        QCOMPARE(quorlin::home::metaLine(f), QStringLiteral("★ 8.6 · A / B · 2024 · E"));
         f.rate = QStringLiteral("0.0");
         f.genres.clear();
         f.year.clear();
         f.episodeInfo.clear();
-        QCOMPARE(HomeView::metaLine(f), QString());
+        QCOMPARE(quorlin::home::metaLine(f), QString());
     }
 
     // The row's cards read their texts as roles of the row's model, computed from the entry.

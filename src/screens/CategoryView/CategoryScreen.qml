@@ -110,26 +110,17 @@ ScreenRoot {
                 color: QuorlinColors.textMuted
             }
             Item { implicitWidth: 8; implicitHeight: 1 }
-            CategoryFilterMenu {
-                objectName: "yearMenu"
-                title: view.yearTitle
-                active: view.selectedYear !== ""
-                entries: view.yearEntries
-                onChosen: entry => view.chooseYear(entry)
-            }
-            CategoryFilterMenu {
-                objectName: "regionMenu"
-                title: view.regionTitle
-                active: view.selectedRegion !== ""
-                entries: view.regionEntries
-                onChosen: entry => view.chooseRegion(entry)
-            }
-            CategoryFilterMenu {
-                objectName: "sortMenu"
-                title: view.sortTitle
-                active: view.selectedSort !== ""
-                entries: view.sortEntries
-                onChosen: entry => view.chooseSort(entry)
+            Repeater {
+                model: view.filters
+                delegate: CategoryFilterMenu {
+                    required property int index
+                    required property string key
+                    required title
+                    required active
+                    required entries
+                    objectName: key + "Menu"
+                    onChosen: entry => view.chooseFilter(index, entry)
+                }
             }
             Item { Layout.fillWidth: true; implicitHeight: 1 }
             MacOutlineButton {

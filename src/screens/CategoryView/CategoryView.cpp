@@ -11,11 +11,36 @@
 
 namespace rules = quorlin::category;
 
+namespace {
+
+// The header's menus, in the order of CategoryView::Filter: a new filter is one more entry.
+struct FilterSpec {
+    const char *key;
+    const char *name;
+    QList<rules::FilterOption> (*options)(const FilterPresets &);
+    QString FilmQuery::*field;
+};
+const FilterSpec filterSpecs[] = {
+    {"year", "年份", rules::yearMenu, &FilmQuery::year},
+    {"region", "地区", rules::regionMenu, &FilmQuery::region},
+    {"sort", "排序", rules::sortMenu, &FilmQuery::sort},
+};
+
+} // namespace
+
 // ---- the screen -------------------------------------------------------------------------------
 
 CategoryView::CategoryView(QObject *parent)
-    : ScreenModel(parent), m_films(new RecordList<FilmCard>({}, this))
+    : ScreenModel(parent),
+      m_filters(new RecordList<rules::ChannelFilter>(
+          {{"key", [](const rules::ChannelFilter &f) { return QVariant(f.key); }},
+           {"title", [](const rules::ChannelFilter &f) { return QVariant(f.title()); }},
+           {"entries", [](const rules::ChannelFilter &f) { return QVariant(f.entries()); }},
+           {"active", [](const rules::ChannelFilter &f) { return QVariant(f.active()); }}},
+          this)),
+      m_films(new RecordList<FilmCard>({}, this))
 {
+    rebuildFilters(true);
 }
 
 void CategoryView::setChannelPath(const QString &path)
@@ -53,11 +78,9 @@ void CategoryView::clearForChannel()
     ++m_channelGeneration;
     ++m_gridGeneration;
     m_genre.clear();
-    m_year.clear();
-    m_region.clear();
-    m_sort.clear();
-    m_filters = {};
+    m_presets = {};
     m_subCategories.clear();
+    rebuildFilters(true);
     m_films->setRecords({});
     m_total = 0;
     m_page = 1;
@@ -70,7 +93,6 @@ void CategoryView::clearForChannel()
     m_pagingEnded = false;
     emit selectionChanged();
     emit optionsChanged();
-    emit sortTitleChanged();
     emit pagingChanged();
     emit loadStateChanged();
     updateContentState();
@@ -87,7 +109,7 @@ QCoro::Task<> CategoryView::loadMetaAndFilms()
             co_return;
         if (channels) {
             // A failed list leaves the presets and sub-categories as they were.
-            m_filters = channels.value().filters;
+            m_presets = channels.value().filters;
             m_subCategories.clear();
             for (const TvChannel &c : channels.value().channels) {
                 if (quorlin::text::textEquals(c.path, m_channelPath)) {
@@ -95,8 +117,8 @@ QCoro::Task<> CategoryView::loadMetaAndFilms()
                     break;
                 }
             }
+            rebuildFilters(false);
             emit optionsChanged();
-            emit sortTitleChanged();
         }
         // A filter chosen meanwhile has already asked for the first page.
         if (m_gridGeneration != gridGeneration)
@@ -133,9 +155,8 @@ QCoro::Task<> CategoryView::loadFilms(bool reset)
     FilmQuery query;
     query.channel = m_channelPath;
     query.genre = m_genre;
-    query.region = m_region;
-    query.year = m_year;
-    query.sort = m_sort;
+    for (int i = 0; i < int(std::size(filterSpecs)); ++i)
+        query.*filterSpecs[i].field = m_filters->at(i).selected;
     const Result<FilmPageData> answer = co_await client->getFilms(query, int(pageToFetch), pageSize, m_gridScope);
     if (!flow)
         co_return;
@@ -226,43 +247,33 @@ void CategoryView::updateContentState()
 
 // ---- options and selections -------------------------------------------------------------------
 
-QStringList CategoryView::genreList() const { return rules::genreList(m_subCategories, m_filters); }
+QStringList CategoryView::genreList() const { return rules::genreList(m_subCategories, m_presets); }
 
-QStringList CategoryView::yearEntries() const
+void CategoryView::rebuildFilters(bool clear)
 {
-    QStringList entries;
-    for (const QString &y : rules::yearOptions(m_filters))
-        entries << rules::entryTitle(y);
-    return entries;
-}
-
-QStringList CategoryView::regionEntries() const
-{
-    QStringList entries{rules::entryTitle({})};
-    entries += rules::regionOptions(m_filters);
-    return entries;
-}
-
-QStringList CategoryView::sortEntries() const
-{
-    QStringList entries{QStringLiteral("默认排序")};
-    for (const SortOption &s : rules::sortOptions(m_filters.sorts))
-        entries << s.label;
-    return entries;
-}
-
-QString CategoryView::yearTitle() const { return rules::menuTitle(m_year, QStringLiteral("年份")); }
-
-QString CategoryView::regionTitle() const { return rules::menuTitle(m_region, QStringLiteral("地区")); }
-
-QString CategoryView::sortTitle() const
-{
-    return rules::sortLabel(m_sort, rules::sortOptions(m_filters.sorts));
+    QList<rules::ChannelFilter> menus;
+    for (int i = 0; i < int(std::size(filterSpecs)); ++i) {
+        const FilterSpec &spec = filterSpecs[i];
+        rules::ChannelFilter menu;
+        menu.key = QString::fromUtf8(spec.key);
+        menu.name = QString::fromUtf8(spec.name);
+        menu.options = spec.options(m_presets);
+        if (!clear && i < m_filters->records().size())
+            menu.selected = m_filters->at(i).selected;
+        menus << std::move(menu);
+    }
+    m_filters->setRecords(std::move(menus));
 }
 
 bool CategoryView::hasSelection() const
 {
-    return !m_genre.isEmpty() || !m_year.isEmpty() || !m_region.isEmpty() || !m_sort.isEmpty();
+    if (!m_genre.isEmpty())
+        return true;
+    for (const rules::ChannelFilter &f : m_filters->records()) {
+        if (f.active())
+            return true;
+    }
+    return false;
 }
 
 QString CategoryView::countText() const { return rules::countText(m_total); }
@@ -270,7 +281,6 @@ QString CategoryView::countText() const { return rules::countText(m_total); }
 void CategoryView::reloadGrid()
 {
     emit selectionChanged();
-    emit sortTitleChanged();
     loadFilms(true);
 }
 
@@ -280,41 +290,22 @@ void CategoryView::chooseGenre(const QString &genre)
     reloadGrid();
 }
 
-void CategoryView::chooseYear(int entry)
+void CategoryView::chooseFilter(int filter, int entry)
 {
-    const QStringList years = rules::yearOptions(m_filters);
-    if (entry < 0 || entry >= years.size())
+    if (filter < 0 || filter >= m_filters->records().size())
         return;
-    m_year = years.at(entry);
-    reloadGrid();
-}
-
-void CategoryView::chooseRegion(int entry)
-{
-    // Entry 0 is "全部".
-    const QStringList regions = rules::regionOptions(m_filters);
-    if (entry < 0 || entry > regions.size())
+    rules::ChannelFilter menu = m_filters->at(filter);
+    if (entry < 0 || entry >= menu.options.size())
         return;
-    m_region = entry == 0 ? QString() : regions.at(entry - 1);
-    reloadGrid();
-}
-
-void CategoryView::chooseSort(int entry)
-{
-    // Entry 0 is "默认排序".
-    const QList<SortOption> sorts = rules::sortOptions(m_filters.sorts);
-    if (entry < 0 || entry > sorts.size())
-        return;
-    m_sort = entry == 0 ? QString() : sorts.at(entry - 1).value;
+    menu.selected = menu.options.at(entry).value;
+    m_filters->replaceAt(filter, std::move(menu));
     reloadGrid();
 }
 
 void CategoryView::resetFilters()
 {
     m_genre.clear();
-    m_year.clear();
-    m_region.clear();
-    m_sort.clear();
+    rebuildFilters(true);
     reloadGrid();
 }
 

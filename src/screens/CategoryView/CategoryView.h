@@ -2,6 +2,8 @@
 
 #include "ApiModels.h"
 #include "CancelScope.h"
+#include "CatalogQuery.h"
+#include "CategoryRules.h"
 #include "RecordListModel.h"
 #include "ScreenModel.h"
 
@@ -16,6 +18,10 @@
 
 // The channel screen's model: one channel of the catalogue as a paged grid of titles, filtered
 // by genre (the sidebar), year, region and sort order (the header's menus).
+//
+// The header's menus are one list of filters (FilterSpec in CategoryView.cpp: year, region,
+// sort), each with its entries, its chosen value and the field of the film query it sets; the
+// view shows them with one Repeater, so another filter is one more entry of that list.
 //
 // Each time the screen's route becomes current for a channel it has not loaded, it clears the four selections, asks for the channel
 // list (its filter presets and this channel's sub-categories) and, once that has answered (a
@@ -40,30 +46,18 @@ class CategoryView : public ScreenModel
     Q_PROPERTY(QString channelPath READ channelPath WRITE setChannelPath NOTIFY channelPathChanged)
     Q_PROPERTY(QString channelTitle READ channelTitle WRITE setChannelTitle NOTIFY channelTitleChanged)
 
-    // The sidebar and the header's menus.
+    // The sidebar and the header's menus: one row per menu, with the roles "key", "title",
+    // "entries" (the entries' texts) and "active" (a value is chosen).
     Q_PROPERTY(QStringList genreList READ genreList NOTIFY optionsChanged)
-    Q_PROPERTY(QStringList yearEntries READ yearEntries NOTIFY optionsChanged)
-    Q_PROPERTY(QStringList regionEntries READ regionEntries NOTIFY optionsChanged)
-    Q_PROPERTY(QStringList sortEntries READ sortEntries NOTIFY optionsChanged)
     Q_PROPERTY(QString selectedGenre READ selectedGenre NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectedYear READ selectedYear NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectedRegion READ selectedRegion NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectedSort READ selectedSort NOTIFY selectionChanged)
-    Q_PROPERTY(QString yearTitle READ yearTitle NOTIFY selectionChanged)
-    Q_PROPERTY(QString regionTitle READ regionTitle NOTIFY selectionChanged)
-    Q_PROPERTY(QString sortTitle READ sortTitle NOTIFY sortTitleChanged)
+    Q_PROPERTY(RecordListModel *filters READ filtersModel CONSTANT)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
 
     // The grid and its paging.
     // The titles loaded so far, in the server's order (records: FilmCard).
     Q_PROPERTY(RecordListModel *films READ filmsModel CONSTANT)
-    Q_PROPERTY(qint64 total READ total NOTIFY pagingChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY pagingChanged)
-    Q_PROPERTY(qint64 page READ page NOTIFY pagingChanged)
-    Q_PROPERTY(qint64 totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadStateChanged)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY loadStateChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY loadStateChanged)
     Q_PROPERTY(QString errorMsg READ errorMsg NOTIFY loadStateChanged)
     // The text of the failed next page the grid's footer shows; empty while none failed.
     Q_PROPERTY(QString moreError READ moreError NOTIFY loadStateChanged)
@@ -75,6 +69,9 @@ public:
     enum ContentState { Loading = 0, Error = 1, Grid = 2, Empty = 3 };
     Q_ENUM(ContentState)
 
+    // The header's menus, in the order of `filters`.
+    enum Filter { Year = 0, Region = 1, Sort = 2 };
+
     static constexpr int pageSize = 25;
 
     explicit CategoryView(QObject *parent = nullptr);
@@ -85,16 +82,9 @@ public:
     void setChannelTitle(const QString &title);
 
     QStringList genreList() const;
-    QStringList yearEntries() const;
-    QStringList regionEntries() const;
-    QStringList sortEntries() const;
     QString selectedGenre() const { return m_genre; }
-    QString selectedYear() const { return m_year; }
-    QString selectedRegion() const { return m_region; }
-    QString selectedSort() const { return m_sort; }
-    QString yearTitle() const;
-    QString regionTitle() const;
-    QString sortTitle() const;
+    const quorlin::category::ChannelFilter &filter(Filter which) const { return m_filters->at(which); }
+    RecordListModel *filtersModel() const { return m_filters; }
     bool hasSelection() const;
 
     const RecordList<FilmCard> &films() const { return *m_films; }
@@ -112,11 +102,10 @@ public:
     bool pagingStopped() const { return m_moreError.has_value() || m_pagingEnded; }
     ContentState contentState() const { return m_contentState; }
 
-    // The sidebar ("" is "全部") and the menus (the entry's position in its entries).
+    // The sidebar ("" is "全部") and the menus (the menu's row in `filters`, the entry's
+    // position in its entries).
     Q_INVOKABLE void chooseGenre(const QString &genre);
-    Q_INVOKABLE void chooseYear(int entry);
-    Q_INVOKABLE void chooseRegion(int entry);
-    Q_INVOKABLE void chooseSort(int entry);
+    Q_INVOKABLE void chooseFilter(int filter, int entry);
     // "重置": all four selections back to all, then the first page again.
     Q_INVOKABLE void resetFilters();
     // "重试": the first page again (the channel list is not asked for again).
@@ -140,7 +129,6 @@ signals:
     void channelTitleChanged();
     void optionsChanged();
     void selectionChanged();
-    void sortTitleChanged();
     void pagingChanged();
     void loadStateChanged();
     void contentStateChanged();
@@ -156,6 +144,8 @@ private:
     void startChannel();
     void clearForChannel();
     void reloadGrid();
+    // The menus over the current presets, each keeping its chosen value (none when `clear`).
+    void rebuildFilters(bool clear);
     void failLoad(bool reset, const QString &message);
     void setLoading(bool loading);
     void setLoadingMore(bool loadingMore);
@@ -167,12 +157,10 @@ private:
     // The path the loaded (or loading) state belongs to; unset before the first start.
     std::optional<QString> m_startedPath;
 
-    FilterPresets m_filters;
+    FilterPresets m_presets;
     QList<TvSubCategory> m_subCategories;
     QString m_genre;
-    QString m_year;
-    QString m_region;
-    QString m_sort;
+    RecordList<quorlin::category::ChannelFilter> *m_filters = nullptr;
 
     RecordList<FilmCard> *m_films = nullptr;
     qint64 m_total = 0;

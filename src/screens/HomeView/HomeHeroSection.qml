@@ -9,7 +9,7 @@ Item {
     id: root
     objectName: "heroSection"
 
-    property HomeView view
+    required property HomeView view
 
     implicitHeight: 490
     height: 490

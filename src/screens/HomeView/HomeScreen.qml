@@ -20,6 +20,7 @@ ScreenRoot {
     HomeShelfSection {
         id: shelfWithChannel
         objectName: "shelfProbe"
+        view: homeView
         visible: false
         title: "片单"
         channel: "probe"
@@ -27,6 +28,7 @@ ScreenRoot {
     HomeShelfSection {
         id: shelfWithoutChannel
         objectName: "shelfProbe"
+        view: homeView
         visible: false
         title: "片单"
     }

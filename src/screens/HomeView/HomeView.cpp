@@ -102,7 +102,6 @@ void HomeView::updateTimer()
         m_timer.start();
     else
         m_timer.stop();
-    emit carouselRunningChanged();
 }
 
 void HomeView::setCarouselInterval(int ms)
@@ -111,7 +110,6 @@ void HomeView::setCarouselInterval(int ms)
     if (ms == m_timer.interval())
         return;
     m_timer.setInterval(ms); // restarts a running timer with the new interval
-    emit carouselIntervalChanged();
 }
 
 int HomeView::shownHeroIndex() const
@@ -129,7 +127,7 @@ QVariant HomeView::heroFilm() const
 
 QString HomeView::heroMeta() const
 {
-    return m_feed.hero.isEmpty() ? QString() : metaLine(m_feed.hero.at(shownHeroIndex()));
+    return m_feed.hero.isEmpty() ? QString() : quorlin::home::metaLine(m_feed.hero.at(shownHeroIndex()));
 }
 
 QString HomeView::heroPosterUrl() const
@@ -251,10 +249,4 @@ void HomeView::openShelfChannel(int row)
     const TvShelf shelf = m_sections->shelfAt(row);
     if (appState() && !shelf.channel.isEmpty())
         appState()->openChannelByPath(shelf.channel, shelf.title);
-}
-
-QString HomeView::metaLine(const FilmCard &film)
-{
-    return quorlin::home::metaLine(film.cleanRate(), film.genres, film.year, film.region,
-                                   film.episodeInfo);
 }
