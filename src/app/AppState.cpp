@@ -2,6 +2,7 @@
 
 #include "LocalStore.h"
 #include "QuorlinClient.h"
+#include "SourceFinder.h"
 #include "SourceRules.h"
 #include "TextRules.h"
 #include "UrlRules.h"
@@ -269,18 +270,33 @@ QCoro::Task<> AppState::updateServerURL(QString text)
 {
     if (!m_client || !m_client->store())
         co_return;
+    QPointer<AppState> self(this);
     LocalStore *store = m_client->store();
+    if (!store->tokenKnown()) {
+        co_await store->tokenReady();
+        if (!self || !m_client)
+            co_return;
+    }
     const QString before = store->serverURL();
+    const QString token = store->authToken();
     if (!store->setServerURL(text))
         co_return; // refused, or not written (the store's failure shows): nothing switches
     const QString after = store->serverURL();
+    bool loginEnded = false;
     if (!quorlin::url::sameOrigin(before, after)) {
+        loginEnded = !token.trimmed().isEmpty();
+        // The old server hears of the logout with its own token; it runs on its own, ended
+        // after a short limit, so a slow or unreachable old server holds nothing up.
+        if (loginEnded)
+            m_client->endServerSession(before, token, serverLogoutLimit);
         store->clearSession(); // the member copy follows the store
         // The old server's feed names titles the new one does not know: drop it, so the
         // loading view shows, then the new feed or the error with its retry.
         setHomeData(HomeData{});
     }
-    showToast(QStringLiteral("已切换服务器至 ") + after);
+    showToast(QStringLiteral("已切换服务器至 ") + after + (loginEnded ? QStringLiteral("，请重新登录") : QString()));
+    if (loginEnded)
+        emit loginEndedByServerChange();
     co_await loadHome(LoadMode::Shown);
 }
 
@@ -338,26 +354,23 @@ QCoro::Task<> AppState::runQuickPlay(FilmCard film)
 {
     QPointer<AppState> self(this);
     holdToast(QStringLiteral("正在匹配可用播放源…"));
-    Result<QList<VodMatchResult>> matches =
-        co_await m_client->matchVod(film.id, film.doubanId, film.title, film.year, MatchMode::Cached);
+    Result<QList<VodMatchResult>> matches = co_await m_client->matchVod(film, MatchMode::Cached);
     if (!self)
         co_return;
     if (!matches.ok() || matches.value().isEmpty()) {
         finishPlayShortcut(std::nullopt, film);
         co_return;
     }
-    const VodMatchResult first = matches.value().constFirst();
-    Result<VodDetailData> detail = co_await m_client->getVodDetail(
-        first.sourceKey, QString::number(first.vodId), first.vodName);
+    // Only the first match is tried; the request carries the whole list in the server's order.
+    std::optional<VodDetailData> detail =
+        co_await quorlin::source::playableDetail(m_client, VodItemRef::of(matches.value().constFirst()));
     if (!self)
         co_return;
-    if (!detail.ok() || detail.value().episodes.isEmpty()) {
+    if (!detail) {
         finishPlayShortcut(std::nullopt, film);
         co_return;
     }
-    // Only the first match is tried; the request carries the whole list in the server's order.
-    finishPlayShortcut(quorlin::source::playbackRequest(film, matches.value(), detail.value().episodes),
-                       film);
+    finishPlayShortcut(quorlin::source::playbackRequest(film, matches.value(), detail->episodes), film);
 }
 
 void AppState::resumeHistory(const WatchHistoryItem &item)
@@ -379,15 +392,16 @@ QCoro::Task<> AppState::runResume(WatchHistoryItem item)
     QPointer<AppState> self(this);
     const FilmCard film = filmOfHistory(item);
     holdToast(QStringLiteral("正在恢复「") + item.title + QStringLiteral("」播放进度…"));
-    Result<VodDetailData> detail = co_await m_client->getVodDetail(item.sourceKey, item.vodId, item.title);
+    // The stored id text goes out unchanged, with the entry's title as the item's name.
+    const VodItemRef stored{item.sourceKey, item.vodId, item.title};
+    std::optional<VodDetailData> detail = co_await quorlin::source::playableDetail(m_client, stored);
     if (!self)
         co_return;
-    if (!detail.ok() || detail.value().episodes.isEmpty()) {
+    if (!detail) {
         finishPlayShortcut(std::nullopt, film);
         co_return;
     }
     finishPlayShortcut(quorlin::source::playbackRequest(film, {quorlin::source::matchOfHistory(item)},
-                                                        detail.value().episodes, item.episode,
-                                                        item.progress),
+                                                        detail->episodes, item.episode, item.progress),
                        film);
 }

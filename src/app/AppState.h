@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 class QuorlinClient;
@@ -98,7 +99,8 @@ public:
     Q_INVOKABLE void pop();
 
     // Toast ---------------------------------------------------------------------------------
-    // Shows the text for 2.6 s; the timer clears it only if the same text is still shown.
+    // Shows the text for toastDurationMs; the timer clears it only if the same text is still
+    // shown.
     Q_INVOKABLE void showToast(const QString &text);
     void clearToast();
     const std::optional<QString> &toastMessage() const { return m_toastMessage; }
@@ -142,10 +144,14 @@ public:
     QString serverURL() const { return m_serverURL; }
     // Stores the address (normalised by the store), shows "已切换服务器至 <address>" and reloads
     // the feed; an address the store refuses (quorlin::url::serverURLProblem) or cannot write
-    // changes nothing. A change to another origin (scheme, host or port) first ends the member session
-    // on this machine (a bearer token never goes to a server that did not issue it) and drops
-    // the old server's feed, so the reload shows the loading view, then its feed or its error.
+    // changes nothing. A change to another origin (scheme, host or port) ends the member
+    // session: the old server is sent its logout with its own token (not waited for, ended
+    // after `serverLogoutLimit`), the session ends on this machine (a bearer token never goes
+    // to a server that did not issue it), the toast adds "，请重新登录" and
+    // `loginEndedByServerChange` tells the account screen; the old server's feed is dropped, so
+    // the reload shows the loading view, then its feed or its error.
     QCoro::Task<> updateServerURL(QString text);
+    static constexpr std::chrono::milliseconds serverLogoutLimit{1500};
     // The same, started without waiting (the account screen's save and preset buttons).
     Q_INVOKABLE void changeServerURL(const QString &text);
 
@@ -187,6 +193,8 @@ signals:
     void serverURLChanged();
     void toastMessageChanged();
     void playShortcutRunningChanged();
+    // A server switch ended the member's login.
+    void loginEndedByServerChange();
 
 protected:
     void setHomeLoading(bool loading);

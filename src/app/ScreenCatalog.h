@@ -5,8 +5,9 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-// Where the root view finds the screen of each route case: the QML view
-// qrc:/Quorlin/screens/<Name>/<Name>Screen.qml of the screen model <Name>.
+// Where the root view finds the screen of each route case: the screen model <Name>View has its
+// QML view at qrc:/Quorlin/screens/<Name>View/<Name>Screen.qml (HomeView:
+// screens/HomeView/HomeScreen.qml).
 class ScreenCatalog : public QObject
 {
     Q_OBJECT

@@ -3,14 +3,15 @@ import QtQuick.Layouts
 import Quorlin
 
 // A selectable chip (tabs, choices, episode lists).
-// Properties: label, selected, fullWidth (fills the width offered; in a Layout it asks for it).
-// Signal: clicked().
+// Properties: label, selected, fullWidth (fills the width offered; in a Layout it asks for it),
+// maximumWidth (the widest the chip grows; a longer label is elided). Signal: clicked().
 Item {
     id: root
 
     property string label
     property bool selected: false
     property bool fullWidth: false
+    property real maximumWidth: Number.POSITIVE_INFINITY
     readonly property bool isHovered: mouse.containsMouse
     signal clicked()
 
@@ -21,7 +22,7 @@ Item {
     Accessible.onPressAction: root.clicked()
 
     Layout.fillWidth: fullWidth
-    implicitWidth: text.implicitWidth + 26
+    implicitWidth: Math.min(text.implicitWidth + 26, maximumWidth)
     implicitHeight: text.implicitHeight + 14
 
     Rectangle {
@@ -44,9 +45,11 @@ Item {
         id: text
         objectName: "label"
         anchors.centerIn: parent
+        width: Math.min(implicitWidth, Math.max(0, root.width - 26))
         text: root.label
         textFormat: Text.PlainText
         maximumLineCount: 1
+        elide: Text.ElideRight
         font.pixelSize: 13
         font.weight: root.selected ? Font.DemiBold : Font.Normal
         color: root.selected ? QuorlinColors.goldLight

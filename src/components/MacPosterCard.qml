@@ -9,7 +9,13 @@ Item {
     id: root
 
     property var film
-    readonly property bool isHovered: mouse.containsMouse
+    // Hovered while the pointer is over the card as the card last saw it: a card a view hands
+    // another film (a recycled delegate) or hides starts at rest, and only a pointer moving
+    // over it brings the hover back, so no card keeps a hover the pointer has left meanwhile.
+    property bool pointerSeen: false
+    readonly property bool isHovered: pointerSeen && mouse.containsMouse
+    onFilmChanged: pointerSeen = false
+    onVisibleChanged: if (!visible) pointerSeen = false
     signal tapped()
 
     readonly property string filmTitle: film && film.title ? film.title : ""
@@ -164,11 +170,13 @@ Item {
         id: mouse
         anchors.fill: parent
         hoverEnabled: true
+        onContainsMouseChanged: root.pointerSeen = containsMouse
+        onPositionChanged: if (containsMouse) root.pointerSeen = true
         onClicked: root.tapped()
     }
 
     PointingHandCursorModifier {
-        hovered: mouse.containsMouse
+        hovered: root.isHovered
         enabled: true
     }
 }

@@ -392,15 +392,8 @@ bool LocalStore::toggleLocalFavorite(const FilmCard &film)
         items.removeIf([&](const FavoriteItem &f) { return favoriteMatches(f, film.id, film.doubanId, film.title); });
         return !setFavorites(items);
     }
-    FavoriteItem item;
+    FavoriteItem item = FavoriteItem::ofFilm(film);
     item.id = film.id > 0 ? film.id : titleDigest(film.title);
-    item.contentId = film.id;
-    item.doubanId = film.doubanId;
-    item.title = film.title;
-    item.cover = film.poster.isEmpty() ? film.backdrop : film.poster;
-    item.rate = film.rate;
-    item.year = film.year;
-    item.mediaType = film.mediaType;
     item.createdAt = QDateTime::currentSecsSinceEpoch();
     items.prepend(item);
     return setFavorites(items);

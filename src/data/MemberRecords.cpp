@@ -182,6 +182,19 @@ FilmCard FavoriteItem::toFilmCard() const
     return c;
 }
 
+FavoriteItem FavoriteItem::ofFilm(const FilmCard &film)
+{
+    FavoriteItem f;
+    f.contentId = film.id;
+    f.doubanId = film.doubanId;
+    f.title = film.title;
+    f.cover = film.poster.isEmpty() ? film.backdrop : film.poster;
+    f.rate = film.rate;
+    f.year = film.year;
+    f.mediaType = film.mediaType;
+    return f;
+}
+
 template <typename R>
 FavoriteItem FavoriteItem::readFields(const R &r)
 {

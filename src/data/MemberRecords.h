@@ -143,6 +143,10 @@ public:
     // "cid:<contentId>" when contentId >= 1, else "<doubanId>:<title>".
     QString stableId() const;
     Q_INVOKABLE FilmCard toFilmCard() const;
+    // The favourite of a title: its id as the content id, its Douban id, title, rate, year and
+    // media type, and its poster as the cover (its backdrop when it has no poster); id 0 and no
+    // creation time.
+    static FavoriteItem ofFilm(const FilmCard &film);
 
     QUORLIN_RECORD_DECODING(FavoriteItem)
     std::optional<QJsonObject> encode() const;

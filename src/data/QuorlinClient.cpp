@@ -440,7 +440,8 @@ QByteArray percentEncoded(const QString &text)
 
 QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QNetworkAccessManager *manager, CancelToken cancel,
                                                                   QByteArray verb, QString path, Query query,
-                                                                  std::optional<QByteArray> body)
+                                                                  std::optional<QByteArray> body,
+                                                                  std::optional<Session> session)
 {
     std::shared_ptr<bool> alive = m_alive;
     const auto gone = &QuorlinClientCore::gone;
@@ -458,7 +459,8 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QNetworkAccess
         ++from;
     while (to > from && path[to - 1] == QLatin1Char('/'))
         --to;
-    const QString address = m_store->serverURL() + QLatin1Char('/') + path.mid(from, to - from);
+    const QString base = session ? session->serverURL : m_store->serverURL();
+    const QString address = base + QLatin1Char('/') + path.mid(from, to - from);
     QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         co_return QuorlinError::invalidURL();
@@ -478,7 +480,7 @@ QCoro::Task<Result<QuorlinClient::RawAnswer>> QuorlinClient::send(QNetworkAccess
     if (verb == "POST" && !body)
         co_return QuorlinError::encoding();
 
-    const QString token = trimmed(m_store->authToken());
+    const QString token = trimmed(session ? session->token : m_store->authToken());
     const QUrl origin = url;
     const bool carriesBody = verb == "POST";
     bool withToken = true;

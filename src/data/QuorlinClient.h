@@ -16,8 +16,9 @@
 // The address is the stored server address, "/" and the path without its outer slashes, read
 // anew for every request.
 //
-// Time limits: the idle limit (18 s; the request's own 60 s is longer) and a whole-transfer
-// limit of 30 s, both counted from the moment the request has been sent
+// Time limits (Timeouts): the idle limit, which ends a call whose server stays silent, and the
+// whole-transfer limit, which ends one that trickles; the request's own idle limit is longer
+// than the client's and never decides. Both count from the moment the request has been sent
 // (QNetworkReply::requestSent), so a call waiting for a free connection behind others does not
 // use them up. While it waits, the idle limit guards the wait itself: it restarts whenever its
 // manager finishes another request (the queue moved) or a connection for it starts, so a
@@ -81,9 +82,9 @@ class QuorlinClient : public QObject
 
 public:
     struct Timeouts {
-        std::chrono::milliseconds request{60000};  // the request's own idle limit
-        std::chrono::milliseconds idle{18000};     // the session's idle limit
-        std::chrono::milliseconds resource{30000}; // the whole transfer
+        std::chrono::milliseconds request{60000};  // the request's own idle limit, a backstop
+        std::chrono::milliseconds idle{18000};     // silence before a call fails
+        std::chrono::milliseconds resource{30000}; // the longest a whole transfer may take
     };
     // Query items in the order they are sent; an item with an empty value is left out.
     using Query = QList<QPair<QString, QString>>;
@@ -119,16 +120,17 @@ public:
     QCoro::Task<Result<ChannelsData>> getChannels();
     QCoro::Task<Result<FilmPageData>> getFilms(FilmQuery query, int page, int limit, CancelToken cancel = {});
     QCoro::Task<Result<FilmPageData>> searchFilms(QString keyword, int page, int limit, CancelToken cancel = {});
-    QCoro::Task<Result<FilmDetailData>> getFilmDetail(qint64 id, QString doubanId, QString title,
-                                                      CancelToken cancel = {});
+    // The detail of a catalogue title, looked up by the card's id when it is 1 or more, else by
+    // its Douban id and title; no other field of the card is sent.
+    QCoro::Task<Result<FilmDetailData>> getFilmDetail(FilmCard lookup, CancelToken cancel = {});
     QCoro::Task<Result<QList<VodSourceInfo>>> getVodSources();
-    QCoro::Task<Result<QList<VodMatchResult>>> matchVod(qint64 contentId, QString doubanId, QString title,
-                                                        QString year, MatchMode::Mode mode);
+    // The resource-site items the server matches to the film: it sends the film's id, Douban id,
+    // title and year.
+    QCoro::Task<Result<QList<VodMatchResult>>> matchVod(FilmCard film, MatchMode::Mode mode);
     // Goes out through the fan-out lane: as many of these at once each get a connection.
     QCoro::Task<Result<QList<VodDramaItem>>> searchVodBySource(QString sourceKey, QString keyword, int page,
                                                                int limit, CancelToken cancel = {});
-    QCoro::Task<Result<VodDetailData>> getVodDetail(QString sourceKey, QString vodId, QString vodName,
-                                                    CancelToken cancel = {});
+    QCoro::Task<Result<VodDetailData>> getVodDetail(VodItemRef item, CancelToken cancel = {});
     QCoro::Task<Result<VodParseData>> parseVod(QString sourceKey, QString url);
     QCoro::Task<Result<AppUpdateInfo>> getAppVersion(QString platform);
 
@@ -137,6 +139,10 @@ public:
     QCoro::Task<std::optional<MemberProfile>> refreshMember();
     QCoro::Task<Result<MemberProfile>> loginWithPassword(QString email, QString password);
     QCoro::Task<void> logout();
+    // Tells a server being left that its session ends: its logout, sent to `serverURL` with
+    // that server's own `token` (nothing for a blank token), ended after `limit` whatever the
+    // server does. The session on this machine is not touched.
+    QCoro::Task<void> endServerSession(QString serverURL, QString token, std::chrono::milliseconds limit);
     QCoro::Task<QList<FavoriteItem>> getFavorites();
     QCoro::Task<bool> toggleFavorite(FilmCard film);
     QCoro::Task<void> deleteFavoriteItem(FavoriteItem item);
@@ -160,8 +166,15 @@ private:
 
     // The one place a request is built and sent, on the manager given (the client's own or one
     // of the lane's).
+    // `session`, when given, is the server address and token the request goes out with instead
+    // of the stored ones (the logout of a server being left).
+    struct Session {
+        QString serverURL;
+        QString token;
+    };
     QCoro::Task<Result<RawAnswer>> send(QNetworkAccessManager *manager, CancelToken cancel, QByteArray verb,
-                                        QString path, Query query, std::optional<QByteArray> body);
+                                        QString path, Query query, std::optional<QByteArray> body,
+                                        std::optional<Session> session = std::nullopt);
     // What every manager of the client is set up with.
     void configureManager(QNetworkAccessManager *manager) const;
     QCoro::Task<void> syncHistoryItems(QList<WatchHistoryItem> items);

@@ -80,16 +80,15 @@ QCoro::Task<Result<FilmPageData>> QuorlinClient::searchFilms(QString keyword, in
                                    cancel);
 }
 
-QCoro::Task<Result<FilmDetailData>> QuorlinClient::getFilmDetail(qint64 id, QString doubanId, QString title,
-                                                                 CancelToken cancel)
+QCoro::Task<Result<FilmDetailData>> QuorlinClient::getFilmDetail(FilmCard lookup, CancelToken cancel)
 {
     std::shared_ptr<bool> alive = m_alive;
     QString path = QString::fromUtf8("api/tv/film");
     Query query;
-    if (id >= 1)
-        path += QLatin1Char('/') + QString::number(id);
+    if (lookup.id >= 1)
+        path += QLatin1Char('/') + QString::number(lookup.id);
     else
-        query = filmQuery(doubanId, title);
+        query = filmQuery(lookup.doubanId, lookup.title);
     Result<FilmDetailData> result = co_await Core::get<FilmDetailData>(this, path, query, cancel);
     if (!*alive || cancel.isCancelled())
         co_return Core::gone();
@@ -120,14 +119,13 @@ QCoro::Task<Result<QList<VodSourceInfo>>> QuorlinClient::getVodSources()
     co_return result->sources;
 }
 
-QCoro::Task<Result<QList<VodMatchResult>>> QuorlinClient::matchVod(qint64 contentId, QString doubanId, QString title,
-                                                                   QString year, MatchMode::Mode mode)
+QCoro::Task<Result<QList<VodMatchResult>>> QuorlinClient::matchVod(FilmCard film, MatchMode::Mode mode)
 {
     const auto body = BodyWriter()
-                          .add("content_id", contentId)
-                          .add("douban_id", doubanId)
-                          .add("title", title)
-                          .add("year", year)
+                          .add("content_id", film.id)
+                          .add("douban_id", film.doubanId)
+                          .add("title", film.title)
+                          .add("year", film.year)
                           .add("force", mode == MatchMode::Refresh)
                           .result();
     Result<VodMatchData> result = co_await Core::post<VodMatchData>(this, QString::fromUtf8("api/tv/vod/match"), body);
@@ -155,10 +153,13 @@ QCoro::Task<Result<QList<VodDramaItem>>> QuorlinClient::searchVodBySource(QStrin
     co_return result->list;
 }
 
-QCoro::Task<Result<VodDetailData>> QuorlinClient::getVodDetail(QString sourceKey, QString vodId, QString vodName,
-                                                               CancelToken cancel)
+QCoro::Task<Result<VodDetailData>> QuorlinClient::getVodDetail(VodItemRef item, CancelToken cancel)
 {
-    const auto body = BodyWriter().add("source_key", sourceKey).add("vod_id", vodId).add("vod_name", vodName).result();
+    const auto body = BodyWriter()
+                          .add("source_key", item.sourceKey)
+                          .add("vod_id", item.vodId)
+                          .add("vod_name", item.vodName)
+                          .result();
     return Core::post<VodDetailData>(this, QString::fromUtf8("api/tv/vod/detail"), body, cancel);
 }
 

@@ -70,11 +70,10 @@ Result<Done> evaluateVoid(const QuorlinClient::RawAnswer &raw);
 enum class RedirectStep { Follow, FollowWithoutToken, Refuse };
 RedirectStep redirectStep(const QUrl &origin, const QUrl &from, const QUrl &to, bool carriesBody);
 
-// Bodies shorter than this are decoded on the calling thread, longer ones on the thread pool.
-// Below it, decoding costs the calling thread less than handing the work to the pool and
-// taking the result back: bench/http measured the round trip at 45-62 µs and decoding at
-// about 6.5 µs per KB, so the two meet at 7-8 KB. The channel list and a search page fall
-// below, the home feed above.
+// Bodies shorter than this are decoded on the calling thread, longer ones on the thread pool:
+// the size at which decoding starts to cost the calling thread more than handing the work to
+// the pool and taking the result back (bench/http measures both side by side). The channel list
+// and a search page fall below, the home feed above.
 inline constexpr qsizetype inlineDecodeLimit = 8 * 1024;
 
 // Evaluates raw on the calling thread or on the pool, by the size of its body.

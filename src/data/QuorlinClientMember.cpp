@@ -5,6 +5,7 @@
 #include "TextRules.h"
 
 #include <QSet>
+#include <QTimer>
 
 using quorlin::json::ListStatus;
 using quorlin::text::textEquals;
@@ -18,29 +19,17 @@ constexpr int syncHistoryCount = 30;
 constexpr int favoritesPageLimit = 100;
 constexpr int favoritesMaxPages = 10;
 
-std::optional<QByteArray> favoriteBody(qint64 contentId, const FavoriteItem &f)
+// A favourite as the toggle and the sync send it.
+std::optional<QByteArray> favoriteBody(const FavoriteItem &f)
 {
     return BodyWriter()
-        .add("content_id", contentId)
+        .add("content_id", f.contentId)
         .add("douban_id", f.doubanId)
         .add("title", f.title)
         .add("cover", f.cover)
         .add("rate", f.rate)
         .add("year", f.year)
         .add("media_type", f.mediaType)
-        .result();
-}
-
-std::optional<QByteArray> toggleBody(const FilmCard &film)
-{
-    return BodyWriter()
-        .add("content_id", film.id)
-        .add("douban_id", film.doubanId)
-        .add("title", film.title)
-        .add("cover", film.poster.isEmpty() ? film.backdrop : film.poster)
-        .add("rate", film.rate)
-        .add("year", film.year)
-        .add("media_type", film.mediaType)
         .result();
 }
 
@@ -132,7 +121,7 @@ QCoro::Task<void> QuorlinClient::syncLocalDataToCloud()
         co_return;
     QList<std::optional<QByteArray>> items;
     for (const FavoriteItem &f : favorites)
-        items.append(favoriteBody(f.contentId, f));
+        items.append(favoriteBody(f));
     const auto body = BodyWriter().addJson("items", quorlin::wire::jsonArray(items)).result();
     Result<FavoriteListData> result =
         co_await Core::post<FavoriteListData>(this, QString::fromUtf8("api/tv/favorites/sync"), body);
@@ -171,6 +160,22 @@ QCoro::Task<void> QuorlinClient::logout()
     m_store->clearSession();
 }
 
+QCoro::Task<void> QuorlinClient::endServerSession(QString serverURL, QString token, std::chrono::milliseconds limit)
+{
+    if (quorlin::text::trimmed(token).isEmpty())
+        co_return;
+    // The limit cancels the call: a server that is slow or gone holds nothing up. Whatever it
+    // answers changes nothing here.
+    auto scope = std::make_shared<CancelScope>();
+    QTimer::singleShot(limit, this, [scope] { scope->cancel(); });
+    // Named, not a temporary inside the co_await: g++ 12 destroys such a temporary twice.
+    const std::optional<Session> session = Session{serverURL, token};
+    const CancelToken cancel = *scope;
+    const QString path = QString::fromUtf8("api/tv/auth/logout");
+    const std::optional<QByteArray> body = QByteArray("{}");
+    co_await send(m_network, cancel, "POST", path, {}, body, session);
+}
+
 QCoro::Task<QList<FavoriteItem>> QuorlinClient::getFavorites()
 {
     std::shared_ptr<bool> alive = m_alive;
@@ -200,8 +205,9 @@ QCoro::Task<bool> QuorlinClient::toggleFavorite(FilmCard film)
     const bool fallback = m_store->toggleLocalFavorite(film);
     if (!hasToken())
         co_return fallback;
+    const std::optional<QByteArray> body = favoriteBody(FavoriteItem::ofFilm(film));
     Result<FavoriteToggleData> result =
-        co_await Core::post<FavoriteToggleData>(this, QString::fromUtf8("api/tv/favorites/toggle"), toggleBody(film));
+        co_await Core::post<FavoriteToggleData>(this, QString::fromUtf8("api/tv/favorites/toggle"), body);
     if (!*alive)
         co_return fallback;
     co_return result ? result->favorited : fallback;

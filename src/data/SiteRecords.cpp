@@ -306,6 +306,17 @@ DetailTarget DetailTarget::vod(VodSourceInfo source, VodDramaItem item)
     return t;
 }
 
+FilmCard DetailTarget::lookupCard() const
+{
+    if (isVod())
+        return item.toFilmCard();
+    FilmCard card;
+    card.id = id;
+    card.doubanId = doubanId;
+    card.title = title;
+    return card;
+}
+
 bool operator==(const DetailTarget &a, const DetailTarget &b)
 {
     if (a.kind != b.kind)

@@ -293,6 +293,10 @@ public:
     static DetailTarget film(const FilmCard &card);
     static DetailTarget vod(VodSourceInfo source, VodDramaItem item);
 
+    // The card the catalogue detail of the target is looked up by: a film's id, Douban id and
+    // title; an item's card (VodDramaItem::toFilmCard: id 0, its Douban id and its name).
+    FilmCard lookupCard() const;
+
     bool isFilm() const { return kind == Kind::Film; }
     bool isVod() const { return kind == Kind::Vod; }
     friend bool operator==(const DetailTarget &a, const DetailTarget &b);

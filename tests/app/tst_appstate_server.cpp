@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 using quorlin::test::Reply;
 using quorlin::test::TestClient;
 using quorlin::test::TestHttpServer;
@@ -245,44 +247,108 @@ private slots:
         QVERIFY(server.waitForRequests(1, 5000));
     }
 
-    // Another origin ends the session on this machine first; the same origin keeps it.
+    // Another origin ends the session: the old server is first sent its logout with its own
+    // token (however it answers, or not at all), then the session ends on this machine and the
+    // toast says to log in again. The same origin keeps the session and tells the server
+    // nothing.
     void serverSwitch_data()
     {
         QTest::addColumn<bool>("sameOrigin");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("same origin, trailing slash") << true << "/";
-        QTest::newRow("same origin, other path") << true << "/api-root";
-        QTest::newRow("other port") << false << "";
+        QTest::addColumn<QString>("oldServerLogout"); // "answers", "fails", "never", "gone"
+        QTest::newRow("same origin, trailing slash") << true << "/" << "answers";
+        QTest::newRow("same origin, other path") << true << "/api-root" << "answers";
+        QTest::newRow("other port") << false << "" << "answers";
+        QTest::newRow("other port, logout refused") << false << "" << "fails";
+        QTest::newRow("other port, old server never answers") << false << "" << "never";
+        QTest::newRow("other port, old server gone") << false << "" << "gone";
     }
     void serverSwitch()
     {
         QFETCH(bool, sameOrigin);
         QFETCH(QString, suffix);
-        TestHttpServer first;
+        QFETCH(QString, oldServerLogout);
+        auto first = std::make_unique<TestHttpServer>();
         TestHttpServer second;
-        TestClient t(first, "appstate_switch");
+        if (oldServerLogout == "answers")
+            first->route("POST", "/api/tv/auth/logout", Reply::json(envelope("{}")));
+        else if (oldServerLogout == "fails")
+            first->route("POST", "/api/tv/auth/logout", Reply::json("{\"code\":401,\"msg\":\"未登录\"}", 401));
+        else
+            first->route("POST", "/api/tv/auth/logout", Reply::neverAnswer());
+        second.route("POST", "/api/tv/auth/logout", Reply::json(envelope("{}")));
+        TestClient t(*first, "appstate_switch");
         startSession(t);
         AppState s(t.client.get());
         QVERIFY(s.hasMember());
+        QSignalSpy ended(&s, &AppState::loginEndedByServerChange);
 
-        TestHttpServer &target = sameOrigin ? first : second;
+        TestHttpServer &target = sameOrigin ? *first : second;
         target.route("GET", "/api/tv/home", Reply::json(feed("新站")));
         target.route("GET", "/api-root/api/tv/home", Reply::json(feed("新站")));
-        const QString typed = (sameOrigin ? first.baseUrl() : second.baseUrl()) + suffix;
+        const QString typed = (sameOrigin ? first->baseUrl() : second.baseUrl()) + suffix;
+        if (oldServerLogout == "gone")
+            first.reset();
         QCoro::waitFor(s.updateServerURL(typed));
 
         const QString stored = quorlin::url::normalizeServerURL(typed);
         QCOMPARE(s.serverURL(), stored);
         QCOMPARE(t.store->serverURL(), stored);
-        QCOMPARE(s.toastText(), QStringLiteral("已切换服务器至 ") + stored);
+        QCOMPARE(s.toastText(), QStringLiteral("已切换服务器至 ") + stored
+                                    + (sameOrigin ? QString() : QStringLiteral("，请重新登录")));
+        QCOMPARE(ended.size(), sameOrigin ? 0 : 1);
         QCOMPARE(s.homeData().siteName, QStringLiteral("新站"));
         QCOMPARE(s.hasMember(), sameOrigin);
         QCOMPARE(t.store->member().has_value(), sameOrigin);
         QCOMPARE(t.store->authToken().isEmpty(), !sameOrigin);
-        // The token reaches only the server that issued it.
+        // The token reaches only the server that issued it: the old one hears the logout.
         const auto requests = target.requests();
         QVERIFY(!requests.isEmpty());
         QCOMPARE(requests.constLast().hasHeader("Authorization"), sameOrigin);
+        if (first) {
+            if (!sameOrigin)
+                QVERIFY(first->waitForRequests("POST", "/api/tv/auth/logout", 1));
+            const auto logouts = first->requests("POST", "/api/tv/auth/logout");
+            QCOMPARE(logouts.size(), sameOrigin ? 0 : 1);
+            if (!sameOrigin)
+                QCOMPARE(logouts.first().header("Authorization"), QByteArray("Bearer secret-token"));
+        }
+        QVERIFY(second.requests("POST", "/api/tv/auth/logout").isEmpty());
+        for (const auto &r : second.requests())
+            QVERIFY(!r.hasHeader("Authorization"));
+    }
+
+    // Two switches in a row, the old server slow to answer its logout: the switch does not
+    // wait for it, the address asked for last stays, and only the server that issued the
+    // token hears a logout, with that token.
+    void switchesInARowKeepTheLastAddress()
+    {
+        TestHttpServer first;
+        TestHttpServer second;
+        TestHttpServer third;
+        first.route("POST", "/api/tv/auth/logout", Reply::json(envelope("{}")).held("slow"));
+        second.route("GET", "/api/tv/home", Reply::json(feed("二站")));
+        third.route("GET", "/api/tv/home", Reply::json(feed("三站")));
+        TestClient t(first, "appstate_switch_overlap");
+        startSession(t);
+        AppState s(t.client.get());
+        QSignalSpy ended(&s, &AppState::loginEndedByServerChange);
+
+        auto toSecond = s.updateServerURL(second.baseUrl());
+        QCOMPARE(s.serverURL(), second.baseUrl());
+        QVERIFY(first.waitForHeld("slow"));
+        QCoro::waitFor(s.updateServerURL(third.baseUrl()));
+        QCoro::waitFor(std::move(toSecond));
+        QCOMPARE(s.serverURL(), third.baseUrl());
+        QCOMPARE(s.homeData().siteName, QStringLiteral("三站"));
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(first.requests("POST", "/api/tv/auth/logout").size(), 1);
+        QCOMPARE(first.requests("POST", "/api/tv/auth/logout").first().header("Authorization"),
+                 QByteArray("Bearer secret-token"));
+        QVERIFY(second.requests("POST", "/api/tv/auth/logout").isEmpty());
+        for (const auto &r : second.requests() + third.requests())
+            QVERIFY(!r.hasHeader("Authorization"));
+        first.release("slow");
     }
 
     // A server address that cannot work, or one the settings file cannot take, switches

@@ -187,25 +187,52 @@ private slots:
         QCOMPARE(quorlin::category::sortOptions(sorts(given)), sorts(expected));
     }
 
-    void sortLabel_data()
+    // A menu's title: its name while nothing is chosen, else the label of the first entry with
+    // the chosen value.
+    void menuTitle_data()
     {
+        QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("default order") << "" << "排序";
-        QTest::newRow("chosen value") << "score" << "评分";
-        QTest::newRow("first entry of a value") << " time" << " 最新 ";
-        QTest::newRow("value not offered") << "gone" << "排序";
+        QTest::newRow("default order") << "sort" << "" << "排序";
+        QTest::newRow("chosen value") << "sort" << "score" << "评分";
+        QTest::newRow("first entry of a value") << "sort" << " time" << " 最新 ";
+        QTest::newRow("value not offered") << "sort" << "gone" << "排序";
         // Values are matched as sent, not trimmed.
-        QTest::newRow("trimmed form of an untrimmed value") << "time" << "排序";
-        QTest::newRow("value of a default entry") << "hot" << "排序";
+        QTest::newRow("trimmed form of an untrimmed value") << "sort" << "time" << "排序";
+        QTest::newRow("value of a default entry") << "sort" << "hot" << "排序";
+        QTest::newRow("no year") << "year" << "" << "年份";
+        QTest::newRow("a year") << "year" << "2024" << "2024";
     }
-    void sortLabel()
+    void menuTitle()
     {
+        QFETCH(QString, menu);
         QFETCH(QString, selected);
         QFETCH(QString, expected);
-        const QList<SortOption> offered = quorlin::category::sortOptions(
-            sorts({{"默认", "hot"}, {" 最新 ", " time"}, {"评分", "score"}}));
-        QCOMPARE(quorlin::category::sortLabel(selected, offered), expected);
+        FilterPresets presets;
+        presets.years = {"2025", " 2024 "};
+        presets.sorts = sorts({{"默认", "hot"}, {" 最新 ", " time"}, {"评分", "score"}, {"最新二", " time"}});
+        ChannelFilter filter;
+        filter.name = menu == "sort" ? QStringLiteral("排序") : QStringLiteral("年份");
+        filter.options = menu == "sort" ? sortMenu(presets) : yearMenu(presets);
+        filter.selected = selected;
+        QCOMPARE(filter.title(), expected);
+        QCOMPARE(filter.active(), !selected.isEmpty());
+    }
+
+    // Each menu starts with the entry that filters nothing; the others carry the value sent.
+    void menuEntries()
+    {
+        FilterPresets presets;
+        presets.years = {"全部年份", "2025"};
+        presets.regions = {"全部", " 日本 "};
+        presets.sorts = sorts({{"默认排序", "hot"}, {"评分", " score"}});
+        QCOMPARE(yearMenu(presets), (QList<FilterOption>{{"全部", ""}, {"2025", "2025"}}));
+        QCOMPARE(regionMenu(presets), (QList<FilterOption>{{"全部", ""}, {"日本", "日本"}}));
+        QCOMPARE(sortMenu(presets), (QList<FilterOption>{{"默认排序", ""}, {"评分", " score"}}));
+        ChannelFilter filter;
+        filter.options = sortMenu(presets);
+        QCOMPARE(filter.entries(), (QStringList{"默认排序", "评分"}));
     }
 
     void headerTexts()
@@ -215,8 +242,6 @@ private slots:
         QCOMPARE(countText(1), QStringLiteral("1 部"));
         QCOMPARE(countText(120), QStringLiteral("120 部"));
         QCOMPARE(countText(9007199254740993LL), QStringLiteral("9007199254740993 部"));
-        QCOMPARE(menuTitle({}, QStringLiteral("年份")), QStringLiteral("年份"));
-        QCOMPARE(menuTitle(QStringLiteral("2024"), QStringLiteral("年份")), QStringLiteral("2024"));
         QCOMPARE(entryTitle({}), QStringLiteral("全部"));
         QCOMPARE(entryTitle(QStringLiteral("美国")), QStringLiteral("美国"));
     }
@@ -272,21 +297,24 @@ private slots:
         QTest::addColumn<qint64>("totalPages");
         QTest::addColumn<bool>("loadingMore");
         QTest::addColumn<bool>("resetInFlight");
+        QTest::addColumn<bool>("stopped");
         QTest::addColumn<bool>("expected");
         QTest::newRow("last card, pages left") << "id:3" << qint64(1) << qint64(3) << false << false
-                                               << true;
+                                               << false << true;
         QTest::newRow("a card before the last") << "id:2" << qint64(1) << qint64(3) << false
-                                                << false << false;
+                                                << false << false << false;
         QTest::newRow("last page received") << "id:3" << qint64(3) << qint64(3) << false << false
-                                            << false;
+                                            << false << false;
         QTest::newRow("server's page past its count") << "id:3" << qint64(5) << qint64(4) << false
-                                                      << false << false;
+                                                      << false << false << false;
         QTest::newRow("next page already loading") << "id:3" << qint64(1) << qint64(3) << true
-                                                   << false << false;
+                                                   << false << false << false;
         QTest::newRow("grid being reloaded") << "id:3" << qint64(1) << qint64(3) << false << true
-                                             << false;
+                                             << false << false;
+        QTest::newRow("paging stopped") << "id:3" << qint64(1) << qint64(3) << false << false
+                                        << true << false;
         QTest::newRow("unknown card") << "id:99" << qint64(1) << qint64(3) << false << false
-                                      << false;
+                                      << false << false;
     }
     void shouldLoadMore()
     {
@@ -295,10 +323,11 @@ private slots:
         QFETCH(qint64, totalPages);
         QFETCH(bool, loadingMore);
         QFETCH(bool, resetInFlight);
+        QFETCH(bool, stopped);
         QFETCH(bool, expected);
         const QList<FilmCard> films = cards({"id:1", "id:2", "id:3"});
         QCOMPARE(quorlin::category::shouldLoadMore(
-                     shown, films, Paging{page, totalPages, loadingMore, resetInFlight}),
+                     shown, films, Paging{page, totalPages, loadingMore, resetInFlight, stopped}),
                  expected);
     }
 

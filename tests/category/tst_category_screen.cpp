@@ -8,6 +8,8 @@
 #include "GuiTest.h"
 #include "MacRoute.h"
 #include "QuickTestSupport.h"
+#include "QuorlinColors.h"
+#include "StatusViewLook.h"
 #include "TestStore.h"
 
 #include <QDir>
@@ -214,6 +216,144 @@ private slots:
         QVERIFY(!shown(item("loadingMore")));
     }
 
+    // A next page that fails stops the paging at once, with the grid scrolled to its end: the
+    // footer shows the error and "重试" instead of a spinner, and the page is asked for again
+    // only when the user asks: the button, or the end scrolled back into view.
+    void failedNextPageWaitsForTheUser_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message"); // empty: any text
+        QTest::newRow("HTTP 500") << "500" << "HTTP 500";
+        QTest::newRow("server error envelope") << "envelope" << "分页服务繁忙";
+        QTest::newRow("connection dropped") << "close" << "";
+        QTest::newRow("answer cut short") << "midbody" << "";
+        QTest::newRow("server stopped") << "stopped" << "";
+    }
+    void failedNextPageWaitsForTheUser()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        const auto serve = [this](const QString &failure) {
+            m_server->route("GET", "/api/tv/channels", Reply::json(channelsAnswer({}, presets)));
+            m_server->route("GET", "/api/tv/films", [failure](const Request &r) {
+                if (r.queryValue("page") == "1" || failure.isEmpty())
+                    return pagedFilms(60)(r);
+                if (failure == "500")
+                    return Reply::withStatus(500);
+                if (failure == "envelope")
+                    return Reply::json(errorAnswer(503, "分页服务繁忙"));
+                if (failure == "midbody") {
+                    Reply cut = Reply::json(pageAnswer(idRange(26, 50), 60, 2, 3));
+                    cut.mode = Reply::Mode::CloseMidBody;
+                    return cut;
+                }
+                return Reply::close();
+            });
+        };
+        serve(failure);
+        QVERIFY(open());
+        QVERIFY(waitForGrid(25));
+        int nextPageLoads = 0;
+        connect(model(), &CategoryView::loadStateChanged, this,
+                [this, &nextPageLoads, was = false]() mutable {
+                    if (model()->loadingMore() && !was)
+                        ++nextPageLoads;
+                    was = model()->loadingMore();
+                });
+        const quint16 port = m_server->port();
+        if (failure == "stopped")
+            m_server.reset();
+
+        wheelToEnd([&] { return nextPageLoads >= 1; });
+        QTRY_VERIFY_WITH_TIMEOUT(model()->hasError() && !model()->loadingMore(), 10000);
+        // Nothing more is asked for by itself, however long the end stays on screen.
+        const qsizetype logged = m_server ? filmRequests().size() : 0;
+        QTest::qWait(600);
+        QCOMPARE(nextPageLoads, 1);
+        if (m_server)
+            QCOMPARE(filmRequests().size(), logged);
+        QCOMPARE(model()->films().count(), 25);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("moreFailure")), 10000);
+        const QString shownText = textOf("moreErrorText");
+        if (message.isEmpty())
+            QVERIFY(!shownText.isEmpty());
+        else
+            QCOMPARE(shownText, message);
+        QVERIFY(shown(item("moreRetryButton")));
+        QCOMPARE(item("moreRetryButton")->property("title").toString(), QStringLiteral("重试"));
+        QVERIFY(!shown(item("loadingMore")));
+        // At the end of the grid the footer is in view.
+        wheelToEnd();
+        QQuickItem *footer = item("moreFailure");
+        const QRectF inGrid = footer->mapRectToItem(item("categoryGrid"), footer->boundingRect());
+        QVERIFY2(inGrid.top() >= 0 && inGrid.bottom() <= item("categoryGrid")->height(),
+                 qPrintable(QStringLiteral("footer at %1-%2").arg(inGrid.top()).arg(inGrid.bottom())));
+        saveShot("category-next-page-failed.png");
+        QTest::qWait(300);
+        QCOMPARE(nextPageLoads, 1);
+
+        // "重试" asks once more; failing again shows the footer again.
+        click(m_view.get(), item("moreRetryButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(nextPageLoads, 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("moreFailure")), 10000);
+        QTest::qWait(300);
+        QCOMPARE(nextPageLoads, 2);
+
+        // The end scrolled away and back asks again; the server answers now.
+        if (!m_server)
+            m_server = std::make_unique<TestHttpServer>(port);
+        QVERIFY(m_server->isListening());
+        serve(QString());
+        QQuickItem *grid = item("categoryGrid");
+        for (int i = 0; i < 100 && !grid->property("atYBeginning").toBool(); ++i) {
+            wheel(m_view.get(), centreOf(grid), QPoint(0, 360));
+            QTest::qWait(20);
+        }
+        QVERIFY(grid->property("atYBeginning").toBool());
+        QTest::qWait(200);
+        QCOMPARE(nextPageLoads, 2);
+        wheelToEnd([&] { return nextPageLoads >= 3; });
+        QVERIFY(waitForGrid(50));
+        QTRY_VERIFY(!shown(item("moreFailure")));
+        QCOMPARE(filmRequests().last().queryValue("page"), QStringLiteral("2"));
+    }
+
+    // A next page that adds no title ends the paging: a server that answers every page with
+    // its first page, or an empty page, is asked once, not in a loop.
+    void pageWithNothingNewEndsPaging_data()
+    {
+        QTest::addColumn<bool>("emptyPage");
+        QTest::newRow("every page is page 1") << false;
+        QTest::newRow("an empty page before the last") << true;
+    }
+    void pageWithNothingNewEndsPaging()
+    {
+        QFETCH(bool, emptyPage);
+        m_server->route("GET", "/api/tv/channels", Reply::json(channelsAnswer({}, presets)));
+        m_server->route("GET", "/api/tv/films", [emptyPage](const Request &r) {
+            const qint64 page = r.queryValue("page").toLongLong();
+            if (page == 1 || !emptyPage)
+                return Reply::json(pageAnswer(idRange(1, 25), 75, 1, 3));
+            return Reply::json(pageAnswer({}, 75, page, 3));
+        });
+        QVERIFY(open());
+        QVERIFY(waitForGrid(25));
+        wheelToEnd(filmRequestsReach(2));
+        QVERIFY(m_server->waitForRequests("GET", "/api/tv/films", 2));
+        QTRY_VERIFY_WITH_TIMEOUT(!model()->loadingMore(), 5000);
+        QTest::qWait(600);
+        QCOMPARE(filmRequests().size(), 2);
+        QCOMPARE(model()->films().count(), 25);
+        QVERIFY(!shown(item("loadingMore")));
+        QVERIFY(!shown(item("moreFailure")));
+        // A filter change starts paging afresh.
+        m_server->route("GET", "/api/tv/films", pagedFilms(60));
+        chooseFromMenu("yearMenu", 1);
+        QVERIFY(waitForGrid(25));
+        wheelToEnd(filmRequestsReach(4));
+        QVERIFY(waitForGrid(50));
+    }
+
     // First pages that leave the end of the grid on screen ask for the next page without any
     // scrolling, after each page, until the last.
     void shortPagesFillTheWindow()
@@ -292,6 +432,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("categoryError")), 5000);
         QCOMPARE(findItem(item("categoryError"), "statusText")->property("text").toString(),
                  QStringLiteral("上游超时"));
+        // No symbol; the text in textMuted, 12 above "重试", which has no symbol.
+        QCOMPARE(statusLook(item("categoryError")),
+                 (StatusLook{"", QColor(), QuorlinColors::textMuted(), 12, "重试", ""}));
         QVERIFY(!shown(item("categoryGrid")));
         QVERIFY(!shown(item("countText")));
         saveShot("category-error.png");
@@ -304,6 +447,10 @@ private slots:
         QCOMPARE(m_server->requests().first().path, QByteArray("/api/tv/films"));
         QCOMPARE(findItem(item("categoryEmpty"), "statusText")->property("text").toString(),
                  QStringLiteral("当前筛选条件下暂无影片"));
+        // "film.stack" and the text, both in textMuted, 10 apart, no button.
+        QCOMPARE(statusLook(item("categoryEmpty")),
+                 (StatusLook{"film.stack", QuorlinColors::textMuted(), QuorlinColors::textMuted(), 10, "", ""}));
+        saveShot("category-empty.png");
         QVERIFY(!shown(item("countText")));
 
         m_server->route("GET", "/api/tv/films", pagedFilms(4, 70));

@@ -154,9 +154,9 @@ private slots:
         makeView();
         QVERIFY(showAndSettle());
         QTEST(m_view->genreList(), "genres");
-        QTEST(m_view->yearEntries(), "years");
-        QTEST(m_view->regionEntries(), "regions");
-        QTEST(m_view->sortEntries(), "sorts");
+        QTEST(m_view->filter(CategoryView::Year).entries(), "years");
+        QTEST(m_view->filter(CategoryView::Region).entries(), "regions");
+        QTEST(m_view->filter(CategoryView::Sort).entries(), "sorts");
         QCOMPARE(filmRequests().size(), 1);
         QCOMPARE(gridIds(*m_view), idRange(1, 3));
     }
@@ -177,17 +177,17 @@ private slots:
             QString sortTitle;
         };
         const QList<Step> steps{
-            {[this] { m_view->chooseYear(1); }, {{"year", "2025"}}, "排序"},
+            {[this] { m_view->chooseFilter(CategoryView::Year, 1); }, {{"year", "2025"}}, "排序"},
             {[this] { m_view->chooseGenre("科幻"); }, {{"genre", "科幻"}, {"year", "2025"}}, "排序"},
-            {[this] { m_view->chooseSort(1); },
+            {[this] { m_view->chooseFilter(CategoryView::Sort, 1); },
              {{"genre", "科幻"}, {"year", "2025"}, {"sort", " latest"}}, "最新"},
-            {[this] { m_view->chooseRegion(2); },
+            {[this] { m_view->chooseFilter(CategoryView::Region, 2); },
              {{"genre", "科幻"}, {"region", "日本"}, {"year", "2025"}, {"sort", " latest"}}, "最新"},
-            {[this] { m_view->chooseYear(0); },
+            {[this] { m_view->chooseFilter(CategoryView::Year, 0); },
              {{"genre", "科幻"}, {"region", "日本"}, {"sort", " latest"}}, "最新"},
             {[this] { m_view->resetFilters(); }, {}, "排序"},
-            {[this] { m_view->chooseSort(2); }, {{"sort", "rating"}}, "评分"},
-            {[this] { m_view->chooseSort(0); }, {}, "排序"},
+            {[this] { m_view->chooseFilter(CategoryView::Sort, 2); }, {{"sort", "rating"}}, "评分"},
+            {[this] { m_view->chooseFilter(CategoryView::Sort, 0); }, {}, "排序"},
         };
         for (int i = 0; i < steps.size(); ++i) {
             m_server->clearRequests();
@@ -204,7 +204,7 @@ private slots:
                     keys << qMakePair(k, r.queryValue(k));
             QCOMPARE(keys, steps[i].keys);
             QCOMPARE(r.queryValue("page"), QStringLiteral("1"));
-            QCOMPARE(m_view->sortTitle(), steps[i].sortTitle);
+            QCOMPARE(m_view->filter(CategoryView::Sort).title(), steps[i].sortTitle);
             QCOMPARE(m_view->hasSelection(), !steps[i].keys.isEmpty());
         }
     }
@@ -268,17 +268,20 @@ private slots:
     }
 
     // A failed first page shows the error; "重试" asks for the first page only. A failed next
-    // page keeps the grid without a message until the next first page clears it.
+    // page keeps the grid, holds the paging (the last card asks for nothing) and gives the
+    // footer its text; the footer's "重试", or the end coming back into view, asks again. The
+    // next first page clears both texts.
     void failures()
     {
         m_server->route("GET", "/api/tv/channels", Reply::json(channelsAnswer({}, presets)));
         m_server->enqueue("GET", "/api/tv/films",
                           Reply::json(errorAnswer(503, "频道维护中"), 503));
-        m_server->route("GET", "/api/tv/films", pagedFilms(40));
+        m_server->route("GET", "/api/tv/films", pagedFilms(80));
         makeView();
         QVERIFY(showAndSettle());
         QCOMPARE(m_view->contentState(), CategoryView::Error);
         QCOMPARE(m_view->errorMsg(), QStringLiteral("频道维护中"));
+        QCOMPARE(m_view->moreError(), QString());
 
         m_server->clearRequests();
         m_view->retry();
@@ -295,14 +298,82 @@ private slots:
         QCOMPARE(m_view->films().count(), 25);
         QCOMPARE(m_view->page(), qint64(1));
         QCOMPARE(m_view->errorMsg(), QStringLiteral("HTTP 500"));
-        // The next page answers: the message stays; the next first page clears it.
+        QCOMPARE(m_view->moreError(), QStringLiteral("HTTP 500"));
+        QVERIFY(m_view->pagingStopped());
+        // The last card still on screen asks for nothing.
         m_view->cardShown(QStringLiteral("id:25"));
+        m_view->cardShown(QStringLiteral("id:25"));
+        QVERIFY(!m_view->loadingMore());
+        QCOMPARE(filmRequests().size(), 2);
+
+        // The footer's "重试": the same page; it answers, the footer's text goes, the message
+        // of the view stays until the next first page.
+        m_view->retryMore();
+        QVERIFY(m_view->loadingMore());
+        QCOMPARE(m_view->moreError(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(m_view->page(), qint64(2), 5000);
+        QCOMPARE(filmRequests().last().queryValue("page"), QStringLiteral("2"));
         QVERIFY(m_view->hasError());
-        m_view->chooseYear(1);
+        QVERIFY(!m_view->pagingStopped());
+
+        // Failing again, then the end leaving the screen and coming back: page 3 once more.
+        m_server->enqueue("GET", "/api/tv/films", Reply::json(errorAnswer(502, "上游超时"), 502));
+        m_view->cardShown(QStringLiteral("id:50"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->moreError(), QStringLiteral("上游超时"), 5000);
+        m_view->cardShown(QStringLiteral("id:50"));
+        QVERIFY(!m_view->loadingMore());
+        m_view->gridEndHidden();
+        m_view->cardShown(QStringLiteral("id:50"));
+        QVERIFY(m_view->loadingMore());
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->page(), qint64(3), 5000);
+        QCOMPARE(filmRequests().last().queryValue("page"), QStringLiteral("3"));
+
+        m_view->chooseFilter(CategoryView::Year, 1);
         QVERIFY(!m_view->hasError());
+        QCOMPARE(m_view->moreError(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->loading(), 5000);
         QVERIFY(!m_view->hasError());
+    }
+
+    // A next page that adds no title (the first page again, an empty page, only repeats) ends
+    // the paging until the next first page.
+    void pageWithNothingNewEndsPaging_data()
+    {
+        QTest::addColumn<QList<qint64>>("secondPage");
+        QTest::addColumn<qint64>("reportedPage");
+        QTest::newRow("page 1 again") << idRange(1, 25) << qint64(1);
+        QTest::newRow("empty page") << QList<qint64>{} << qint64(2);
+        QTest::newRow("repeats only, page moved on") << QList<qint64>{3, 7, 25} << qint64(2);
+    }
+    void pageWithNothingNewEndsPaging()
+    {
+        QFETCH(QList<qint64>, secondPage);
+        QFETCH(qint64, reportedPage);
+        m_server->route("GET", "/api/tv/channels", Reply::json(channelsAnswer({}, presets)));
+        m_server->route("GET", "/api/tv/films", [=](const Request &r) {
+            if (r.queryValue("page") == "1")
+                return Reply::json(pageAnswer(idRange(1, 25), 100, 1, 4));
+            return Reply::json(pageAnswer(secondPage, 100, reportedPage, 4));
+        });
+        makeView();
+        QVERIFY(showAndSettle());
+        m_view->cardShown(QStringLiteral("id:25"));
+        QVERIFY(m_view->loadingMore());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->loadingMore(), 5000);
+        QVERIFY(m_view->pagingStopped());
+        QCOMPARE(m_view->moreError(), QString());
+        m_view->cardShown(QStringLiteral("id:25"));
+        m_view->gridEndHidden();
+        m_view->cardShown(QStringLiteral("id:25"));
+        QVERIFY(!m_view->loadingMore());
+        QCOMPARE(filmRequests().size(), 2);
+        QCOMPARE(m_view->films().count(), 25);
+
+        m_view->chooseFilter(CategoryView::Year, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->loading(), 5000);
+        QVERIFY(!m_view->pagingStopped());
+        m_view->cardShown(QStringLiteral("id:25"));
+        QVERIFY(m_view->loadingMore());
     }
 
     // Filter A's answer is held; B is chosen and answered; A's late answer changes nothing.
@@ -319,9 +390,9 @@ private slots:
         });
         makeView();
         QVERIFY(showAndSettle());
-        m_view->chooseYear(1);
+        m_view->chooseFilter(CategoryView::Year, 1);
         QVERIFY(m_server->waitForHeld("year-a"));
-        m_view->chooseYear(2);
+        m_view->chooseFilter(CategoryView::Year, 2);
         QTRY_COMPARE_WITH_TIMEOUT(gridIds(*m_view), idRange(200, 204), 5000);
         QVERIFY(!m_view->loading());
         m_server->release("year-a");
@@ -329,7 +400,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(gridIds(*m_view), idRange(200, 204));
         QCOMPARE(m_view->total(), qint64(5));
-        QCOMPARE(m_view->selectedYear(), QStringLiteral("2024"));
+        QCOMPARE(m_view->filter(CategoryView::Year).selected, QStringLiteral("2024"));
         QVERIFY(!m_view->loading());
     }
 
@@ -345,7 +416,7 @@ private slots:
         });
         makeView();
         QVERIFY(showAndSettle());
-        m_view->chooseYear(1);
+        m_view->chooseFilter(CategoryView::Year, 1);
         QVERIFY(m_server->waitForHeld("reset"));
         m_view->cardShown(QStringLiteral("id:25"));
         QTest::qWait(150);
@@ -374,7 +445,7 @@ private slots:
         QVERIFY(showAndSettle());
         m_view->cardShown(QStringLiteral("id:25"));
         QVERIFY(m_server->waitForHeld("next"));
-        m_view->chooseYear(2);
+        m_view->chooseFilter(CategoryView::Year, 2);
         QVERIFY(!m_view->loadingMore());
         QTRY_COMPARE_WITH_TIMEOUT(gridIds(*m_view), idRange(500, 502), 5000);
         m_server->release("next");
@@ -402,7 +473,7 @@ private slots:
         makeView();
         QVERIFY(showAndSettle());
         QCOMPARE(m_view->genreList(), QStringList{"悬疑"});
-        m_view->chooseYear(1);
+        m_view->chooseFilter(CategoryView::Year, 1);
         QVERIFY(m_server->waitForHeld("old"));
 
         m_server->enqueue("GET", "/api/tv/channels", Reply::withStatus(500));
@@ -410,8 +481,8 @@ private slots:
         m_view->becameCurrent();
         QCOMPARE(m_view->films().count(), 0);
         QCOMPARE(m_view->genreList(), QStringList{});
-        QCOMPARE(m_view->selectedYear(), QString());
-        QCOMPARE(m_view->yearEntries(), QStringList{"全部"});
+        QCOMPARE(m_view->filter(CategoryView::Year).selected, QString());
+        QCOMPARE(m_view->filter(CategoryView::Year).entries(), QStringList{"全部"});
         QCOMPARE(m_view->total(), qint64(0));
         QCOMPARE(m_view->page(), qint64(1));
         QCOMPARE(m_view->contentState(), CategoryView::Loading);

@@ -1,5 +1,7 @@
 // Catalogue and resource-site endpoints: the merges with the local history and favourites, and
 // the addresses made absolute, against a real server on 127.0.0.1.
+#include "ClientTestSupport.h"
+#include "SourceFinder.h"
 #include "TestStore.h"
 
 #include <QCoroTask>
@@ -126,7 +128,7 @@ private slots:
         if (!serverHistory.isUndefined())
             data.insert("watch_history", serverHistory);
         server.setFallback([data](const Request &) { return Reply::json(envelope(data)); });
-        const Result<FilmDetailData> detail = QCoro::waitFor(t.client->getFilmDetail(5, "db5", "Film"));
+        const Result<FilmDetailData> detail = QCoro::waitFor(t.client->getFilmDetail(titleCard(5, "db5", "Film")));
         QVERIFY(detail.ok());
         QCOMPARE(detail->isFavorited, favourite);
         QCOMPARE(detail->watchHistory.has_value(), historyTimestamp >= 0);
@@ -153,7 +155,7 @@ private slots:
         const Result<QList<VodSourceInfo>> sources = QCoro::waitFor(t.client->getVodSources());
         QCOMPARE(sources->size(), 2);
         QCOMPARE(sources->at(1).key, QString("b"));
-        const Result<QList<VodMatchResult>> matches = QCoro::waitFor(t.client->matchVod(1, "", "t", "", MatchMode::Cached));
+        const Result<QList<VodMatchResult>> matches = QCoro::waitFor(t.client->matchVod(titleCard(1, "", "t"), MatchMode::Cached));
         QCOMPARE(matches->value(0).vodId, qint64(3));
         const Result<QList<VodDramaItem>> found = QCoro::waitFor(t.client->searchVodBySource("a", "k", 1, 20));
         QVERIFY(found.ok());
@@ -164,6 +166,59 @@ private slots:
         const Result<AppUpdateInfo> version = QCoro::waitFor(t.client->getAppVersion("mac"));
         QCOMPARE(version->apkUrl, server.baseUrl("/files/app.dmg"));
         QCOMPARE(version->downloadUrl, QString());
+    }
+
+    // A run asks each item of a site once (by site and id text, whatever the name), and takes
+    // only an answer that lists episodes: an empty list and a failed call give nothing.
+    void sourceFinderAsksEachItemOnce()
+    {
+        TestHttpServer server;
+        TestClient t(server, "endpoints_finder");
+        server.route("POST", "/api/tv/vod/detail", [](const Request &r) {
+            const QJsonObject body = bodyOf(r);
+            const QString id = body.value("vod_id").toString();
+            if (id == "3")
+                return Reply::json(R"({"code":500,"msg":"站点故障"})", 500);
+            QJsonArray episodes;
+            if (id == "1" || id == "01")
+                episodes.append(QJsonObject{{"name", "第1集"}, {"url", "https://cdn.example/" + id + ".m3u8"}});
+            return Reply::json(envelope(QJsonObject{{"vod_id", id.toLongLong()}, {"name", body.value("vod_name")},
+                                                    {"episodes", episodes}}));
+        });
+
+        struct Ask {
+            VodItemRef item;
+            bool playable;
+        };
+        const QList<Ask> asks{
+            {{"a", "1", "甲"}, true},
+            {{"a", "1", "另一个名字"}, false}, // asked already: no request
+            {{"a", "01", "甲"}, true},         // another id text is another item
+            {{"a", "2", "乙"}, false},         // no episodes
+            {{"a", "3", "丙"}, false},         // the call fails
+            {{"a", "3", "丙"}, false},         // a failed item is not asked again
+            {{"b", "1", "甲"}, true},          // the same id on another site
+        };
+        quorlin::source::SourceFinder finder(t.client.get());
+        for (const Ask &ask : asks) {
+            const std::optional<VodDetailData> got = QCoro::waitFor(finder.playable(ask.item));
+            QVERIFY2(got.has_value() == ask.playable, qPrintable(ask.item.key()));
+            if (got)
+                QCOMPARE(got->episodes.size(), 1);
+        }
+
+        QStringList sent;
+        for (const Request &r : server.requests("POST", "/api/tv/vod/detail")) {
+            const QJsonObject body = bodyOf(r);
+            sent << body.value("source_key").toString() + ":" + body.value("vod_id").toString() + ":"
+                    + body.value("vod_name").toString();
+        }
+        QCOMPARE(sent, (QStringList{"a:1:甲", "a:01:甲", "a:2:乙", "a:3:丙", "b:1:甲"}));
+
+        // The one-item form asks every time.
+        const VodItemRef again{"a", "1", "甲"};
+        QVERIFY(QCoro::waitFor(quorlin::source::playableDetail(t.client.get(), again)).has_value());
+        QCOMPARE(server.requests("POST", "/api/tv/vod/detail").size(), 6);
     }
 
     void resolveURL_data()

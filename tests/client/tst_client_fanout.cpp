@@ -102,13 +102,14 @@ QCoro::Task<bool> getFilmsCancelled(QuorlinClient &c, CancelToken k)
 
 QCoro::Task<bool> getFilmDetailCancelled(QuorlinClient &c, CancelToken k)
 {
-    const Result<FilmDetailData> r = co_await c.getFilmDetail(7, QString(), QString(), k);
+    const Result<FilmDetailData> r = co_await c.getFilmDetail(titleCard(7, QString(), QString()), k);
     co_return isCancelled(r.error());
 }
 
 QCoro::Task<bool> getVodDetailCancelled(QuorlinClient &c, CancelToken k)
 {
-    const Result<VodDetailData> r = co_await c.getVodDetail(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("n"), k);
+    const VodItemRef item{QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("n")};
+    const Result<VodDetailData> r = co_await c.getVodDetail(item, k);
     co_return isCancelled(r.error());
 }
 

@@ -101,9 +101,9 @@ private slots:
         QVERIFY(QCoro::waitFor(c.getFilms(FilmQuery{"tv", "剧情", "美国", "2024", "hot"}, 3, 25)).ok());
         QVERIFY(QCoro::waitFor(c.searchFilms("C++ & a=b #1 100% 中文", 1, 36)).ok());
         QVERIFY(QCoro::waitFor(c.searchFilms(" ", 1, 36)).ok());
-        QVERIFY(QCoro::waitFor(c.getFilmDetail(42, "d", "t")).ok());
-        QVERIFY(QCoro::waitFor(c.getFilmDetail(0, "", "")).ok());
-        QVERIFY(QCoro::waitFor(c.getFilmDetail(0, "123", "")).ok());
+        QVERIFY(QCoro::waitFor(c.getFilmDetail(titleCard(42, "d", "t"))).ok());
+        QVERIFY(QCoro::waitFor(c.getFilmDetail(titleCard(0, "", ""))).ok());
+        QVERIFY(QCoro::waitFor(c.getFilmDetail(titleCard(0, "123", ""))).ok());
         QVERIFY(QCoro::waitFor(c.getAppVersion("mac")).ok());
         // Outer slashes of a path go; inner ones stay.
         QVERIFY(QCoro::waitFor(QuorlinClientCore::get<EmptyPayload>(&c, "///api//x/", {})).ok());
@@ -146,11 +146,11 @@ private slots:
         server.setFallback([](const Request &) { return Reply::json(envelope(R"({"list":[],"matches":[]})")); });
         TestClient t(server, "transport_bodies");
         QuorlinClient &c = *t.client;
-        QVERIFY(QCoro::waitFor(c.matchVod(7, "d1", "标题", "", MatchMode::Cached)).ok());
+        QVERIFY(QCoro::waitFor(c.matchVod(titleCard(7, "d1", "标题"), MatchMode::Cached)).ok());
         QVERIFY(QCoro::waitFor(c.searchVodBySource("src", "kw", 1, 12)).ok());
-        QVERIFY(QCoro::waitFor(c.getVodDetail("src", "123", "名")).ok());
+        QVERIFY(QCoro::waitFor(c.getVodDetail({"src", "123", "名"})).ok());
         QVERIFY(QCoro::waitFor(c.parseVod("", "https://x/e1.m3u8")).ok());
-        QVERIFY(QCoro::waitFor(c.matchVod(8, "", "t", "2024", MatchMode::Refresh)).ok());
+        QVERIFY(QCoro::waitFor(c.matchVod(titleCard(8, "", "t", "2024"), MatchMode::Refresh)).ok());
 
         const QList<Request> log = server.requests();
         QCOMPARE(log.size(), 5);
@@ -478,7 +478,7 @@ private slots:
 
         // On the same origin a body follows a 307/308 as before.
         t.store->setAuthToken("secret");
-        QVERIFY(QCoro::waitFor(t.client->matchVod(1, "", "t", "", MatchMode::Cached)).ok());
+        QVERIFY(QCoro::waitFor(t.client->matchVod(titleCard(1, "", "t"), MatchMode::Cached)).ok());
         const Request matched = server.requests("POST", "/api/tv/vod/matched").value(0);
         QCOMPARE(bodyOf(matched).value("title").toString(), QString("t"));
         QCOMPARE(matched.header("Authorization"), QByteArray("Bearer secret"));
@@ -535,7 +535,7 @@ private slots:
         t.store->setAuthToken("secret");
 
         QVERIFY(QCoro::waitFor(t.client->getChannels()).ok());
-        QVERIFY(QCoro::waitFor(t.client->matchVod(1, "", "t", "", MatchMode::Cached)).ok());
+        QVERIFY(QCoro::waitFor(t.client->matchVod(titleCard(1, "", "t"), MatchMode::Cached)).ok());
         const Request got = secure.requests("GET", "/api/tv/channels").value(0);
         QCOMPARE(got.header("Authorization"), QByteArray("Bearer secret"));
         const Request posted = secure.requests("POST", "/api/tv/vod/match").value(0);

@@ -104,7 +104,7 @@ class TestDiagnostics : public QObject
 
         QVERIFY(!QCoro::waitFor(t.client->loginWithPassword(email, password)).ok());
         QVERIFY(!QCoro::waitFor(t.client->searchFilms(keyword, 1, 20)).ok());
-        QVERIFY(!QCoro::waitFor(t.client->getFilmDetail(0, QString(), title)).ok());
+        QVERIFY(!QCoro::waitFor(t.client->getFilmDetail(titleCard(0, QString(), title))).ok());
         QVERIFY(!QCoro::waitFor(t.client->getChannels()).ok());
         QVERIFY(!QCoro::waitFor(
                      t.client->parseVod(QStringLiteral("site"), QStringLiteral("http://a.test/v.m3u8?title=") + title))

@@ -43,6 +43,12 @@ class TestPosterGrid : public QObject
         collect(grid, out);
         return out;
     }
+    // The number of cards a grid or a sideways row holds.
+    static int countOf(QQuickItem *view)
+    {
+        QQuickItem *list = view->property("list").value<QQuickItem *>();
+        return (list ? list : view)->property("count").toInt();
+    }
     static QQuickItem *card(QQuickItem *grid, int index)
     {
         for (QQuickItem *c : builtCards(grid))
@@ -169,6 +175,96 @@ private slots:
         QCOMPARE(taps.size(), 1);
         QCOMPARE(taps.first().at(0).value<FilmCard>(), model.at(0));
         QCOMPARE(taps.first().at(1).toInt(), 0);
+    }
+
+    // A card is hovered only while the pointer is over it: cards the grid or a sideways row
+    // takes back while hovered (their list emptied, as a screen does while it loads) and hands
+    // out again later, with the pointer gone meanwhile, come back at rest. A card the pointer
+    // still lies on shows its hover again as soon as the pointer moves.
+    void recycledCardsForgetTheHover_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::newRow("grid") << QByteArray("MacPosterGrid { objectName: 'view'; anchors.fill: parent }");
+        QTest::newRow("sideways row")
+            << QByteArray("MacHorizontalRow { objectName: 'view'; width: parent.width; "
+                          "cardHeight: QuorlinMetrics.posterRowCardHeight; "
+                          "delegate: MacPosterCard { required property var record; required property int index; film: record; "
+                          "objectName: 'posterCard' + index; width: QuorlinMetrics.posterRowCardWidth } }");
+    }
+    void recycledCardsForgetTheHover()
+    {
+        QFETCH(QByteArray, scene);
+        RecordList<FilmCard> model; // outlives the window that shows it
+        model.setRecords(films(12));
+        ComponentScene s;
+        QVERIFY(s.load(scene, QSize(900, 700)));
+        QQuickItem *view = s.find("view");
+        QVERIFY(view);
+        view->setProperty("model", QVariant::fromValue<QObject *>(&model));
+        QQuickItem *first = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((first = card(view, 0)) != nullptr, 3000);
+        s.moveTo(QPoint(890, 690));
+        s.hover(first);
+        QTRY_VERIFY(first->property("isHovered").toBool());
+        const QPoint onFirst = first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint();
+
+        // Hidden under the pointer (a screen showing its loading view), then the pointer
+        // leaves, then the view is shown again.
+        view->setVisible(false);
+        s.moveTo(QPoint(890, 690));
+        view->setVisible(true);
+        QTRY_VERIFY(std::abs(first->scale() - 1.0) < 1e-6);
+        QVERIFY(!first->property("isHovered").toBool());
+        s.hover(first);
+        QTRY_VERIFY(first->property("isHovered").toBool());
+
+        // Emptied under the pointer, then the pointer leaves, then the list is back.
+        model.setRecords({});
+        QTRY_COMPARE(countOf(view), 0);
+        s.moveTo(QPoint(890, 690));
+        model.setRecords(films(12));
+        QTRY_VERIFY_WITH_TIMEOUT((first = card(view, 0)) != nullptr, 3000);
+        QTRY_VERIFY(std::abs(first->scale() - 1.0) < 1e-6);
+        for (QQuickItem *c : builtCards(view))
+            QVERIFY2(!c->property("isHovered").toBool(), qPrintable(c->objectName()));
+        QTRY_COMPARE(first->property("hoverAmount").toReal(), 0.0);
+        s.screenshot(QStringLiteral("poster-recycled-") + QTest::currentDataTag());
+
+        // A new list of another length under a pointer at rest on the fourth card: the card
+        // taken back from under it may come back anywhere; only a card under the pointer may
+        // look hovered, and none once the pointer has gone.
+        QQuickItem *fourth = card(view, 3);
+        QVERIFY(fourth);
+        s.hover(fourth);
+        QTRY_VERIFY(fourth->property("isHovered").toBool());
+        const QPoint onFourth = fourth->mapToScene(QPointF(fourth->width() / 2, fourth->height() / 2)).toPoint();
+        for (int round = 0; round < 3; ++round) {
+            model.setRecords(films(round % 2 ? 12 : 9));
+            QTRY_VERIFY_WITH_TIMEOUT(card(view, 0) && countOf(view) == (round % 2 ? 12 : 9), 3000);
+            QSignalSpy frame(s.window.get(), &QQuickWindow::frameSwapped);
+            s.window->update();
+            frame.wait(500);
+            for (QQuickItem *c : builtCards(view)) {
+                const QRectF at = c->mapRectToScene(QRectF(0, 0, c->width(), c->height()));
+                if (!at.contains(onFourth))
+                    QTRY_VERIFY2(!c->property("isHovered").toBool(), qPrintable(c->objectName()));
+            }
+        }
+        s.moveTo(QPoint(890, 690));
+        for (QQuickItem *c : builtCards(view))
+            QTRY_VERIFY2(!c->property("isHovered").toBool(), qPrintable(c->objectName()));
+
+        // Emptied and refilled with the pointer on the first card all along.
+        s.hover(first);
+        QTRY_VERIFY(first->property("isHovered").toBool());
+        model.setRecords({});
+        QTRY_COMPARE(countOf(view), 0);
+        model.setRecords(films(12));
+        QTRY_VERIFY_WITH_TIMEOUT((first = card(view, 0)) != nullptr, 3000);
+        QTest::mouseMove(s.window.get(), onFirst + QPoint(3, 3));
+        QTRY_VERIFY(first->property("isHovered").toBool());
+        s.moveTo(QPoint(890, 690));
+        QTRY_VERIFY(!first->property("isHovered").toBool());
     }
 };
 

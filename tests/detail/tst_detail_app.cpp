@@ -124,6 +124,25 @@ private slots:
         QCOMPARE(findItem(root, "detailScreen"), screen);
         QVERIFY(view->playEnabled());
         QVERIFY(!view->hasActiveSource());
+
+        // Back with the pointer on the back button, far from the row: no related card keeps the
+        // hover look of the card that was clicked.
+        QQuickItem *back = findItem(root, "backButton");
+        QVERIFY(shown(back));
+        click(window, back);
+        QTRY_COMPARE_WITH_TIMEOUT(state->routeCount(), routes, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(findItem(screen, "detailTitle")), film.value("title").toString(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(shownItems(screen, "relatedCard0").value(0)), 10000);
+        const auto hoveredCards = [&] {
+            QStringList out;
+            for (int i = 0; i < 40; ++i)
+                for (QQuickItem *card : shownItems(screen, QStringLiteral("relatedCard%1").arg(i)))
+                    if (card->property("isHovered").toBool() || card->property("hoverAmount").toReal() > 0)
+                        out << card->objectName();
+            return out;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(hoveredCards(), QStringList(), 3000);
+        QVERIFY(window->grabWindow().save(artifacts + "/detail-back-from-related.png"));
     }
     // The play button finds a source by itself and the video plays; a title no site carries
     // shows why nothing plays.

@@ -1,11 +1,14 @@
 #include "GuiTest.h"
 #include "QuickTestSupport.h"
+#include "QuorlinColors.h"
+#include "StatusViewLook.h"
 
 #include "AppState.h"
 #include "HomeTestSupport.h"
 #include "HomeView.h"
 #include "MacRouteKind.h"
 
+#include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -122,6 +125,11 @@ private slots:
         QTRY_VERIFY(shown(findItem(root(), "homeError")));
         QCOMPARE(findItem(root(), "statusText")->property("text").toString(), QStringLiteral("HTTP 502"));
         QCOMPARE(findItem(root(), "statusSymbol")->property("name").toString(), QStringLiteral("wifi.exclamationmark"));
+        // The home error view's own look: a gold symbol, the text in textSecondary, 14 apart,
+        // "重新加载" with its arrow.
+        QCOMPARE(statusLook(findItem(root(), "homeError")),
+                 (StatusLook{"wifi.exclamationmark", QuorlinColors::goldPrimary(), QuorlinColors::textSecondary(), 14,
+                             "重新加载", "arrow.clockwise"}));
         QCOMPARE(findItem(root(), "retryButton")->property("title").toString(), QStringLiteral("重新加载"));
         QCOMPARE(findItem(root(), "statusActionButton")->property("title").toString(), QStringLiteral("设置服务器地址"));
         QVERIFY(!shown(findItem(root(), "homeLoading")));
@@ -191,6 +199,63 @@ private slots:
         show(one);
         QTRY_VERIFY(!shown(findItem(root(), "heroDots")));
         QTRY_VERIFY(shownItems(root(), "heroMeta").isEmpty());
+    }
+
+private:
+    // The page dots as they stand: at most 15, the row under the poster, the shown title's
+    // dot among them and long.
+    void checkHeroDots(int shownIndex)
+    {
+        QQuickItem *section = findItem(root(), "heroSection");
+        QQuickItem *row = findItem(root(), "heroDots");
+        QVERIFY(shown(row));
+        int dots = 0;
+        for (QQuickItem *child : row->childItems())
+            dots += child->objectName().startsWith(QLatin1String("heroDot")) ? 1 : 0;
+        QCOMPARE(dots, HomeView::maxHeroDots);
+        QQuickItem *poster = shownItems(root(), "heroPoster").value(0);
+        QVERIFY(poster);
+        const QRectF area = poster->mapRectToItem(section, QRectF(0, 0, poster->width(), poster->height()));
+        QTRY_VERIFY(row->width() <= area.width());
+        const QRectF at = row->mapRectToItem(section, QRectF(0, 0, row->width(), row->height()));
+        QVERIFY2(at.left() >= area.left() && at.right() <= area.right() && at.bottom() <= section->height(),
+                 qPrintable(QStringLiteral("dots at %1-%2, poster at %3-%4")
+                                .arg(at.left()).arg(at.right()).arg(area.left()).arg(area.right())));
+        QQuickItem *current = findItem(row, QStringLiteral("heroDot%1").arg(shownIndex));
+        QVERIFY2(current, qPrintable(QStringLiteral("no dot for title %1").arg(shownIndex)));
+        QTRY_COMPARE(current->width(), 22.0);
+    }
+
+    void saveShot(const QString &name)
+    {
+        const QString dir = QStringLiteral(QUORLIN_BINARY_DIR "/test-artifacts");
+        QDir().mkpath(dir);
+        m_view->grabWindow().save(dir + "/" + name);
+    }
+
+private slots:
+    // 100,000 hero titles: at most 15 dots, all under the poster, the shown one among them
+    // as the carousel steps, jumps to the last title and wraps; a dot opens its own title.
+    void manyHeroTitles()
+    {
+        show(feed(100000, 1, 0));
+        QVERIFY(shown(findItem(root(), "heroSection")));
+        checkHeroDots(0);
+        saveShot("home-hero-many-dots.png");
+        for (int i = 0; i < 20; ++i)
+            model()->advanceHero();
+        checkHeroDots(20);
+        // A dot beyond the shown one says there are more.
+        QVERIFY(findItem(root(), "heroDot21"));
+        model()->selectHero(99999);
+        checkHeroDots(99999);
+        model()->advanceHero();
+        checkHeroDots(0);
+        click(m_view.get(), findItem(root(), "heroDot3"));
+        QCOMPARE(model()->heroIndex(), 3);
+        checkHeroDots(3);
+        QTRY_COMPARE(shownItems(root(), "heroTitle").size(), 1);
+        QCOMPARE(shownItems(root(), "heroTitle").value(0)->property("text").toString(), QStringLiteral("主打3"));
     }
 
     // The carousel keeps moving while the page scrolls.

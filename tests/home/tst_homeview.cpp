@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "HomeFormat.h"
 #include "HomeTestSupport.h"
 #include "HomeView.h"
 #include "MacRouteKind.h"
@@ -358,6 +359,57 @@ private slots:
         QCOMPARE(view.heroIndex(), 0);
     }
 
+    // The page dots: all of them up to 15 titles, else a window of 15 that follows the shown
+    // title, keeping a dot beyond it while more titles lie that way. Steps are selections
+    // (an index) or carousel ticks (-1); a later feed of `laterCount` titles may follow.
+    void dotWindow_data()
+    {
+        QTest::addColumn<int>("heroCount");
+        QTest::addColumn<QList<int>>("steps");
+        QTest::addColumn<int>("laterCount");
+        QTest::addColumn<int>("dotCount");
+        QTest::addColumn<int>("first");
+        QTest::newRow("one title: no dots") << 1 << QList<int>{} << 0 << 0 << 0;
+        QTest::newRow("two titles") << 2 << QList<int>{1} << 0 << 2 << 0;
+        QTest::newRow("fifteen titles: every dot") << 15 << QList<int>{14} << 0 << 15 << 0;
+        QTest::newRow("sixteen, before the edge") << 16 << QList<int>{13} << 0 << 15 << 0;
+        QTest::newRow("sixteen, at the edge") << 16 << QList<int>{14} << 0 << 15 << 1;
+        QTest::newRow("ticks move it one at a time")
+            << 100 << QList<int>(15, -1) << 0 << 15 << 2;
+        QTest::newRow("a jump far on") << 100 << QList<int>{50} << 0 << 15 << 37;
+        QTest::newRow("back by one from the window's start") << 100 << QList<int>{50, 37} << 0 << 15 << 36;
+        QTest::newRow("the last of 100000") << 100000 << QList<int>{99999} << 0 << 15 << 99985;
+        QTest::newRow("a tick wraps to the first") << 100000 << QList<int>{99999, -1} << 0 << 15 << 0;
+        QTest::newRow("a shorter feed keeps it in range") << 100 << QList<int>{99} << 20 << 15 << 5;
+        QTest::newRow("a feed of one drops the dots") << 100 << QList<int>{99} << 1 << 0 << 0;
+    }
+    void dotWindow()
+    {
+        QFETCH(int, heroCount);
+        QFETCH(QList<int>, steps);
+        QFETCH(int, laterCount);
+        QFETCH(int, dotCount);
+        QFETCH(int, first);
+        HomeView view;
+        view.setAppState(&state());
+        state().setHomeData(feed(heroCount));
+        for (int step : steps) {
+            if (step < 0)
+                view.advanceHero();
+            else
+                view.selectHero(step);
+        }
+        if (laterCount > 0)
+            state().setHomeData(feed(laterCount));
+        QCOMPARE(view.heroDotCount(), dotCount);
+        QCOMPARE(view.heroDotFirst(), first);
+        // The shown title always has its dot.
+        if (dotCount > 0) {
+            QVERIFY(view.shownHeroIndex() >= view.heroDotFirst());
+            QVERIFY(view.shownHeroIndex() < view.heroDotFirst() + view.heroDotCount());
+        }
+    }
+
     // A shorter hero list shows its last title until the index comes back into range.
     void shrinkingFeed()
     {
@@ -404,12 +456,12 @@ private slots:
         f.genres = {"A", "B", "C"};
         f.year = "2024";
         f.episodeInfo = "E";
-        QCOMPARE(HomeView::metaLine(f), QStringLiteral("★ 8.6 · A / B · 2024 · E"));
+        QCOMPARE(quorlin::home::metaLine(f), QStringLiteral("★ 8.6 · A / B · 2024 · E"));
         f.rate = QStringLiteral("0.0");
         f.genres.clear();
         f.year.clear();
         f.episodeInfo.clear();
-        QCOMPARE(HomeView::metaLine(f), QString());
+        QCOMPARE(quorlin::home::metaLine(f), QString());
     }
 
     // The row's cards read their texts as roles of the row's model, computed from the entry.

@@ -69,15 +69,14 @@ private slots:
         QuorlinClient *client = state->client();
 
         // The title, its match on the site and that site's episodes, as the server gives them.
-        auto detail = QCoro::waitFor(client->getFilmDetail(18, QString(), QString()));
+        auto detail = QCoro::waitFor(client->getFilmDetail(DetailTarget::film(18, QString(), QString()).lookupCard()));
         QVERIFY(detail.ok());
         std::optional<VodMatchResult> match;
         for (const VodMatchResult &m : detail->vodMatches)
             if (m.sourceKey == site)
                 match = m;
         QVERIFY(match);
-        auto vod = QCoro::waitFor(client->getVodDetail(match->sourceKey, QString::number(match->vodId),
-                                                       match->vodName));
+        auto vod = QCoro::waitFor(client->getVodDetail(VodItemRef::of(*match)));
         QVERIFY(vod.ok());
         QCOMPARE(vod->episodes.size(), 12);
         const FilmCard film = detail->film;

@@ -332,6 +332,59 @@ private slots:
         QCOMPARE(rig->storedToken(), QString());
     }
 
+    // Saving the address of another server with a member logged in: the old server is sent
+    // its logout with its own token (an old server that never answers holds nothing up), the
+    // new one never sees the token, and the status line and the toast say the login ended
+    // because the server changed.
+    void savingAnotherServerEndsTheLogin_data()
+    {
+        QTest::addColumn<bool>("oldServerAnswers");
+        QTest::newRow("old server answers") << true;
+        QTest::newRow("old server never answers") << false;
+    }
+    void savingAnotherServerEndsTheLogin()
+    {
+        QFETCH(bool, oldServerAnswers);
+        QVERIFY(startRig(oldServerAnswers ? "server-change" : "server-change-silent"));
+        if (!oldServerAnswers)
+            rig->server.route("POST", "/api/tv/auth/logout", Reply::neverAnswer());
+        TestHttpServer other;
+        other.route("GET", "/api/tv/home", Reply::json(envelope(QJsonObject{{"site_name", "新站"}})));
+        rig->openProfile();
+        fillAndLogIn("m@example.org", "secret");
+        QTRY_COMPARE_WITH_TIMEOUT(rig->text("statusLine"), ProfileView::loginSucceededText(), 20000);
+        QTRY_COMPARE(rig->text("memberName"), QString("小澜"));
+        rig->view()->selectTab(ProfileView::ServerTab);
+        QQuickItem *input = nullptr;
+        QTRY_VERIFY((input = findItem(rig->find("serverField"), "fieldInput")));
+        rig->clickItem(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QTest::keySequence(rig->window, QKeySequence::SelectAll);
+        typeText(rig->window, other.baseUrl());
+        rig->server.clearRequests();
+        rig->click("saveServerButton");
+
+        QTRY_COMPARE_WITH_TIMEOUT(rig->state->serverURL(), other.baseUrl(), 10000);
+        QVERIFY(rig->server.waitForRequests("POST", "/api/tv/auth/logout", 1, 10000));
+        const auto logouts = rig->server.requests("POST", "/api/tv/auth/logout");
+        QCOMPARE(logouts.size(), 1);
+        QCOMPARE(logouts.first().header("Authorization"), QByteArray("Bearer tok-login"));
+        QCOMPARE(rig->text("statusLine"), ProfileView::serverChangedText());
+        QVERIFY(!rig->view()->isError());
+        QCOMPARE(rig->state->toastText(), QStringLiteral("已切换服务器至 ") + other.baseUrl() + "，请重新登录");
+        QVERIFY(!rig->state->hasMember());
+        QVERIFY(other.waitForRequests("GET", "/api/tv/home", 1, 10000));
+        for (const Request &r : other.requests())
+            QVERIFY(!r.hasHeader("Authorization"));
+        QVERIFY(other.requests("POST", "/api/tv/auth/logout").isEmpty());
+        QCOMPARE(rig->storedToken(), QString());
+        rig->saveShot(oldServerAnswers ? "profile-server-changed.png" : "profile-server-changed-silent.png");
+        // The login form is back.
+        rig->view()->selectTab(ProfileView::HistoryTab);
+        QTRY_VERIFY(shown(rig->find("loginTitle")));
+        QCOMPARE(rig->text("statusLine"), ProfileView::serverChangedText());
+    }
+
     // Deleting one history row: the screen, the home feed's row and the store follow at once;
     // the server is asked to delete that entry's id.
     void deletingAHistoryEntry()

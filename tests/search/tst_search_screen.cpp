@@ -232,6 +232,108 @@ private slots:
         QVERIFY(!isShown("allLoading"));
     }
 
+    // Scrolled results stay below the tab chips: the chips' row looks the same after the site
+    // grid and the cross-site list have scrolled under it.
+    void scrolledResultsStayBelowTheChips()
+    {
+        m_server->route("GET", "/api/tv/search", Reply::json(fx::filmPage(40, 40)));
+        m_server->route("GET", "/api/tv/vod/sources",
+                        Reply::json(fx::sources({{"a", "甲站"}, {"b", "乙站"}, {"c", "丙站"}, {"d", "丁站"}})));
+        m_server->route("POST", "/api/tv/vod/search", Reply::json(fx::vodList(8, 100)));
+        QVERIFY(show("search_screen_clip"));
+        typeIntoField(QStringLiteral("长夜"));
+        pressReturn();
+        QTRY_VERIFY(isShown("posterCard0"));
+        QQuickItem *chips = find("siteChip")->parentItem();
+        const QRect band = chips->mapRectToScene(QRectF(0, 0, chips->width(), chips->height())).toAlignedRect();
+        const auto bandImage = [&] {
+            QSignalSpy frame(m_view.get(), &QQuickWindow::frameSwapped);
+            m_view->update();
+            frame.wait(500);
+            return m_view->grabWindow().copy(band);
+        };
+        const auto scrollDown = [&](const QString &view) {
+            QQuickItem *list = find(view);
+            for (int i = 0; i < 30 && !list->property("atYEnd").toBool(); ++i) {
+                wheel(m_view.get(), centreOf(list), QPoint(0, -120));
+                QTest::qWait(20);
+            }
+            QTRY_VERIFY(list->property("contentY").toReal() > list->property("originY").toReal() + 200);
+        };
+        // The band once it is still: the pointer away from the chips and their hover faded.
+        const auto settledBand = [&](const QString &view) -> QImage {
+            QTest::mouseMove(m_view.get(), centreOf(find(view)));
+            if (!QTest::qWaitFor([&] {
+                    return !find("siteChip")->property("isHovered").toBool()
+                        && !find("allChip")->property("isHovered").toBool();
+                }))
+                return {};
+            QImage last = bandImage();
+            QImage now;
+            QTest::qWaitFor([&] {
+                now = bandImage();
+                const bool still = now == last;
+                last = now;
+                return still;
+            });
+            return now;
+        };
+        const QImage before = settledBand("siteGrid");
+        QVERIFY(!before.isNull());
+        scrollDown("siteGrid");
+        screenshot("search-site-scrolled");
+        QTRY_VERIFY(bandImage() == before);
+
+        clickOn("allChip");
+        QTRY_COMPARE(find("allChip")->property("label").toString(), QStringLiteral("全部资源 (32)"));
+        QTRY_VERIFY(shown(findItem(find("groupEntry0"), "groupCard0")));
+        const QImage allBefore = settledBand("groupList");
+        QVERIFY(!allBefore.isNull());
+        scrollDown("groupList");
+        screenshot("search-all-scrolled");
+        QTRY_VERIFY(bandImage() == allBefore);
+    }
+
+    // A long query (200 characters, no spaces): the texts that quote it wrap inside the
+    // screen, and its recent-search chip is elided at the screen's width.
+    void longQueryStaysInsideTheScreen()
+    {
+        const QString query = QString(QStringLiteral("长夜行舟")).repeated(50);
+        m_server->route("GET", "/api/tv/search", Reply::json(fx::filmPage(0, 0)));
+        m_server->route("GET", "/api/tv/vod/sources", Reply::json(fx::sources({{"a", "甲站"}})));
+        m_server->route("POST", "/api/tv/vod/search", Reply::json(fx::vodList(0, 100)));
+        QVERIFY(show("search_screen_long", {query, QStringLiteral("白昼")}));
+        const qreal screenWidth = root()->width();
+        const auto inside = [&](QQuickItem *item) {
+            const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            return at.left() >= 0 && at.right() <= screenWidth;
+        };
+        QQuickItem *chip = nullptr;
+        QTRY_VERIFY((chip = find("recentChip0")) && shown(chip));
+        QVERIFY(chip->width() <= screenWidth - 72);
+        QVERIFY(inside(chip));
+        QVERIFY(findItem(chip, "label")->property("truncated").toBool());
+        // The next chip still follows it in the row.
+        QVERIFY(find("recentChip1"));
+        screenshot("search-long-recent");
+
+        clickOn(chip);
+        QCOMPARE(model()->query(), query);
+        QTRY_VERIFY(!model()->siteLoading() && isShown("siteNotFound"));
+        QQuickItem *notFound = find("siteNotFoundText");
+        QCOMPARE(notFound->property("text").toString(), QStringLiteral("站内未找到「") + query + QStringLiteral("」相关影片"));
+        QTRY_VERIFY(notFound->property("lineCount").toInt() > 1);
+        QVERIFY(inside(notFound));
+        QVERIFY(inside(find("switchToAllButton")));
+        screenshot("search-long-not-found");
+
+        clickOn("switchToAllButton");
+        QTRY_VERIFY(isShown("allNoMatch"));
+        QQuickItem *noMatch = find("allNoMatch");
+        QTRY_VERIFY(noMatch->property("lineCount").toInt() > 1);
+        QVERIFY(inside(noMatch));
+    }
+
     // The field cleared while a search is held: once the answer arrives, no tab shows a
     // loading text.
     void clearedWhileHeld()

@@ -81,26 +81,53 @@ QList<SortOption> sortOptions(const QList<SortOption> &sorts)
     return kept;
 }
 
-QString sortLabel(const QString &selectedSort, const QList<SortOption> &offered)
-{
-    const QString fallback = QStringLiteral("排序");
-    if (selectedSort.isEmpty())
-        return fallback;
-    for (const SortOption &s : offered) {
-        if (text::textEquals(s.value, selectedSort))
-            return s.label;
-    }
-    return fallback;
-}
-
-QString menuTitle(const QString &selected, const QString &name)
-{
-    return selected.isEmpty() ? name : selected;
-}
-
 QString entryTitle(const QString &entry)
 {
     return entry.isEmpty() ? QStringLiteral("全部") : entry;
+}
+
+QList<FilterOption> yearMenu(const FilterPresets &filters)
+{
+    QList<FilterOption> menu;
+    for (const QString &y : yearOptions(filters))
+        menu.append({entryTitle(y), y});
+    return menu;
+}
+
+QList<FilterOption> regionMenu(const FilterPresets &filters)
+{
+    QList<FilterOption> menu{{entryTitle({}), QString()}};
+    for (const QString &r : regionOptions(filters))
+        menu.append({r, r});
+    return menu;
+}
+
+QList<FilterOption> sortMenu(const FilterPresets &filters)
+{
+    QList<FilterOption> menu{{QStringLiteral("默认排序"), QString()}};
+    for (const SortOption &s : sortOptions(filters.sorts))
+        menu.append({s.label, s.value});
+    return menu;
+}
+
+QString ChannelFilter::title() const
+{
+    if (selected.isEmpty())
+        return name;
+    for (const FilterOption &o : options) {
+        if (text::textEquals(o.value, selected))
+            return o.label;
+    }
+    return name;
+}
+
+QStringList ChannelFilter::entries() const
+{
+    QStringList labels;
+    labels.reserve(options.size());
+    for (const FilterOption &o : options)
+        labels << o.label;
+    return labels;
 }
 
 QString countText(qint64 total)
@@ -130,7 +157,8 @@ qsizetype appendPage(QList<FilmCard> &films, const QList<FilmCard> &page)
 bool shouldLoadMore(const QString &shownId, const QList<FilmCard> &films, const Paging &paging)
 {
     return !films.isEmpty() && films.constLast().stableId() == shownId
-        && paging.page < paging.totalPages && !paging.loadingMore && !paging.resetInFlight;
+        && paging.page < paging.totalPages && !paging.loadingMore && !paging.resetInFlight
+        && !paging.stopped;
 }
 
 } // namespace quorlin::category

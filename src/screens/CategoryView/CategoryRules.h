@@ -38,15 +38,41 @@ QStringList regionOptions(const FilterPresets &filters);
 // Kept entries are returned untouched: their value is sent as the server gave it.
 QList<SortOption> sortOptions(const QList<SortOption> &sorts);
 
-// The sort menu's title: "排序" for the default order, else the label of the first offered
-// entry with the chosen value, or "排序" when none has it.
-QString sortLabel(const QString &selectedSort, const QList<SortOption> &offered);
-
-// A year or region menu's title: the chosen text, or the menu's name when nothing is chosen.
-QString menuTitle(const QString &selected, const QString &name);
-
 // The title of a menu entry: the text, or "全部" for the empty entry.
 QString entryTitle(const QString &entry);
+
+// One entry of a header menu: its text and the value the film list is asked with ("" for the
+// entry that filters nothing).
+struct FilterOption {
+    QString label;
+    QString value;
+    friend bool operator==(const FilterOption &, const FilterOption &) = default;
+};
+
+// The menus' entries, each starting with the entry that filters nothing: the year menu
+// ("全部", then each of yearOptions), the region menu ("全部", then each of regionOptions) and
+// the sort menu ("默认排序", then the label and value of each of sortOptions).
+QList<FilterOption> yearMenu(const FilterPresets &filters);
+QList<FilterOption> regionMenu(const FilterPresets &filters);
+QList<FilterOption> sortMenu(const FilterPresets &filters);
+
+// One menu of the channel header: which filter it is, its entries and the value chosen.
+struct ChannelFilter {
+    Q_GADGET
+public:
+    QString key;                 // names the menu in the view ("year": "yearMenu")
+    QString name;                // the menu's title while nothing is chosen ("年份")
+    QList<FilterOption> options; // the menu's entries; the first filters nothing
+    QString selected;            // the value chosen; "" for none
+
+    // The name while nothing is chosen; else the label of the first entry with the chosen
+    // value (compared as sent, not trimmed), or the name when no entry has it.
+    QString title() const;
+    QStringList entries() const;
+    bool active() const { return !selected.isEmpty(); }
+
+    friend bool operator==(const ChannelFilter &, const ChannelFilter &) = default;
+};
 
 // The header count: "N 部" from 1 title on, empty otherwise.
 QString countText(qint64 total);
@@ -61,10 +87,11 @@ struct Paging {
     qint64 totalPages = 1;
     bool loadingMore = false;  // a next page is being fetched
     bool resetInFlight = false; // the first page of the grid is being fetched again
+    bool stopped = false;       // a next page failed or added no title: the grid asks no more
 };
 
 // Whether the card with `shownId`, just come on screen, asks for the next page: it is the
-// grid's last card, pages remain, and no page load of this grid runs.
+// grid's last card, pages remain, no page load of this grid runs and paging has not stopped.
 bool shouldLoadMore(const QString &shownId, const QList<FilmCard> &films, const Paging &paging);
 
 } // namespace quorlin::category

@@ -7,7 +7,8 @@ import Quorlin
 // right the header (channel title, the count, the year, region and sort menus and "重置") over
 // the content: the loading view, the error view with "重试", the poster grid, or the empty
 // view. The grid asks its model for the next page whenever its last card is on screen: when it
-// is scrolled into view, and after each page while the end is still visible (a tall window).
+// is scrolled into view, and after each page while the end is still visible (a tall window);
+// the model stops asking after a failed page or a page with nothing new.
 ScreenRoot {
     id: screen
     objectName: "categoryScreen"
@@ -109,26 +110,17 @@ ScreenRoot {
                 color: QuorlinColors.textMuted
             }
             Item { implicitWidth: 8; implicitHeight: 1 }
-            CategoryFilterMenu {
-                objectName: "yearMenu"
-                title: view.yearTitle
-                active: view.selectedYear !== ""
-                entries: view.yearEntries
-                onChosen: entry => view.chooseYear(entry)
-            }
-            CategoryFilterMenu {
-                objectName: "regionMenu"
-                title: view.regionTitle
-                active: view.selectedRegion !== ""
-                entries: view.regionEntries
-                onChosen: entry => view.chooseRegion(entry)
-            }
-            CategoryFilterMenu {
-                objectName: "sortMenu"
-                title: view.sortTitle
-                active: view.selectedSort !== ""
-                entries: view.sortEntries
-                onChosen: entry => view.chooseSort(entry)
+            Repeater {
+                model: view.filters
+                delegate: CategoryFilterMenu {
+                    required property int index
+                    required property string key
+                    required title
+                    required active
+                    required entries
+                    objectName: key + "Menu"
+                    onChosen: entry => view.chooseFilter(index, entry)
+                }
             }
             Item { Layout.fillWidth: true; implicitHeight: 1 }
             MacOutlineButton {
@@ -173,6 +165,7 @@ ScreenRoot {
                 visible: view.contentState === CategoryView.Empty
                 symbol: "film.stack"
                 text: "当前筛选条件下暂无影片"
+                spacing: 10
                 retryTitle: ""
             }
 
@@ -190,15 +183,48 @@ ScreenRoot {
                 clip: true
                 onFilmTapped: (film, index) => view.openFilm(index)
 
+                // Below the cards: the spinner while a next page loads; after a failed next
+                // page its error with "重试". Both take the same height, so the grid's length
+                // does not change between them.
                 footer: Item {
+                    readonly property bool busy: view.loadingMore
+                    readonly property bool failed: !view.loadingMore && view.moreError !== ""
                     width: grid.width
-                    height: view.loadingMore ? 32 + 24 + 12 : 32
+                    height: busy || failed ? 32 + 88 : 32
+                    // A grid scrolled to its end keeps showing it as the footer grows.
+                    onHeightChanged: if (height > 32 && grid.followsEnd) Qt.callLater(grid.positionViewAtEnd)
                     MacLoadingView {
                         objectName: "loadingMore"
-                        visible: view.loadingMore
+                        visible: parent.busy
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 12
                         message: ""
+                    }
+                    Column {
+                        objectName: "moreFailure"
+                        visible: parent.failed
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 12
+                        width: Math.min(implicitWidth, grid.width - 48)
+                        spacing: 12
+                        Text {
+                            objectName: "moreErrorText"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: Math.min(implicitWidth, grid.width - 48)
+                            horizontalAlignment: Text.AlignHCenter
+                            text: view.moreError
+                            textFormat: Text.PlainText
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            font.pixelSize: 13
+                            color: QuorlinColors.textMuted
+                        }
+                        MacGoldButton {
+                            objectName: "moreRetryButton"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            title: "重试"
+                            onClicked: view.retryMore()
+                        }
                     }
                 }
 
@@ -212,18 +238,25 @@ ScreenRoot {
                 }
 
                 // The last card is on screen: the model decides whether a next page is due.
+                // Off screen, it tells the model so (after a failed next page, coming back to
+                // the end asks again).
                 function checkEnd() {
                     if (!visible || count === 0)
                         return
                     const last = itemAtIndex(count - 1)
-                    if (!last)
-                        return
-                    const top = last.y - contentY
-                    if (top < height && top + last.height > 0)
+                    const top = last ? last.y - contentY : height
+                    if (last && top < height && top + last.height > 0)
                         view.cardShown(last.record.stableId)
+                    else
+                        view.gridEndHidden()
                 }
                 function scheduleCheck() { Qt.callLater(checkEnd) }
-                onContentYChanged: scheduleCheck()
+                // Whether the user left the grid at its end (the footer then stays in view).
+                property bool followsEnd: false
+                onContentYChanged: {
+                    followsEnd = atYEnd
+                    scheduleCheck()
+                }
                 onHeightChanged: scheduleCheck()
                 onCountChanged: scheduleCheck()
                 onContentHeightChanged: scheduleCheck()

@@ -11,11 +11,36 @@
 
 namespace rules = quorlin::category;
 
+namespace {
+
+// The header's menus, in the order of CategoryView::Filter: a new filter is one more entry.
+struct FilterSpec {
+    const char *key;
+    const char *name;
+    QList<rules::FilterOption> (*options)(const FilterPresets &);
+    QString FilmQuery::*field;
+};
+const FilterSpec filterSpecs[] = {
+    {"year", "年份", rules::yearMenu, &FilmQuery::year},
+    {"region", "地区", rules::regionMenu, &FilmQuery::region},
+    {"sort", "排序", rules::sortMenu, &FilmQuery::sort},
+};
+
+} // namespace
+
 // ---- the screen -------------------------------------------------------------------------------
 
 CategoryView::CategoryView(QObject *parent)
-    : ScreenModel(parent), m_films(new RecordList<FilmCard>({}, this))
+    : ScreenModel(parent),
+      m_filters(new RecordList<rules::ChannelFilter>(
+          {{"key", [](const rules::ChannelFilter &f) { return QVariant(f.key); }},
+           {"title", [](const rules::ChannelFilter &f) { return QVariant(f.title()); }},
+           {"entries", [](const rules::ChannelFilter &f) { return QVariant(f.entries()); }},
+           {"active", [](const rules::ChannelFilter &f) { return QVariant(f.active()); }}},
+          this)),
+      m_films(new RecordList<FilmCard>({}, this))
 {
+    rebuildFilters(true);
 }
 
 void CategoryView::setChannelPath(const QString &path)
@@ -53,11 +78,9 @@ void CategoryView::clearForChannel()
     ++m_channelGeneration;
     ++m_gridGeneration;
     m_genre.clear();
-    m_year.clear();
-    m_region.clear();
-    m_sort.clear();
-    m_filters = {};
+    m_presets = {};
     m_subCategories.clear();
+    rebuildFilters(true);
     m_films->setRecords({});
     m_total = 0;
     m_page = 1;
@@ -65,9 +88,11 @@ void CategoryView::clearForChannel()
     m_loading = true;
     m_loadingMore = false;
     m_errorMsg.reset();
+    m_moreError.reset();
+    m_moreRearmed = false;
+    m_pagingEnded = false;
     emit selectionChanged();
     emit optionsChanged();
-    emit sortTitleChanged();
     emit pagingChanged();
     emit loadStateChanged();
     updateContentState();
@@ -84,7 +109,7 @@ QCoro::Task<> CategoryView::loadMetaAndFilms()
             co_return;
         if (channels) {
             // A failed list leaves the presets and sub-categories as they were.
-            m_filters = channels.value().filters;
+            m_presets = channels.value().filters;
             m_subCategories.clear();
             for (const TvChannel &c : channels.value().channels) {
                 if (quorlin::text::textEquals(c.path, m_channelPath)) {
@@ -92,8 +117,8 @@ QCoro::Task<> CategoryView::loadMetaAndFilms()
                     break;
                 }
             }
+            rebuildFilters(false);
             emit optionsChanged();
-            emit sortTitleChanged();
         }
         // A filter chosen meanwhile has already asked for the first page.
         if (m_gridGeneration != gridGeneration)
@@ -108,59 +133,74 @@ QCoro::Task<> CategoryView::loadFilms(bool reset)
     m_gridScope.renew();
     qint64 pageToFetch = 1;
     if (reset) {
-        // A next page still on its way is superseded by this load.
+        // A next page still on its way is superseded by this load, and paging starts afresh.
         m_loadingMore = false;
+        m_moreError.reset();
+        m_moreRearmed = false;
+        m_pagingEnded = false;
         setLoading(true);
         setErrorMsg(std::nullopt);
+        emit loadStateChanged();
     } else {
         pageToFetch = m_page + 1;
+        m_moreError.reset();
+        m_moreRearmed = false;
         setLoadingMore(true);
     }
     QuorlinClient *client = this->client();
     if (!client || pageToFetch > std::numeric_limits<int>::max()) {
-        setLoading(false);
-        setLoadingMore(false);
-        setErrorMsg(QuorlinError::invalidURL().description());
+        failLoad(reset, QuorlinError::invalidURL().description());
         co_return;
     }
     FilmQuery query;
     query.channel = m_channelPath;
     query.genre = m_genre;
-    query.region = m_region;
-    query.year = m_year;
-    query.sort = m_sort;
+    for (int i = 0; i < int(std::size(filterSpecs)); ++i)
+        query.*filterSpecs[i].field = m_filters->at(i).selected;
     const Result<FilmPageData> answer = co_await client->getFilms(query, int(pageToFetch), pageSize, m_gridScope);
     if (!flow)
         co_return;
     if (!answer) {
-        // The grid and the paging stay as they were.
-        setLoading(false);
-        setLoadingMore(false);
-        setErrorMsg(answer.error().description());
+        failLoad(reset, answer.error().description());
         co_return;
     }
     const FilmPageData &data = answer.value();
-    const qint64 pageBefore = m_page;
-    const qsizetype countBefore = m_films->records().size();
     m_total = data.total;
     m_page = data.page;
     m_totalPages = data.totalPages;
     m_loading = false;
     m_loadingMore = false;
+    bool grew = true;
     if (reset) {
         m_films->setRecords(data.items);
     } else {
         QList<FilmCard> grown = m_films->records();
-        rules::appendPage(grown, data.items);
+        grew = rules::appendPage(grown, data.items) > 0;
         m_films->setRecords(std::move(grown));
+        // A page with nothing new (the same page again, an empty page) ends paging: a server
+        // that answers every page with its first is not asked in a loop.
+        m_pagingEnded = !grew;
     }
     emit pagingChanged();
     emit loadStateChanged();
     updateContentState();
-    // Only a page that moved the grid on lets the view ask again by itself; a server that
-    // answers the same page over and over is not asked in a loop.
-    if (reset || m_films->records().size() > countBefore || m_page > pageBefore)
+    if (grew)
         emit gridSettled();
+}
+
+void CategoryView::failLoad(bool reset, const QString &message)
+{
+    // The grid and the paging stay as they were. A failed next page holds the paging until the
+    // user asks again; the footer shows why.
+    if (!reset) {
+        m_moreError = message;
+        m_moreRearmed = false;
+    }
+    m_loading = false;
+    m_loadingMore = false;
+    m_errorMsg = message;
+    emit loadStateChanged();
+    updateContentState();
 }
 
 void CategoryView::setLoading(bool loading)
@@ -207,43 +247,33 @@ void CategoryView::updateContentState()
 
 // ---- options and selections -------------------------------------------------------------------
 
-QStringList CategoryView::genreList() const { return rules::genreList(m_subCategories, m_filters); }
+QStringList CategoryView::genreList() const { return rules::genreList(m_subCategories, m_presets); }
 
-QStringList CategoryView::yearEntries() const
+void CategoryView::rebuildFilters(bool clear)
 {
-    QStringList entries;
-    for (const QString &y : rules::yearOptions(m_filters))
-        entries << rules::entryTitle(y);
-    return entries;
-}
-
-QStringList CategoryView::regionEntries() const
-{
-    QStringList entries{rules::entryTitle({})};
-    entries += rules::regionOptions(m_filters);
-    return entries;
-}
-
-QStringList CategoryView::sortEntries() const
-{
-    QStringList entries{QStringLiteral("默认排序")};
-    for (const SortOption &s : rules::sortOptions(m_filters.sorts))
-        entries << s.label;
-    return entries;
-}
-
-QString CategoryView::yearTitle() const { return rules::menuTitle(m_year, QStringLiteral("年份")); }
-
-QString CategoryView::regionTitle() const { return rules::menuTitle(m_region, QStringLiteral("地区")); }
-
-QString CategoryView::sortTitle() const
-{
-    return rules::sortLabel(m_sort, rules::sortOptions(m_filters.sorts));
+    QList<rules::ChannelFilter> menus;
+    for (int i = 0; i < int(std::size(filterSpecs)); ++i) {
+        const FilterSpec &spec = filterSpecs[i];
+        rules::ChannelFilter menu;
+        menu.key = QString::fromUtf8(spec.key);
+        menu.name = QString::fromUtf8(spec.name);
+        menu.options = spec.options(m_presets);
+        if (!clear && i < m_filters->records().size())
+            menu.selected = m_filters->at(i).selected;
+        menus << std::move(menu);
+    }
+    m_filters->setRecords(std::move(menus));
 }
 
 bool CategoryView::hasSelection() const
 {
-    return !m_genre.isEmpty() || !m_year.isEmpty() || !m_region.isEmpty() || !m_sort.isEmpty();
+    if (!m_genre.isEmpty())
+        return true;
+    for (const rules::ChannelFilter &f : m_filters->records()) {
+        if (f.active())
+            return true;
+    }
+    return false;
 }
 
 QString CategoryView::countText() const { return rules::countText(m_total); }
@@ -251,7 +281,6 @@ QString CategoryView::countText() const { return rules::countText(m_total); }
 void CategoryView::reloadGrid()
 {
     emit selectionChanged();
-    emit sortTitleChanged();
     loadFilms(true);
 }
 
@@ -261,41 +290,22 @@ void CategoryView::chooseGenre(const QString &genre)
     reloadGrid();
 }
 
-void CategoryView::chooseYear(int entry)
+void CategoryView::chooseFilter(int filter, int entry)
 {
-    const QStringList years = rules::yearOptions(m_filters);
-    if (entry < 0 || entry >= years.size())
+    if (filter < 0 || filter >= m_filters->records().size())
         return;
-    m_year = years.at(entry);
-    reloadGrid();
-}
-
-void CategoryView::chooseRegion(int entry)
-{
-    // Entry 0 is "全部".
-    const QStringList regions = rules::regionOptions(m_filters);
-    if (entry < 0 || entry > regions.size())
+    rules::ChannelFilter menu = m_filters->at(filter);
+    if (entry < 0 || entry >= menu.options.size())
         return;
-    m_region = entry == 0 ? QString() : regions.at(entry - 1);
-    reloadGrid();
-}
-
-void CategoryView::chooseSort(int entry)
-{
-    // Entry 0 is "默认排序".
-    const QList<SortOption> sorts = rules::sortOptions(m_filters.sorts);
-    if (entry < 0 || entry > sorts.size())
-        return;
-    m_sort = entry == 0 ? QString() : sorts.at(entry - 1).value;
+    menu.selected = menu.options.at(entry).value;
+    m_filters->replaceAt(filter, std::move(menu));
     reloadGrid();
 }
 
 void CategoryView::resetFilters()
 {
     m_genre.clear();
-    m_year.clear();
-    m_region.clear();
-    m_sort.clear();
+    rebuildFilters(true);
     reloadGrid();
 }
 
@@ -303,9 +313,25 @@ void CategoryView::retry() { loadFilms(true); }
 
 void CategoryView::cardShown(const QString &stableId)
 {
+    // After a failed next page, only the end of the grid coming back into view asks again.
+    const bool askAgain = m_moreError.has_value() && m_moreRearmed && !m_pagingEnded;
+    const bool stopped = pagingStopped() && !askAgain;
     if (rules::shouldLoadMore(stableId, m_films->records(),
-                              rules::Paging{m_page, m_totalPages, m_loadingMore, m_loading}))
+                              rules::Paging{m_page, m_totalPages, m_loadingMore, m_loading, stopped}))
         loadFilms(false);
+}
+
+void CategoryView::gridEndHidden()
+{
+    if (m_moreError.has_value())
+        m_moreRearmed = true;
+}
+
+void CategoryView::retryMore()
+{
+    if (!m_moreError || m_loadingMore || m_loading)
+        return;
+    loadFilms(false);
 }
 
 void CategoryView::openFilm(int row)

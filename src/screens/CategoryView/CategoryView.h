@@ -2,6 +2,8 @@
 
 #include "ApiModels.h"
 #include "CancelScope.h"
+#include "CatalogQuery.h"
+#include "CategoryRules.h"
 #include "RecordListModel.h"
 #include "ScreenModel.h"
 
@@ -17,10 +19,20 @@
 // The channel screen's model: one channel of the catalogue as a paged grid of titles, filtered
 // by genre (the sidebar), year, region and sort order (the header's menus).
 //
+// The header's menus are one list of filters (FilterSpec in CategoryView.cpp: year, region,
+// sort), each with its entries, its chosen value and the field of the film query it sets; the
+// view shows them with one Repeater, so another filter is one more entry of that list.
+//
 // Each time the screen's route becomes current for a channel it has not loaded, it clears the four selections, asks for the channel
 // list (its filter presets and this channel's sub-categories) and, once that has answered (a
 // failure is ignored), for the first page. Further pages of 25 are appended as the end of the
 // grid comes on screen; a page's titles already in the grid are dropped.
+//
+// Paging stops by itself at a failed next page and at a next page that adds no title (a
+// server that answers every page with the same titles). After a failure the grid's footer
+// shows the error with "重试"; the page is asked for again only when the user asks: that
+// button, or the end of the grid scrolled back into view after it had left the screen. A
+// first page (channel or filter change, "重试" of the error view) starts paging afresh.
 //
 // Every load of the grid (first page after a channel or filter change, next page) takes a new
 // generation; an answer whose generation is no longer the current one is dropped, so the grid
@@ -34,31 +46,21 @@ class CategoryView : public ScreenModel
     Q_PROPERTY(QString channelPath READ channelPath WRITE setChannelPath NOTIFY channelPathChanged)
     Q_PROPERTY(QString channelTitle READ channelTitle WRITE setChannelTitle NOTIFY channelTitleChanged)
 
-    // The sidebar and the header's menus.
+    // The sidebar and the header's menus: one row per menu, with the roles "key", "title",
+    // "entries" (the entries' texts) and "active" (a value is chosen).
     Q_PROPERTY(QStringList genreList READ genreList NOTIFY optionsChanged)
-    Q_PROPERTY(QStringList yearEntries READ yearEntries NOTIFY optionsChanged)
-    Q_PROPERTY(QStringList regionEntries READ regionEntries NOTIFY optionsChanged)
-    Q_PROPERTY(QStringList sortEntries READ sortEntries NOTIFY optionsChanged)
     Q_PROPERTY(QString selectedGenre READ selectedGenre NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectedYear READ selectedYear NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectedRegion READ selectedRegion NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectedSort READ selectedSort NOTIFY selectionChanged)
-    Q_PROPERTY(QString yearTitle READ yearTitle NOTIFY selectionChanged)
-    Q_PROPERTY(QString regionTitle READ regionTitle NOTIFY selectionChanged)
-    Q_PROPERTY(QString sortTitle READ sortTitle NOTIFY sortTitleChanged)
+    Q_PROPERTY(RecordListModel *filters READ filtersModel CONSTANT)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
 
     // The grid and its paging.
     // The titles loaded so far, in the server's order (records: FilmCard).
     Q_PROPERTY(RecordListModel *films READ filmsModel CONSTANT)
-    Q_PROPERTY(qint64 total READ total NOTIFY pagingChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY pagingChanged)
-    Q_PROPERTY(qint64 page READ page NOTIFY pagingChanged)
-    Q_PROPERTY(qint64 totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadStateChanged)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY loadStateChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY loadStateChanged)
     Q_PROPERTY(QString errorMsg READ errorMsg NOTIFY loadStateChanged)
+    // The text of the failed next page the grid's footer shows; empty while none failed.
+    Q_PROPERTY(QString moreError READ moreError NOTIFY loadStateChanged)
     Q_PROPERTY(ContentState contentState READ contentState NOTIFY contentStateChanged)
 
 public:
@@ -66,6 +68,9 @@ public:
     // titles), the error view (a failure, no titles), the grid (titles), the empty view.
     enum ContentState { Loading = 0, Error = 1, Grid = 2, Empty = 3 };
     Q_ENUM(ContentState)
+
+    // The header's menus, in the order of `filters`.
+    enum Filter { Year = 0, Region = 1, Sort = 2 };
 
     static constexpr int pageSize = 25;
 
@@ -77,16 +82,9 @@ public:
     void setChannelTitle(const QString &title);
 
     QStringList genreList() const;
-    QStringList yearEntries() const;
-    QStringList regionEntries() const;
-    QStringList sortEntries() const;
     QString selectedGenre() const { return m_genre; }
-    QString selectedYear() const { return m_year; }
-    QString selectedRegion() const { return m_region; }
-    QString selectedSort() const { return m_sort; }
-    QString yearTitle() const;
-    QString regionTitle() const;
-    QString sortTitle() const;
+    const quorlin::category::ChannelFilter &filter(Filter which) const { return m_filters->at(which); }
+    RecordListModel *filtersModel() const { return m_filters; }
     bool hasSelection() const;
 
     const RecordList<FilmCard> &films() const { return *m_films; }
@@ -99,13 +97,15 @@ public:
     bool loadingMore() const { return m_loadingMore; }
     bool hasError() const { return m_errorMsg.has_value(); }
     QString errorMsg() const { return m_errorMsg.value_or(QString()); }
+    QString moreError() const { return m_moreError.value_or(QString()); }
+    // Whether the grid asks for no next page by itself (a next page failed or added nothing).
+    bool pagingStopped() const { return m_moreError.has_value() || m_pagingEnded; }
     ContentState contentState() const { return m_contentState; }
 
-    // The sidebar ("" is "全部") and the menus (the entry's position in its entries).
+    // The sidebar ("" is "全部") and the menus (the menu's row in `filters`, the entry's
+    // position in its entries).
     Q_INVOKABLE void chooseGenre(const QString &genre);
-    Q_INVOKABLE void chooseYear(int entry);
-    Q_INVOKABLE void chooseRegion(int entry);
-    Q_INVOKABLE void chooseSort(int entry);
+    Q_INVOKABLE void chooseFilter(int filter, int entry);
     // "重置": all four selections back to all, then the first page again.
     Q_INVOKABLE void resetFilters();
     // "重试": the first page again (the channel list is not asked for again).
@@ -114,6 +114,10 @@ public:
     // A card came on screen (or is still on screen after the grid changed): the next page is
     // asked for when it is the last card and the guard allows.
     Q_INVOKABLE void cardShown(const QString &stableId);
+    // The grid's last card is off screen: after a failed next page, its coming back asks again.
+    Q_INVOKABLE void gridEndHidden();
+    // The footer's "重试" after a failed next page: that page again.
+    Q_INVOKABLE void retryMore();
     Q_INVOKABLE void openFilm(int row);
 
     // The loads, also for tests (they run on their own once the screen is shown).
@@ -125,7 +129,6 @@ signals:
     void channelTitleChanged();
     void optionsChanged();
     void selectionChanged();
-    void sortTitleChanged();
     void pagingChanged();
     void loadStateChanged();
     void contentStateChanged();
@@ -141,6 +144,9 @@ private:
     void startChannel();
     void clearForChannel();
     void reloadGrid();
+    // The menus over the current presets, each keeping its chosen value (none when `clear`).
+    void rebuildFilters(bool clear);
+    void failLoad(bool reset, const QString &message);
     void setLoading(bool loading);
     void setLoadingMore(bool loadingMore);
     void setErrorMsg(std::optional<QString> msg);
@@ -151,12 +157,10 @@ private:
     // The path the loaded (or loading) state belongs to; unset before the first start.
     std::optional<QString> m_startedPath;
 
-    FilterPresets m_filters;
+    FilterPresets m_presets;
     QList<TvSubCategory> m_subCategories;
     QString m_genre;
-    QString m_year;
-    QString m_region;
-    QString m_sort;
+    RecordList<quorlin::category::ChannelFilter> *m_filters = nullptr;
 
     RecordList<FilmCard> *m_films = nullptr;
     qint64 m_total = 0;
@@ -165,6 +169,11 @@ private:
     bool m_loading = true;
     bool m_loadingMore = false;
     std::optional<QString> m_errorMsg;
+    // The failed next page's text, and whether the end of the grid has left the screen since.
+    std::optional<QString> m_moreError;
+    bool m_moreRearmed = false;
+    // A next page added no title: no further page until the next first page.
+    bool m_pagingEnded = false;
     ContentState m_contentState = Loading;
 
     // Grid loads and channel loads each count their starts (flow generations); an answer is

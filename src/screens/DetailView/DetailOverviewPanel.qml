@@ -7,7 +7,7 @@ Item {
     id: root
     objectName: "detailOverview"
 
-    property DetailView view
+    required property DetailView view
 
     implicitHeight: column.implicitHeight
 
@@ -46,7 +46,7 @@ Item {
                 CachedAsyncImage {
                     objectName: "detailPosterImage"
                     anchors.fill: parent
-                    urlString: root.view ? root.view.posterUrl : ""
+                    urlString: root.view.posterUrl
                     contentMode: CachedAsyncImage.Fill
                 }
                 Rectangle {
@@ -67,7 +67,7 @@ Item {
                 Text {
                     objectName: "detailTitle"
                     width: parent.width
-                    text: root.view ? root.view.title : ""
+                    text: root.view.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 32
@@ -78,7 +78,7 @@ Item {
                     objectName: "detailFactLine"
                     width: parent.width
                     visible: text !== ""
-                    text: root.view ? root.view.factLine : ""
+                    text: root.view.factLine
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
@@ -89,7 +89,7 @@ Item {
                     objectName: "detailSynopsis"
                     width: parent.width
                     visible: text !== ""
-                    text: root.view ? root.view.synopsis : ""
+                    text: root.view.synopsis
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     lineHeightMode: Text.FixedHeight
@@ -101,7 +101,7 @@ Item {
                     objectName: "detailDirectors"
                     width: parent.width
                     visible: text !== ""
-                    text: root.view ? root.view.directorsLine : ""
+                    text: root.view.directorsLine
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
@@ -111,7 +111,7 @@ Item {
                     objectName: "detailActors"
                     width: parent.width
                     visible: text !== ""
-                    text: root.view ? root.view.actorsLine : ""
+                    text: root.view.actorsLine
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -129,18 +129,18 @@ Item {
                         MacGoldButton {
                             objectName: "detailPlayButton"
                             anchors.verticalCenter: parent.verticalCenter
-                            title: root.view ? root.view.playLabel : ""
+                            title: root.view.playLabel
                             systemImage: "play.fill"
-                            disabled: !root.view || !root.view.playEnabled
+                            disabled: !root.view.playEnabled
                             onClicked: root.view.play()
                         }
                         MacOutlineButton {
                             objectName: "detailFavoriteButton"
                             anchors.verticalCenter: parent.verticalCenter
-                            title: root.view ? root.view.favoriteTitle : ""
-                            systemImage: root.view ? root.view.favoriteSymbol : ""
-                            active: root.view ? root.view.isFavorited : false
-                            enabled: root.view ? root.view.favoriteEnabled : false
+                            title: root.view.favoriteTitle
+                            systemImage: root.view.favoriteSymbol
+                            active: root.view.isFavorited
+                            enabled: root.view.favoriteEnabled
                             onClicked: root.view.toggleFavorite()
                         }
                     }
@@ -149,7 +149,7 @@ Item {
                     objectName: "detailQuickPlayError"
                     width: parent.width
                     visible: text !== ""
-                    text: root.view ? root.view.quickPlayErrorText : ""
+                    text: root.view.quickPlayErrorText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
@@ -162,7 +162,7 @@ Item {
             objectName: "detailRelated"
             width: parent.width
             spacing: 4
-            visible: root.view ? root.view.related.count > 0 : false
+            visible: root.view.related.count > 0
 
             MacSectionHeader {
                 objectName: "detailRelatedHeader"
@@ -178,7 +178,7 @@ Item {
                 list.leftMargin: 18
                 list.rightMargin: 18
                 cardHeight: QuorlinMetrics.posterRowCardHeight
-                model: root.view ? root.view.related : null
+                model: root.view.related
                 delegate: MacPosterCard {
                     required property var record
                     required property int index

@@ -4,8 +4,8 @@
 // Three phases, always in this order, the first item whose episode list loads and is not
 // empty wins: the title's watch-history entry, the title's match list (asked of the server
 // only when the screen has none), then one title search per rail site. Requests go out one at
-// a time. Each item is requested at most once per run, named by "<site key>:<item id text>"
-// (the history entry's stored id text unchanged, so "0012" and "12" are different items).
+// a time. Each item is requested at most once per run (SourceFinder, by "<site key>:<item id
+// text>": the history entry's stored id text unchanged, so "0012" and "12" are different items).
 //
 // A run belongs to the title it was started for: once a later target or retry begins, or the
 // screen is gone, it stops at its next await and writes nothing more (the new title's load
@@ -15,20 +15,14 @@
 #include "AppState.h"
 #include "DetailFormat.h"
 #include "QuorlinClient.h"
+#include "SourceFinder.h"
 #include "SourceRules.h"
 #include "TextRules.h"
-
-#include <QSet>
 
 namespace {
 
 const QString noSourceText =
     QStringLiteral("暂未在可用资源站找到可播放片源，可从左侧手动切换资源站查看");
-
-QString itemKey(const QString &sourceKey, const QString &vodIdText)
-{
-    return sourceKey + QLatin1Char(':') + vodIdText;
-}
 
 // The chosen match first, then the screen's matches of every other site, in their order.
 QList<VodMatchResult> requestMatches(const VodMatchResult &chosen, const QList<VodMatchResult> &matches)
@@ -72,7 +66,7 @@ QCoro::Task<> DetailView::playFromBestSource(FilmDetailData detail)
 
     const FilmCard film = detail.film;
     const QString title = film.title;
-    QSet<QString> tried;
+    quorlin::source::SourceFinder finder(client, m_loadScope);
 
     // Opens the player with the chosen match and ends the run; nothing is awaited after it.
     const auto play = [&](const VodMatchResult &chosen, const VodDetailData &answer, qint64 episodeIndex,
@@ -84,14 +78,14 @@ QCoro::Task<> DetailView::playFromBestSource(FilmDetailData detail)
             app->openPlayer(request);
     };
 
-    // Phase 1: the watch-history entry.
+    // Phase 1: the watch-history entry, its stored id text asked for under the shown title.
     if (detail.watchHistory && !detail.watchHistory->sourceKey.isEmpty() && !detail.watchHistory->vodId.isEmpty()) {
         const WatchHistoryItem h = *detail.watchHistory;
-        tried.insert(itemKey(h.sourceKey, h.vodId));
-        auto answer = co_await client->getVodDetail(h.sourceKey, h.vodId, title, m_loadScope);
+        const VodItemRef stored{h.sourceKey, h.vodId, title};
+        std::optional<VodDetailData> answer = co_await finder.playable(stored);
         if (!flow)
             co_return;
-        if (answer.ok() && !answer->episodes.isEmpty()) {
+        if (answer) {
             VodMatchResult chosen;
             chosen.sourceKey = h.sourceKey;
             chosen.sourceName = h.sourceName.isEmpty() ? quorlin::detail::siteName(m_sources, h.sourceKey)
@@ -106,7 +100,7 @@ QCoro::Task<> DetailView::playFromBestSource(FilmDetailData detail)
     // Phase 2: the match list, asked of the server only when the screen has none.
     QList<VodMatchResult> candidates = m_matches;
     if (candidates.isEmpty()) {
-        auto answer = co_await client->matchVod(film.id, film.doubanId, title, film.year, MatchMode::Cached);
+        auto answer = co_await client->matchVod(film, MatchMode::Cached);
         if (!flow)
             co_return;
         if (answer.ok() && !answer->isEmpty()) {
@@ -117,15 +111,13 @@ QCoro::Task<> DetailView::playFromBestSource(FilmDetailData detail)
     for (const VodMatchResult &m : std::as_const(candidates)) {
         if (m.sourceKey.isEmpty() || m.vodId < 1)
             continue;
-        const QString key = itemKey(m.sourceKey, QString::number(m.vodId));
-        if (tried.contains(key))
-            continue;
-        tried.insert(key);
-        auto answer = co_await client->getVodDetail(m.sourceKey, QString::number(m.vodId),
-                                                    m.vodName.isEmpty() ? title : m.vodName, m_loadScope);
+        VodItemRef item = VodItemRef::of(m);
+        if (item.vodName.isEmpty())
+            item.vodName = title;
+        std::optional<VodDetailData> answer = co_await finder.playable(std::move(item));
         if (!flow)
             co_return;
-        if (answer.ok() && !answer->episodes.isEmpty()) {
+        if (answer) {
             play(m, *answer, 0, 0.0);
             co_return;
         }
@@ -152,14 +144,10 @@ QCoro::Task<> DetailView::playFromBestSource(FilmDetailData detail)
         if (!picked)
             continue;
         const VodDramaItem item = *picked;
-        const QString key = itemKey(site.key, QString::number(item.id));
-        if (tried.contains(key))
-            continue;
-        tried.insert(key);
-        auto answer = co_await client->getVodDetail(site.key, QString::number(item.id), item.name, m_loadScope);
+        std::optional<VodDetailData> answer = co_await finder.playable(VodItemRef::of(site.key, item));
         if (!flow)
             co_return;
-        if (answer.ok() && !answer->episodes.isEmpty()) {
+        if (answer) {
             VodMatchResult chosen;
             chosen.sourceKey = site.key;
             chosen.sourceName = site.name.isEmpty() ? site.key : site.name;

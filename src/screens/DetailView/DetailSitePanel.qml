@@ -9,12 +9,12 @@ Item {
     id: root
     objectName: "detailSitePanel"
 
-    property DetailView view
+    required property DetailView view
     // The scroll area the panel sits in: the episode grid builds buttons only for the rows
     // inside its visible part.
     property Flickable scroller
-    readonly property DetailSitePanelModel panel: view ? view.sitePanel : null
-    readonly property int panelState: panel ? panel.state : DetailSitePanelModel.Empty
+    readonly property DetailSitePanelModel panel: view.sitePanel
+    readonly property int panelState: panel.state
 
     implicitHeight: column.implicitHeight
 
@@ -32,7 +32,7 @@ Item {
             objectName: "sitePanelHeader"
             width: parent.width
             visible: root.panelState !== DetailSitePanelModel.Selected
-            title: root.panel ? root.panel.headerTitle : ""
+            title: root.panel.headerTitle
         }
 
         // Searching.
@@ -41,7 +41,7 @@ Item {
             width: parent.width
             height: 220
             visible: root.panelState === DetailSitePanelModel.Searching
-            message: root.panel ? root.panel.searchingMessage : ""
+            message: root.panel.searchingMessage
         }
 
         // Nothing on this site.
@@ -54,7 +54,7 @@ Item {
                 objectName: "siteEmptyText"
                 y: 36
                 width: parent.width
-                text: root.panel ? root.panel.emptyText : ""
+                text: root.panel.emptyText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 14
@@ -71,7 +71,7 @@ Item {
             visible: root.panelState === DetailSitePanelModel.Candidates
             interactive: false
             rowSpacing: 20
-            model: visible && root.panel ? root.panel.candidates : null
+            model: visible ? root.panel.candidates : null
             onFilmTapped: (film, index) => root.panel.pickCandidate(index)
         }
 
@@ -85,8 +85,8 @@ Item {
             MacOutlineButton {
                 objectName: "siteBackButton"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.panel ? root.panel.showBack : false
-                title: root.panel ? root.panel.backTitle : ""
+                visible: root.panel.showBack
+                title: root.panel.backTitle
                 systemImage: "chevron.left"
                 compact: true
                 onClicked: root.panel.backToList()
@@ -102,7 +102,7 @@ Item {
                 Text {
                     id: siteNameText
                     anchors.centerIn: parent
-                    text: root.panel ? root.panel.siteName : ""
+                    text: root.panel.siteName
                     textFormat: Text.PlainText
                     font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
                     font.weight: Font.DemiBold
@@ -121,7 +121,7 @@ Item {
                 Text {
                     id: remarksText
                     anchors.centerIn: parent
-                    text: root.panel ? root.panel.remarks : ""
+                    text: root.panel.remarks
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     font.weight: Font.Medium
@@ -153,7 +153,7 @@ Item {
                 CachedAsyncImage {
                     objectName: "sitePosterImage"
                     anchors.fill: parent
-                    urlString: root.panel ? root.panel.posterUrl : ""
+                    urlString: root.panel.posterUrl
                     contentMode: CachedAsyncImage.Fill
                 }
                 Rectangle {
@@ -176,7 +176,7 @@ Item {
                         id: titleText
                         objectName: "siteTitle"
                         width: Math.min(implicitWidth, parent.width - (scoreLabel.visible ? scoreLabel.implicitWidth + 12 : 0))
-                        text: root.panel ? root.panel.title : ""
+                        text: root.panel.title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -191,7 +191,7 @@ Item {
                         visible: text !== ""
                         // On the title's first baseline.
                         y: titleText.baselineOffset - baselineOffset
-                        text: root.panel ? root.panel.scoreText : ""
+                        text: root.panel.scoreText
                         textFormat: Text.PlainText
                         font.pixelSize: 18
                         font.weight: Font.Bold
@@ -202,7 +202,7 @@ Item {
                     objectName: "siteMetaLine"
                     width: parent.width
                     visible: text !== ""
-                    text: root.panel ? root.panel.metaLine : ""
+                    text: root.panel.metaLine
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
@@ -213,7 +213,7 @@ Item {
                     objectName: "siteSynopsis"
                     width: parent.width
                     visible: text !== ""
-                    text: root.panel ? root.panel.synopsis : ""
+                    text: root.panel.synopsis
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     lineHeightMode: Text.FixedHeight
@@ -225,7 +225,7 @@ Item {
                     objectName: "siteDirector"
                     width: parent.width
                     visible: text !== ""
-                    text: root.panel ? root.panel.directorLine : ""
+                    text: root.panel.directorLine
                     textFormat: Text.PlainText
                     maximumLineCount: 1
                     elide: Text.ElideRight
@@ -236,7 +236,7 @@ Item {
                     objectName: "siteActors"
                     width: parent.width
                     visible: text !== ""
-                    text: root.panel ? root.panel.actorsLine : ""
+                    text: root.panel.actorsLine
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -254,18 +254,18 @@ Item {
                         MacGoldButton {
                             objectName: "sitePlayButton"
                             anchors.verticalCenter: parent.verticalCenter
-                            title: root.panel ? root.panel.playTitle : ""
+                            title: root.panel.playTitle
                             systemImage: "play.fill"
-                            disabled: !root.panel || root.panel.playDisabled
+                            disabled: root.panel.playDisabled
                             onClicked: root.panel.play()
                         }
                         MacOutlineButton {
                             objectName: "siteFavoriteButton"
                             anchors.verticalCenter: parent.verticalCenter
-                            title: root.panel ? root.panel.favoriteTitle : ""
-                            systemImage: root.panel ? root.panel.favoriteSymbol : ""
-                            active: root.panel ? root.panel.favoriteActive : false
-                            enabled: root.panel ? root.panel.favoriteEnabled : false
+                            title: root.panel.favoriteTitle
+                            systemImage: root.panel.favoriteSymbol
+                            active: root.panel.favoriteActive
+                            enabled: root.panel.favoriteEnabled
                             onClicked: root.panel.toggleFavorite()
                         }
                     }
@@ -294,21 +294,21 @@ Item {
                     objectName: "siteEpisodesLoading"
                     width: parent.width
                     height: 120
-                    visible: root.panel ? root.panel.episodesState === DetailSitePanelModel.EpisodesLoading : false
+                    visible: root.panel.episodesState === DetailSitePanelModel.EpisodesLoading
                     message: "正在加载剧集列表…"
                 }
                 MacSectionHeader {
                     objectName: "siteEpisodesHeader"
                     width: parent.width
                     visible: episodeArea.visible
-                    title: root.panel ? root.panel.episodesHeader : ""
+                    title: root.panel.episodesHeader
                 }
                 Item {
                     id: episodeArea
                     objectName: "siteEpisodeArea"
                     width: parent.width
                     height: episodeGrid.fullHeight
-                    visible: root.panel ? root.panel.episodesState === DetailSitePanelModel.EpisodesGrid : false
+                    visible: root.panel.episodesState === DetailSitePanelModel.EpisodesGrid
 
                     // A lazy grid that covers only the part of the area the scroll area shows;
                     // its own content follows, so buttons exist only for the rows on screen.
@@ -341,7 +341,7 @@ Item {
                         cellHeight: buttonHeight + 10
                         cacheBuffer: 0
                         reuseItems: true
-                        model: visible && root.panel ? root.panel.episodes : null
+                        model: visible ? root.panel.episodes : null
 
                         // The buttons of a cell are built in the background, a few per
                         // frame, so a screenful of them never holds up the window.
@@ -382,7 +382,7 @@ Item {
                     width: parent.width
                     height: implicitHeight + 24
                     verticalAlignment: Text.AlignVCenter
-                    visible: root.panel ? root.panel.episodesState === DetailSitePanelModel.NoEpisodes : false
+                    visible: root.panel.episodesState === DetailSitePanelModel.NoEpisodes
                     text: "暂无可播放剧集，请尝试切换其他候选或资源站"
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

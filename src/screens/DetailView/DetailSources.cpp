@@ -66,7 +66,7 @@ QCoro::Task<> DetailView::loadEpisodes(QString sourceKey, VodDramaItem item)
         co_return;
 
     const TitleFlow flow = titleFlow();
-    Result<VodDetailData> answer = co_await api->getVodDetail(sourceKey, QString::number(item.id), item.name, m_loadScope);
+    Result<VodDetailData> answer = co_await api->getVodDetail(VodItemRef::of(sourceKey, item), m_loadScope);
     if (!flow)
         co_return;
     // Only while this site and a candidate of this id are still chosen.

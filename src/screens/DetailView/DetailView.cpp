@@ -74,8 +74,7 @@ QCoro::Task<> DetailView::loadFilm(Flow flow, DetailTarget target)
 {
     QuorlinClient *api = client();
     // Started together; applied in this order.
-    QCoro::Task<Result<FilmDetailData>> filmTask =
-        api->getFilmDetail(target.id, target.doubanId, target.title, m_loadScope);
+    QCoro::Task<Result<FilmDetailData>> filmTask = api->getFilmDetail(target.lookupCard(), m_loadScope);
     QCoro::Task<Result<QList<VodSourceInfo>>> sitesTask = api->getVodSources();
 
     Result<FilmDetailData> film = co_await std::move(filmTask);
@@ -123,9 +122,9 @@ QCoro::Task<> DetailView::loadVodItem(Flow flow, DetailTarget target)
 
     QuorlinClient *api = client();
     QCoro::Task<Result<QList<VodSourceInfo>>> sitesTask = api->getVodSources();
-    QCoro::Task<Result<VodDetailData>> itemTask =
-        api->getVodDetail(source.key, QString::number(item.id), item.name, m_loadScope);
-    QCoro::Task<Result<FilmDetailData>> filmTask = api->getFilmDetail(0, item.doubanId, item.name, m_loadScope);
+    QCoro::Task<Result<VodDetailData>> itemTask = api->getVodDetail(VodItemRef::of(source.key, item), m_loadScope);
+    // The catalogue title of the same work, looked up by the item's Douban id and name.
+    QCoro::Task<Result<FilmDetailData>> filmTask = api->getFilmDetail(target.lookupCard(), m_loadScope);
 
     const Result<QList<VodSourceInfo>> sites = co_await std::move(sitesTask);
     if (!flow)

@@ -44,7 +44,6 @@ class DetailView : public ScreenModel
 
     // Body: which of loading, error, content (or nothing) shows.
     Q_PROPERTY(BodyState bodyState READ bodyState NOTIFY bodyStateChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY bodyStateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY bodyStateChanged)
 
     // Rail: one entry per site ({key, title}); the active one, -1 while the overview shows.

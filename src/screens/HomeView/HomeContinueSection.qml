@@ -7,7 +7,7 @@ Item {
     id: root
     objectName: "continueSection"
 
-    property HomeView view
+    required property HomeView view
 
     implicitHeight: column.implicitHeight
 

@@ -18,6 +18,11 @@ QString metaLine(const QString &cleanRate, const QStringList &genres, const QStr
     return text::joinPresentIsolated(parts, QStringLiteral(" \u00B7 "));
 }
 
+QString metaLine(const FilmCard &film)
+{
+    return metaLine(film.cleanRate(), film.genres, film.year, film.region, film.episodeInfo);
+}
+
 QString percentText(int percent)
 {
     if (percent < 1)

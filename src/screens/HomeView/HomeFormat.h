@@ -17,6 +17,8 @@ namespace quorlin::home {
 // already cleaned rating text (empty for no rating). Empty when nothing is left.
 QString metaLine(const QString &cleanRate, const QStringList &genres, const QString &year,
                  const QString &region, const QString &episodeInfo);
+// The same for a title: its cleaned rate, genres, year, region and episode information.
+QString metaLine(const FilmCard &film);
 
 // The watched share shown on a card ("37%"), or empty below 1 %.
 QString percentText(int percent);

@@ -2,13 +2,14 @@ import QtQuick
 import Quorlin
 
 // The hero carousel: the shown hero title on its backdrop, 490 high and as wide as the
-// screen, with one page dot per title when there are two or more. A change of title fades the
+// screen, with page dots when there are two or more titles: one per title, or a window of
+// them around the shown one when there are more than fit under the poster (HomeView). A change of title fades the
 // new slide in over the old one (0.45 s for the carousel's own step, 0.35 s for a dot click).
 Item {
     id: root
     objectName: "heroSection"
 
-    property HomeView view
+    required property HomeView view
 
     implicitHeight: 490
     height: 490
@@ -110,7 +111,7 @@ Item {
     Row {
         objectName: "heroDots"
         z: 2
-        visible: root.view.heroCount >= 2
+        visible: root.view.heroDotCount >= 2
         anchors.right: parent.right
         anchors.rightMargin: 36
         anchors.bottom: parent.bottom
@@ -118,12 +119,14 @@ Item {
         spacing: 6
 
         Repeater {
-            model: root.view.heroCount >= 2 ? root.view.heroCount : 0
+            model: root.view.heroDotCount
             delegate: Rectangle {
                 id: dot
                 required property int index
-                readonly property bool selected: index === root.view.shownHeroIndex
-                objectName: "heroDot" + index
+                // The hero title this dot stands for.
+                readonly property int title: root.view.heroDotFirst + index
+                readonly property bool selected: title === root.view.shownHeroIndex
+                objectName: "heroDot" + title
                 height: 5
                 radius: 2.5
                 width: selected ? 22 : 7
@@ -140,7 +143,7 @@ Item {
                     anchors.topMargin: -6
                     anchors.bottomMargin: -6
                     hoverEnabled: true
-                    onClicked: root.view.selectHero(dot.index)
+                    onClicked: root.view.selectHero(dot.title)
                 }
                 PointingHandCursorModifier {
                     hovered: dotMouse.containsMouse

@@ -7,7 +7,7 @@ import Quorlin
 Item {
     id: root
 
-    property HomeView view
+    required property HomeView view
     property var film
     property string filmTitle
     property string meta

@@ -20,6 +20,7 @@ ScreenRoot {
     HomeShelfSection {
         id: shelfWithChannel
         objectName: "shelfProbe"
+        view: homeView
         visible: false
         title: "片单"
         channel: "probe"
@@ -27,6 +28,7 @@ ScreenRoot {
     HomeShelfSection {
         id: shelfWithoutChannel
         objectName: "shelfProbe"
+        view: homeView
         visible: false
         title: "片单"
     }
@@ -46,7 +48,11 @@ ScreenRoot {
         anchors.fill: parent
         visible: homeView.screenState === HomeView.Error
         symbol: "wifi.exclamationmark"
+        symbolColor: QuorlinColors.goldPrimary
         text: homeView.errorText
+        textColor: QuorlinColors.textSecondary
+        spacing: 14
+        retrySymbol: "arrow.clockwise"
         actionTitle: "设置服务器地址"
         actionSymbol: "gearshape"
         onRetry: homeView.retry()

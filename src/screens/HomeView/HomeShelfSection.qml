@@ -6,7 +6,7 @@ import Quorlin
 Item {
     id: root
 
-    property HomeView view
+    required property HomeView view
     property int row: -1
     property string title
     property string channel

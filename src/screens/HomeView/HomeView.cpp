@@ -48,6 +48,7 @@ void HomeView::onFeedChanged()
     m_sections->setFeed(m_feed);
     // An unchanged row keeps its cards (and where the user scrolled it).
     m_continueWatching->setRecords(m_feed.continueWatching.mid(0, continueWatchingLimit));
+    placeDotWindow();
     emit heroChanged();
     onStatusChanged();
     updateTimer();
@@ -101,7 +102,6 @@ void HomeView::updateTimer()
         m_timer.start();
     else
         m_timer.stop();
-    emit carouselRunningChanged();
 }
 
 void HomeView::setCarouselInterval(int ms)
@@ -110,7 +110,6 @@ void HomeView::setCarouselInterval(int ms)
     if (ms == m_timer.interval())
         return;
     m_timer.setInterval(ms); // restarts a running timer with the new interval
-    emit carouselIntervalChanged();
 }
 
 int HomeView::shownHeroIndex() const
@@ -128,7 +127,7 @@ QVariant HomeView::heroFilm() const
 
 QString HomeView::heroMeta() const
 {
-    return m_feed.hero.isEmpty() ? QString() : metaLine(m_feed.hero.at(shownHeroIndex()));
+    return m_feed.hero.isEmpty() ? QString() : quorlin::home::metaLine(m_feed.hero.at(shownHeroIndex()));
 }
 
 QString HomeView::heroPosterUrl() const
@@ -156,8 +155,36 @@ void HomeView::setHeroIndex(int index, int transitionMs)
         emit heroIndexChanged();
     if (shownHeroIndex() != shownBefore) {
         m_heroTransitionMs = transitionMs;
+        placeDotWindow();
         emit heroChanged();
     }
+}
+
+int HomeView::heroDotCount() const
+{
+    const int n = heroCount();
+    return n < 2 ? 0 : std::min(n, maxHeroDots);
+}
+
+void HomeView::placeDotWindow()
+{
+    const int n = heroCount();
+    const int k = heroDotCount();
+    if (k == 0 || n <= k) {
+        m_heroDotFirst = 0;
+        return;
+    }
+    const int shown = shownHeroIndex();
+    int first = std::clamp(m_heroDotFirst, 0, n - k);
+    // The shown dot keeps off an edge dot that has more titles beyond it, so the user sees
+    // there are more; a jump (a wrap to the first title, a new feed) moves the window at once.
+    const int lowest = first + (first > 0 ? 1 : 0);
+    const int highest = first + k - 1 - (first + k < n ? 1 : 0);
+    if (shown < lowest)
+        first = shown - 1;
+    else if (shown > highest)
+        first = shown - k + 2;
+    m_heroDotFirst = std::clamp(first, 0, n - k);
 }
 
 void HomeView::selectHero(int index)
@@ -222,10 +249,4 @@ void HomeView::openShelfChannel(int row)
     const TvShelf shelf = m_sections->shelfAt(row);
     if (appState() && !shelf.channel.isEmpty())
         appState()->openChannelByPath(shelf.channel, shelf.title);
-}
-
-QString HomeView::metaLine(const FilmCard &film)
-{
-    return quorlin::home::metaLine(film.cleanRate(), film.genres, film.year, film.region,
-                                   film.episodeInfo);
 }

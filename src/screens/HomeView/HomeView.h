@@ -12,10 +12,10 @@
 
 // The home screen's view state over the shared feed of AppState: which state the screen is in
 // (loading, error, content), the rows of its scroll, the hero carousel and the texts its cards
-// show. The carousel advances every 6.5 s while home is the current route and the feed has at
-// least two hero titles, and holds still while a quick play or a resume runs; the timer lives
-// on the GUI thread's event loop, so it keeps firing while the user scrolls or drags.
-// Construction does no I/O.
+// show. The carousel advances by itself (carouselInterval) while home is the current route and
+// the feed has at least two hero titles, and holds still while a quick play or a resume runs;
+// the timer lives on the GUI thread's event loop, so it keeps firing while the user scrolls or
+// drags. Construction does no I/O.
 class HomeView : public ScreenModel
 {
     Q_OBJECT
@@ -24,9 +24,14 @@ class HomeView : public ScreenModel
     Q_PROPERTY(QString errorText READ errorText NOTIFY screenStateChanged)
     Q_PROPERTY(HomeSectionModel *sections READ sections CONSTANT)
 
-    Q_PROPERTY(int heroIndex READ heroIndex NOTIFY heroIndexChanged)
     Q_PROPERTY(int shownHeroIndex READ shownHeroIndex NOTIFY heroChanged)
     Q_PROPERTY(int heroCount READ heroCount NOTIFY heroChanged)
+    // The page dots: a window of at most `maxHeroDots` dots over the hero titles, from the
+    // title `heroDotFirst` on; none below two titles. The window follows the shown title: it
+    // moves only when that title would reach a dot at the window's edge while more titles
+    // lie beyond it, so the dots stay under the poster and cost the same however long the list.
+    Q_PROPERTY(int heroDotCount READ heroDotCount NOTIFY heroChanged)
+    Q_PROPERTY(int heroDotFirst READ heroDotFirst NOTIFY heroChanged)
     Q_PROPERTY(QVariant heroFilm READ heroFilm NOTIFY heroChanged)
     Q_PROPERTY(QString heroMeta READ heroMeta NOTIFY heroChanged)
     Q_PROPERTY(QString heroPosterUrl READ heroPosterUrl NOTIFY heroChanged)
@@ -38,9 +43,6 @@ class HomeView : public ScreenModel
     // `progress` (HomeFormat.h).
     Q_PROPERTY(RecordListModel *continueWatching READ continueWatchingModel CONSTANT)
 
-    Q_PROPERTY(int carouselInterval READ carouselInterval WRITE setCarouselInterval NOTIFY
-                   carouselIntervalChanged)
-    Q_PROPERTY(bool carouselRunning READ carouselRunning NOTIFY carouselRunningChanged)
     // The scroll's position, as the row at its top and how far into that row: the view reports
     // it as the user scrolls, and starts from it when built (where the user was when home last
     // stopped being current).
@@ -51,10 +53,13 @@ public:
     enum ScreenState { Loading = 0, Error = 1, Content = 2 };
     Q_ENUM(ScreenState)
 
+    // How long a hero title stays before the carousel moves on by itself.
     static constexpr int defaultCarouselInterval = 6500;
     static constexpr int tickTransitionMs = 450;
     static constexpr int dotTransitionMs = 350;
     static constexpr int continueWatchingLimit = 12;
+    // As many dots as fit under the 210-wide poster: 22 + 14 × 7 wide, 6 apart.
+    static constexpr int maxHeroDots = 15;
 
     explicit HomeView(QObject *parent = nullptr);
 
@@ -65,6 +70,8 @@ public:
     int heroIndex() const { return m_heroIndex; }
     int shownHeroIndex() const;
     int heroCount() const { return int(m_feed.hero.size()); }
+    int heroDotCount() const;
+    int heroDotFirst() const { return m_heroDotFirst; }
     QVariant heroFilm() const;
     QString heroMeta() const;
     QString heroPosterUrl() const;
@@ -83,7 +90,7 @@ public:
     // A page-dot click: shows the hero title at `index`.
     Q_INVOKABLE void selectHero(int index);
     // One step of the carousel, as the timer does it (guards included).
-    Q_INVOKABLE void advanceHero();
+    void advanceHero();
 
     // Actions of the screen.
     Q_INVOKABLE void retry();
@@ -95,15 +102,11 @@ public:
     // The "更多" action of the shelf in the scroll's row `row`.
     Q_INVOKABLE void openShelfChannel(int row);
 
-    // The facts line of a hero title.
-    Q_INVOKABLE static QString metaLine(const FilmCard &film);
-
 signals:
     void screenStateChanged();
+    // The carousel's index moved (heroIndex), whether or not the shown title changed.
     void heroIndexChanged();
     void heroChanged();
-    void carouselIntervalChanged();
-    void carouselRunningChanged();
     void scrollYChanged();
 
 protected:
@@ -116,6 +119,7 @@ private:
     void onRouteChanged();
     bool homeIsCurrent() const;
     void setHeroIndex(int index, int transitionMs);
+    void placeDotWindow();
 
     HomeData m_feed;
     HomeSectionModel *m_sections = nullptr;
@@ -123,6 +127,7 @@ private:
     QString m_errorText;
     int m_heroIndex = 0;
     int m_heroTransitionMs = tickTransitionMs;
+    int m_heroDotFirst = 0;
     RecordList<WatchHistoryItem> *m_continueWatching = nullptr;
     QTimer m_timer;
     int m_scrollRow = 0;

@@ -4,6 +4,7 @@
 #include "MpvSessionPool.h"
 #include "PlayerFormat.h"
 #include "QuorlinClient.h"
+#include "SourceFinder.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -468,10 +469,10 @@ QCoro::Task<> PlayerView::switchSource(int to)
         setIsBuffering(false);
         co_return;
     }
-    auto answer = co_await c->getVodDetail(m.sourceKey, QString::number(m.vodId), m.vodName);
+    std::optional<VodDetailData> answer = co_await quorlin::source::playableDetail(c, VodItemRef::of(m));
     if (!flow)
         co_return;
-    if (answer.ok() && !answer->episodes.isEmpty()) {
+    if (answer) {
         reportMoment(PlayerProgress::Moment::SourceSwitch);
         setCurrentSourceIndex(to);
         const int episodeIndex = std::min(int(answer->episodes.size()) - 1, m_currentEpisodeIndex);
@@ -494,7 +495,7 @@ QCoro::Task<> PlayerView::loadRelatedIfNeeded()
     if (!c)
         co_return;
     const FilmCard film = m_request.film;
-    auto answer = co_await c->getFilmDetail(film.id, film.doubanId, film.title);
+    auto answer = co_await c->getFilmDetail(film);
     if (!flow)
         co_return;
     if (answer.ok() && !answer->related.isEmpty()) {

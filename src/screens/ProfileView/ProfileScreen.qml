@@ -33,9 +33,12 @@ ScreenRoot {
             objectName: "historyGrid"
             readonly property int columns: QuorlinMetrics.columnCount(width, 270, 340, 16)
             readonly property real columnWidth: QuorlinMetrics.columnWidth(width, 270, 340, 16)
-            readonly property real centringOffset: Math.max(0, (width - (columns * cellWidth - 16)) / 2)
+            readonly property real centringOffset: Math.max(0, (width - (columns * (columnWidth + 16) - 16)) / 2)
+            // The view lays out as many cells as fit in its width: a cell of exactly a share of
+            // the width gives it the rule's column count; each card then sits where its column
+            // of the rule lies (the column width and 16 between columns).
             model: profile.history
-            cellWidth: columnWidth + 16
+            cellWidth: Math.floor(width / columns * 64) / 64
             cellHeight: 80 + 16
             boundsBehavior: Flickable.StopAtBounds
             pixelAligned: true
@@ -61,7 +64,7 @@ ScreenRoot {
                 height: grid.cellHeight
                 ProfileHistoryCard {
                     objectName: "historyCard" + cell.index
-                    x: grid.centringOffset
+                    x: grid.centringOffset + (cell.index % grid.columns) * (grid.columnWidth + 16 - grid.cellWidth)
                     width: grid.columnWidth
                     height: 80
                     item: cell.record

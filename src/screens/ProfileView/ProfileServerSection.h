@@ -42,14 +42,11 @@ class ProfileServerSection : public ScreenModel
     Q_PROPERTY(QString defaultServerURL READ defaultServerURL CONSTANT)
     Q_PROPERTY(QString clientName READ clientName CONSTANT)
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
-    Q_PROPERTY(bool checkingUpdate READ checkingUpdate NOTIFY updateStateChanged)
     Q_PROPERTY(QString checkButtonTitle READ checkButtonTitle NOTIFY updateStateChanged)
     Q_PROPERTY(QString updateHint READ updateHint NOTIFY updateStateChanged)
     Q_PROPERTY(bool showsResult READ showsResult NOTIFY updateStateChanged)
-    Q_PROPERTY(bool hasLatestUpdate READ hasLatestUpdate NOTIFY updateStateChanged)
     Q_PROPERTY(bool showsDownload READ showsDownload NOTIFY updateStateChanged)
     Q_PROPERTY(QString downloadTitle READ downloadTitle NOTIFY updateStateChanged)
-    Q_PROPERTY(QUrl downloadUrl READ downloadUrl NOTIFY updateStateChanged)
 
 public:
     explicit ProfileServerSection(QObject *parent = nullptr);

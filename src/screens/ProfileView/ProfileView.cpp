@@ -32,8 +32,13 @@ ProfileView::ProfileView(QObject *parent)
 
 void ProfileView::attach(AppState *state)
 {
-    if (state)
+    if (state) {
         connect(state, &AppState::memberChanged, this, &ProfileView::memberChanged);
+        connect(state, &AppState::loginEndedByServerChange, this, [this] {
+            ++m_logouts; // a member refresh under way belongs to the old server
+            setStatus(serverChangedText(), false);
+        });
+    }
     emit memberChanged();
 }
 
@@ -259,6 +264,11 @@ QString ProfileView::loginButtonTitle() const
 QString ProfileView::loginSucceededText()
 {
     return QStringLiteral("登录成功，已同步云端观影记录与收藏");
+}
+
+QString ProfileView::serverChangedText()
+{
+    return QStringLiteral("已切换服务器，请重新登录");
 }
 
 QString ProfileView::loginNotKeptText()

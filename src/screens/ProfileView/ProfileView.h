@@ -44,14 +44,11 @@ class ProfileView : public ScreenModel
     Q_PROPERTY(RecordListModel *history READ historyModel CONSTANT)
     // The posters of the favourites tab (FavoriteItem::toFilmCard of each favourite).
     Q_PROPERTY(RecordListModel *favorites READ favoritesModel CONSTANT)
-    Q_PROPERTY(int historyCount READ historyCount NOTIFY listsChanged)
-    Q_PROPERTY(int favoritesCount READ favoritesCount NOTIFY listsChanged)
     Q_PROPERTY(QString historyTabLabel READ historyTabLabel NOTIFY listsChanged)
     Q_PROPERTY(QString favoritesTabLabel READ favoritesTabLabel NOTIFY listsChanged)
     Q_PROPERTY(bool manageMode READ manageMode NOTIFY manageModeChanged)
     Q_PROPERTY(bool canManageCurrentTab READ canManageCurrentTab NOTIFY canManageChanged)
     Q_PROPERTY(bool hasPendingClear READ hasPendingClear NOTIFY pendingClearChanged)
-    Q_PROPERTY(int pendingClearTab READ pendingClearValue NOTIFY pendingClearChanged)
     Q_PROPERTY(QString clearTitle READ clearTitle NOTIFY pendingClearChanged)
     Q_PROPERTY(QString clearMessage READ clearMessage NOTIFY pendingClearChanged)
     Q_PROPERTY(bool hasMember READ hasMember NOTIFY memberChanged)
@@ -98,7 +95,6 @@ public:
 
     const std::optional<int> &pendingClearTab() const { return m_pendingClearTab; }
     bool hasPendingClear() const { return m_pendingClearTab.has_value(); }
-    int pendingClearValue() const { return m_pendingClearTab.value_or(-1); }
     QString clearTitle() const;
     QString clearMessage() const;
     // "清空全部": asks for confirmation of clearing the shown tab.
@@ -125,7 +121,7 @@ public:
     Q_INVOKABLE void deleteHistoryAt(int index);
     // A poster's click: removes the favourite in manage mode, else opens the title.
     Q_INVOKABLE void favoriteTapped(int index);
-    Q_INVOKABLE void openFavorite(int index);
+    void openFavorite(int index);
     Q_INVOKABLE void deleteFavoriteAt(int index);
     // Both take the entry by value: callers pass entries of the lists these replace.
     void deleteHistoryItem(WatchHistoryItem item);
@@ -136,6 +132,8 @@ public:
     // The texts of the status line after a login.
     static QString loginSucceededText();
     static QString loginNotKeptText();
+    // The status line after a switch to another server ended the login.
+    static QString serverChangedText();
 
 signals:
     void activeTabChanged();

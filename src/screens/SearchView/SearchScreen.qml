@@ -171,6 +171,8 @@ ScreenRoot {
                             required property string modelData
                             required property int index
                             objectName: "recentChip" + index
+                            // A long term is elided at the screen's width.
+                            maximumWidth: Math.max(60, screen.width - 72)
                             label: modelData
                             onClicked: search.searchRecent(modelData)
                         }
@@ -235,6 +237,8 @@ ScreenRoot {
                     y: 10
                     width: parent.width - 72
                     height: parent.height - 10
+                    // Scrolled cards stay below the tab chips.
+                    clip: true
                     visible: search.siteState === SearchView.SiteFound
                     model: search.siteResults
                     rowSpacing: 20
@@ -246,9 +250,15 @@ ScreenRoot {
                     anchors.centerIn: parent
                     visible: search.siteState === SearchView.SiteNotFound
                     spacing: 12
+                    // The text holds the query: it wraps inside the screen, up to four lines.
                     Text {
                         objectName: "siteNotFoundText"
                         anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(implicitWidth, screen.width - 72)
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 4
+                        elide: Text.ElideRight
                         text: search.siteNotFoundText
                         textFormat: Text.PlainText
                         font.pixelSize: 14
@@ -269,6 +279,8 @@ ScreenRoot {
                 objectName: "allResultsView"
                 anchors.fill: parent
                 visible: search.content === SearchView.AllResources
+                // Scrolled rows stay below the tab chips.
+                clip: true
 
                 Text {
                     objectName: "allError"
@@ -344,6 +356,11 @@ ScreenRoot {
                 Text {
                     objectName: "allNoMatch"
                     anchors.centerIn: parent
+                    width: Math.min(implicitWidth, parent.width - 72)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
                     visible: search.allState === SearchView.AllNoMatch
                     text: search.allNoMatchText
                     textFormat: Text.PlainText

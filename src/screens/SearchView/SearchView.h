@@ -46,27 +46,16 @@ class SearchView : public ScreenModel
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(MacSearchTab::Tab activeTab READ activeTab NOTIFY viewStateChanged)
     Q_PROPERTY(QStringList history READ history NOTIFY historyChanged)
-    Q_PROPERTY(bool siteLoading READ siteLoading NOTIFY viewStateChanged)
     Q_PROPERTY(RecordListModel *siteResults READ siteResultsModel CONSTANT)
-    Q_PROPERTY(qint64 siteTotal READ siteTotal NOTIFY viewStateChanged)
-    Q_PROPERTY(bool hasSiteError READ hasSiteError NOTIFY viewStateChanged)
     Q_PROPERTY(QString siteError READ siteErrorText NOTIFY viewStateChanged)
-    Q_PROPERTY(bool allLoading READ allLoading NOTIFY viewStateChanged)
-    Q_PROPERTY(int allCompleted READ allCompleted NOTIFY viewStateChanged)
-    Q_PROPERTY(int allTotalSources READ allTotalSources NOTIFY viewStateChanged)
     Q_PROPERTY(RecordListModel *groupRows READ groupRowsModel CONSTANT)
-    Q_PROPERTY(bool hasAllError READ hasAllError NOTIFY viewStateChanged)
     Q_PROPERTY(QString allError READ allErrorText NOTIFY viewStateChanged)
-    Q_PROPERTY(int allItemsCount READ allItemsCount NOTIFY viewStateChanged)
-    Q_PROPERTY(QString lastSiteQuery READ lastSiteQuery NOTIFY viewStateChanged)
-    Q_PROPERTY(QString lastAllQuery READ lastAllQuery NOTIFY viewStateChanged)
     Q_PROPERTY(bool searchFocused READ searchFocused WRITE setSearchFocused NOTIFY searchFocusedChanged)
 
     // What the view shows, decided here (see SearchFormat.h).
     Q_PROPERTY(ContentView content READ content NOTIFY viewStateChanged)
     Q_PROPERTY(SiteState siteState READ siteState NOTIFY viewStateChanged)
     Q_PROPERTY(AllState allState READ allState NOTIFY viewStateChanged)
-    Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY viewStateChanged)
     Q_PROPERTY(QString siteChipLabel READ siteChipLabel NOTIFY viewStateChanged)
     Q_PROPERTY(QString allChipLabel READ allChipLabel NOTIFY viewStateChanged)
     Q_PROPERTY(bool showsProgress READ showsProgress NOTIFY viewStateChanged)
@@ -133,7 +122,7 @@ public:
     Q_INVOKABLE void clearQuery();
     // Forgets the last keywords and the results of both tabs and drops the answers of the
     // searches under way; keeps the tab, the recent searches and the field.
-    Q_INVOKABLE void resetResults();
+    void resetResults();
     // The tab chips: select the tab, then search the trimmed query there unless it is blank or
     // the tab's last keyword.
     Q_INVOKABLE void selectSiteTab();
