@@ -211,38 +211,34 @@ MpvSession::~MpvSession()
     m_mpv = nullptr;
 }
 
-quorlin::MpvRenderHost *MpvSession::renderHost()
+// Makes the drawing side of a video session on first use: the GL render host or the software
+// one, whichever the session's windows draw with; counts it and forwards its frames.
+template <typename Host>
+Host *MpvSession::videoHost(std::unique_ptr<Host> &host, VideoApi api, const char *failure)
 {
-    if (!m_mpv || m_output != Output::Video || m_videoApi != VideoApi::OpenGL)
+    if (!m_mpv || m_output != Output::Video || m_videoApi != api)
         return nullptr;
-    if (!m_render) {
-        m_render = std::make_unique<quorlin::MpvRenderHost>(m_mpv);
-        if (!m_render->start()) {
-            qCWarning(quorlinPlayer, "mpv render context could not start");
-            m_render.reset();
+    if (!host) {
+        host = std::make_unique<Host>(m_mpv);
+        if (!host->start()) {
+            qCWarning(quorlinPlayer, "%s", failure);
+            host.reset();
             return nullptr;
         }
         g_renderContextsMade.fetch_add(1);
-        connect(m_render.get(), &quorlin::MpvRenderHost::frameReady, this, &MpvSession::videoFrameReady);
+        connect(host.get(), &Host::frameReady, this, &MpvSession::videoFrameReady);
     }
-    return m_render.get();
+    return host.get();
+}
+
+quorlin::MpvRenderHost *MpvSession::renderHost()
+{
+    return videoHost(m_render, VideoApi::OpenGL, "mpv render context could not start");
 }
 
 quorlin::MpvSoftwareHost *MpvSession::softwareHost()
 {
-    if (!m_mpv || m_output != Output::Video || m_videoApi != VideoApi::Software)
-        return nullptr;
-    if (!m_software) {
-        m_software = std::make_unique<quorlin::MpvSoftwareHost>(m_mpv);
-        if (!m_software->start()) {
-            qCWarning(quorlinPlayer, "mpv software render context could not start");
-            m_software.reset();
-            return nullptr;
-        }
-        g_renderContextsMade.fetch_add(1);
-        connect(m_software.get(), &quorlin::MpvSoftwareHost::frameReady, this, &MpvSession::videoFrameReady);
-    }
-    return m_software.get();
+    return videoHost(m_software, VideoApi::Software, "mpv software render context could not start");
 }
 
 bool MpvSession::startVideo()

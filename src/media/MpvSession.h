@@ -165,6 +165,8 @@ private:
     Output m_output;
     VideoApi m_videoApi = VideoApi::OpenGL;
     mpv_handle *m_mpv = nullptr;
+    template <typename Host>
+    Host *videoHost(std::unique_ptr<Host> &host, VideoApi api, const char *failure);
     std::unique_ptr<quorlin::MpvRenderHost> m_render;
     std::unique_ptr<quorlin::MpvSoftwareHost> m_software;
     quint64 m_entry = 0;
