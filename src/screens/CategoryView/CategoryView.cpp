@@ -14,13 +14,13 @@ namespace rules = quorlin::category;
 namespace {
 
 // The header's menus, in the order of CategoryView::Filter: a new filter is one more entry.
-struct FilterSpec {
+struct FilterDefinition {
     const char *key;
     const char *name;
     QList<rules::FilterOption> (*options)(const FilterPresets &);
     QString FilmQuery::*field;
 };
-const FilterSpec filterSpecs[] = {
+const FilterDefinition filterDefinitions[] = {
     {"year", "年份", rules::yearMenu, &FilmQuery::year},
     {"region", "地区", rules::regionMenu, &FilmQuery::region},
     {"sort", "排序", rules::sortMenu, &FilmQuery::sort},
@@ -155,8 +155,8 @@ QCoro::Task<> CategoryView::loadFilms(bool reset)
     FilmQuery query;
     query.channel = m_channelPath;
     query.genre = m_genre;
-    for (int i = 0; i < int(std::size(filterSpecs)); ++i)
-        query.*filterSpecs[i].field = m_filters->at(i).selected;
+    for (int i = 0; i < int(std::size(filterDefinitions)); ++i)
+        query.*filterDefinitions[i].field = m_filters->at(i).selected;
     const Result<FilmPageData> answer = co_await client->getFilms(query, int(pageToFetch), pageSize, m_gridScope);
     if (!flow)
         co_return;
@@ -252,12 +252,12 @@ QStringList CategoryView::genreList() const { return rules::genreList(m_subCateg
 void CategoryView::rebuildFilters(bool clear)
 {
     QList<rules::ChannelFilter> menus;
-    for (int i = 0; i < int(std::size(filterSpecs)); ++i) {
-        const FilterSpec &spec = filterSpecs[i];
+    for (int i = 0; i < int(std::size(filterDefinitions)); ++i) {
+        const FilterDefinition &definition = filterDefinitions[i];
         rules::ChannelFilter menu;
-        menu.key = QString::fromUtf8(spec.key);
-        menu.name = QString::fromUtf8(spec.name);
-        menu.options = spec.options(m_presets);
+        menu.key = QString::fromUtf8(definition.key);
+        menu.name = QString::fromUtf8(definition.name);
+        menu.options = definition.options(m_presets);
         if (!clear && i < m_filters->records().size())
             menu.selected = m_filters->at(i).selected;
         menus << std::move(menu);

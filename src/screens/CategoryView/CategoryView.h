@@ -19,7 +19,7 @@
 // The channel screen's model: one channel of the catalogue as a paged grid of titles, filtered
 // by genre (the sidebar), year, region and sort order (the header's menus).
 //
-// The header's menus are one list of filters (FilterSpec in CategoryView.cpp: year, region,
+// The header's menus are one list of filters (FilterDefinition in CategoryView.cpp: year, region,
 // sort), each with its entries, its chosen value and the field of the film query it sets; the
 // view shows them with one Repeater, so another filter is one more entry of that list.
 //
